@@ -1,0 +1,46 @@
+# Shared helpers so each subsystem folder only lists its own sources.
+
+if(ZEL_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(zel_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(ZEL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# zel_core_library(<name> SOURCES ... DEPS ...): one static library per core subsystem,
+# all gathered into the INTERFACE target zel_core.
+function(zel_core_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(zel_core_${name} STATIC ${ARG_SOURCES})
+    target_include_directories(zel_core_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src/core)
+    target_link_libraries(zel_core_${name} PUBLIC ${ARG_DEPS})
+    zel_warnings(zel_core_${name})
+    set_property(GLOBAL APPEND PROPERTY ZEL_CORE_LIBS zel_core_${name})
+endfunction()
+
+# zel_test(<name> SOURCES ... LIBS ...): one GoogleTest program per subsystem.
+function(zel_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(test_${name} ${ARG_SOURCES})
+    target_link_libraries(test_${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    zel_warnings(test_${name})
+    set(props "")
+    if(ARG_ENV)
+        set(props PROPERTIES ENVIRONMENT "${ARG_ENV}")
+    endif()
+    gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 ${props})
+endfunction()
+
+# zel_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program bench_<name>.
+function(zel_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(bench_${name} ${ARG_SOURCES})
+    target_link_libraries(bench_${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    zel_warnings(bench_${name})
+endfunction()

@@ -1,0 +1,64 @@
+#pragma once
+// The one way core asks the user something or shows a box. The window answers with real
+// dialogs, tests and batch mode with scripted answers, so nothing in core blocks on a box.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// Buttons of a message box, as a bit set.
+enum TMsgDlgBtn : std::uint32_t {
+    mbYes = 1,
+    mbNo = 2,
+    mbOK = 4,
+    mbCancel = 8,
+    mbAbort = 16,
+    mbRetry = 32,
+    mbIgnore = 64,
+};
+
+enum class TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
+                          mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+// A form's view-model that can be shown modally. The UI service finds the view by FormName.
+class TFormModel {
+public:
+    virtual ~TFormModel() = default;
+    virtual std::string FormName() const = 0;
+    std::string Caption;
+    TModalResult ModalResult = TModalResult::mrNone;
+};
+
+struct TFileDialogRequest {
+    std::string Title;
+    std::string Filter;       // "Name|*.ext;*.ex2|Other|*.*"
+    int FilterIndex = 1;      // 1-based, as the system counts
+    std::string FileName;     // initial or default name
+    std::string DefaultExt;   // without the dot
+    std::string InitialDir;
+};
+
+struct TFileDialogResult {
+    std::string FileName;
+    int FilterIndex = 1;
+};
+
+class IUIService {
+public:
+    virtual ~IUIService() = default;
+    virtual TModalResult MessageDlg(std::string_view text, TMsgDlgType type,
+                                    std::uint32_t buttons, std::string_view caption = {}) = 0;
+    virtual TModalResult ShowModal(TFormModel& form) = 0;
+    virtual std::optional<TFileDialogResult> OpenFileDialog(const TFileDialogRequest& req) = 0;
+    virtual std::optional<TFileDialogResult> SaveFileDialog(const TFileDialogRequest& req) = 0;
+    virtual void SetClipboardText(std::string_view text) = 0;
+    virtual bool ShiftDown() = 0;
+};
+
+} // namespace zel

@@ -1,0 +1,13 @@
+#include "gui/QtMessagePump.h"
+
+#include "app/MessagePump.h"
+
+#include <QCoreApplication>
+
+namespace zel::gui {
+
+void InstallQtMessagePump() {
+    SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+}
+
+} // namespace zel::gui

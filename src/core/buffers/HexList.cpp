@@ -1,0 +1,85 @@
+#include "buffers/HexList.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/isperrors.h"
+
+namespace zel {
+
+namespace {
+
+std::string Hex8(std::uint32_t address) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(address));
+    return text;
+}
+
+[[noreturn]] void OutOfRange(const std::string& prefix, std::uint32_t address) {
+    throw EISPException(prefix + Hex8(address) + " out of range");
+}
+
+} // namespace
+
+void THexList::SetSize(std::uint32_t n) {
+    values_.resize(n);
+    statuses_.resize(n);
+    Clear();
+}
+
+void THexList::Clear() {
+    std::fill(values_.begin(), values_.end(), EmptyValue);
+    std::fill(statuses_.begin(), statuses_.end(), TProgStatus(ps_normal));
+}
+
+void THexList::MarkAllFailed() {
+    std::fill(statuses_.begin(), statuses_.end(), TProgStatus(ps_failed));
+}
+
+std::uint8_t THexList::GetValue(std::uint32_t address) const {
+    if (address >= Size())
+        OutOfRange("THexList:GetValue:", address);
+    return values_[address];
+}
+
+void THexList::SetValue(std::uint32_t address, std::uint8_t value) {
+    if (address >= Size())
+        OutOfRange("Set Value of Address: ", address);
+    values_[address] = value;
+}
+
+TProgStatus THexList::GetStatus(std::uint32_t address) const {
+    if (address >= Size())
+        OutOfRange("Get Status of Address: ", address);
+    return statuses_[address];
+}
+
+void THexList::SetStatus(std::uint32_t address, TProgStatus status) {
+    if (address >= Size())
+        OutOfRange("Set Status of Address: ", address);
+    statuses_[address] = status;
+}
+
+std::uint32_t THexList::UsedLength() const {
+    auto last = std::find_if(values_.rbegin(), values_.rend(),
+                             [](std::uint8_t v) { return v != EmptyValue; });
+    return static_cast<std::uint32_t>(values_.rend() - last);
+}
+
+std::int64_t THexList::LastUsedLineEnd() const {
+    std::uint32_t used = UsedLength();
+    if (used == 0)
+        return -1;
+    return static_cast<std::int64_t>((used - 1) | 0x0Fu);
+}
+
+void TZorvaProject::AssignDeviceSizes(const TDevice* device, std::int64_t flashSize,
+                                      std::int64_t eepromSize) {
+    device_ = device;
+    if (flashSize > 0)
+        FlashBuffer.SetSize(static_cast<std::uint32_t>(flashSize));
+    if (eepromSize > 0)
+        EEPROMBuffer.SetSize(static_cast<std::uint32_t>(eepromSize));
+}
+
+} // namespace zel

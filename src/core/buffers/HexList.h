@@ -1,0 +1,122 @@
+#pragma once
+// One memory image of the target (Flash or EEPROM): a value and a status set per byte address,
+// and the project object that owns the two images and refers to the selected device.
+
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zel {
+
+class TDevice;
+
+// Members of the status set; member n has bit value 2^n, so a set fits in one byte.
+enum TProgStatusMember : std::uint8_t {
+    ps_normal = 1,
+    ps_programmed = 2,
+    ps_verified = 4,
+    ps_failed = 8,
+    ps_read = 16,
+};
+
+// Status of one address: a set over TProgStatusMember. Operations store whole sets, so in
+// practice an address holds exactly one member; the viewer tests ps_failed before ps_verified.
+class TProgStatus {
+public:
+    constexpr TProgStatus() = default; // the empty set
+    constexpr TProgStatus(TProgStatusMember member) : bits_(member) {}
+    static constexpr TProgStatus FromBits(std::uint8_t bits) {
+        TProgStatus s;
+        s.bits_ = static_cast<std::uint8_t>(bits & 0x1F);
+        return s;
+    }
+
+    constexpr bool Contains(TProgStatusMember member) const { return (bits_ & member) != 0; }
+    constexpr bool Empty() const { return bits_ == 0; }
+    constexpr std::uint8_t Bits() const { return bits_; }
+
+    constexpr TProgStatus operator|(TProgStatus other) const {
+        return FromBits(static_cast<std::uint8_t>(bits_ | other.bits_));
+    }
+    constexpr bool operator==(const TProgStatus&) const = default;
+
+private:
+    std::uint8_t bits_ = 0;
+};
+
+inline constexpr std::uint8_t EmptyValue = 0xFF; // erased memory; a cleared buffer holds it
+
+class THexList {
+public:
+    THexList() = default;
+
+    std::uint32_t Size() const { return static_cast<std::uint32_t>(values_.size()); }
+    // Resizes both arrays to n, then clears.
+    void SetSize(std::uint32_t n);
+    // Every value 0xFF, every status {ps_normal}.
+    void Clear();
+    // Every status {ps_failed}; values unchanged.
+    void MarkAllFailed();
+
+    // Out-of-range addresses raise EISPException (address printed as 8 hex digits).
+    std::uint8_t GetValue(std::uint32_t address) const;
+    void SetValue(std::uint32_t address, std::uint8_t value); // status unchanged
+    TProgStatus GetStatus(std::uint32_t address) const;
+    void SetStatus(std::uint32_t address, TProgStatus status); // value unchanged
+
+    // Last address of the 16-byte line holding the last non-0xFF byte (address | 0x0F);
+    // -1 when every value is 0xFF or the buffer is empty.
+    std::int64_t LastUsedLineEnd() const;
+    // Highest non-0xFF address + 1; 0 when every value is 0xFF.
+    std::uint32_t UsedLength() const;
+
+    // Direct access to the values for block transfers; statuses are not touched through it.
+    std::span<std::uint8_t> Values() { return values_; }
+    std::span<const std::uint8_t> Values() const { return values_; }
+
+    // Path of the file last loaded into or saved from the buffer; empty when created.
+    std::string FileName;
+
+private:
+    std::vector<std::uint8_t> values_;
+    std::vector<TProgStatus> statuses_;
+};
+
+// The one project of the application: both images and the selected device (not owned).
+// Not copyable or movable: viewers and programmers hold references to the two buffers.
+class TZorvaProject {
+public:
+    TZorvaProject() = default;
+    TZorvaProject(const TZorvaProject&) = delete;
+    TZorvaProject& operator=(const TZorvaProject&) = delete;
+
+    THexList FlashBuffer;
+    THexList EEPROMBuffer;
+
+    // Stores the device; a non-zero FlashSize resizes (and so clears) FlashBuffer, a
+    // non-zero EepromSize resizes EEPROMBuffer. A device without EEPROM leaves that buffer.
+    // (A template only so this header does not need DeviceObj.h; call it with a TDevice.)
+    template <class Device>
+    requires std::same_as<Device, TDevice>
+    void AssignDevice(const Device& device) {
+        AssignDeviceSizes(&device, static_cast<std::int64_t>(device.FlashSize),
+                          static_cast<std::int64_t>(device.EepromSize));
+    }
+
+    const TDevice* Device() const { return device_; }
+
+    const std::string& FlashFileName() const { return FlashBuffer.FileName; }
+    void SetFlashFileName(std::string name) { FlashBuffer.FileName = std::move(name); }
+    const std::string& EEPROMFileName() const { return EEPROMBuffer.FileName; }
+    void SetEEPROMFileName(std::string name) { EEPROMBuffer.FileName = std::move(name); }
+
+private:
+    void AssignDeviceSizes(const TDevice* device, std::int64_t flashSize, std::int64_t eepromSize);
+
+    const TDevice* device_ = nullptr;
+};
+
+} // namespace zel

@@ -23,8 +23,16 @@ enum TMsgDlgBtn : std::uint32_t {
     mbIgnore = 64,
 };
 
-enum class TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
-                          mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum class TModalResult {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7
+};
 
 // A form's view-model that can be shown modally. The UI service finds the view by FormName.
 class TFormModel {
@@ -37,10 +45,10 @@ public:
 
 struct TFileDialogRequest {
     std::string Title;
-    std::string Filter;       // "Name|*.ext;*.ex2|Other|*.*"
-    int FilterIndex = 1;      // 1-based, as the system counts
-    std::string FileName;     // initial or default name
-    std::string DefaultExt;   // without the dot
+    std::string Filter;     // "Name|*.ext;*.ex2|Other|*.*"
+    int FilterIndex = 1;    // 1-based, as the system counts
+    std::string FileName;   // initial or default name
+    std::string DefaultExt; // without the dot
     std::string InitialDir;
 };
 
@@ -52,13 +60,19 @@ struct TFileDialogResult {
 class IUIService {
 public:
     virtual ~IUIService() = default;
-    virtual TModalResult MessageDlg(std::string_view text, TMsgDlgType type,
-                                    std::uint32_t buttons, std::string_view caption = {}) = 0;
+    virtual TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
+                                    std::string_view caption = {}) = 0;
     virtual TModalResult ShowModal(TFormModel& form) = 0;
     virtual std::optional<TFileDialogResult> OpenFileDialog(const TFileDialogRequest& req) = 0;
     virtual std::optional<TFileDialogResult> SaveFileDialog(const TFileDialogRequest& req) = 0;
     virtual void SetClipboardText(std::string_view text) = 0;
     virtual bool ShiftDown() = 0;
+    // Opens a file (the help file) or a web address with the desktop's viewer; false when
+    // nothing could open it.
+    virtual bool OpenDocument(std::string_view target) {
+        (void)target;
+        return false;
+    }
 };
 
 } // namespace zel

@@ -1,0 +1,100 @@
+#pragma once
+// An IUIService that answers as a test (or batch mode) says and records every request, so
+// no test ever waits on a box. Unscripted questions get DefaultAnswer; unscripted forms get
+// mrCancel, unscripted file dialogs are cancelled.
+
+#include "ui/UIService.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+class TScriptedUIService : public IUIService {
+public:
+    struct TMessage {
+        std::string Text;
+        TMsgDlgType Type;
+        std::uint32_t Buttons;
+        std::string Caption;
+    };
+
+    // Answers for MessageDlg, used in order.
+    std::deque<TModalResult> Answers;
+    TModalResult DefaultAnswer = TModalResult::mrOk;
+    std::vector<TMessage> Messages;
+
+    // Form handlers by FormName: they may change the form's state and return its result.
+    std::map<std::string, std::function<TModalResult(TFormModel&)>, std::less<>> Forms;
+    std::vector<std::string> FormsShown;
+
+    std::deque<std::optional<TFileDialogResult>> OpenAnswers;
+    std::deque<std::optional<TFileDialogResult>> SaveAnswers;
+    std::vector<TFileDialogRequest> OpenRequests;
+    std::vector<TFileDialogRequest> SaveRequests;
+
+    std::string Clipboard;
+    bool Shift = false;
+    std::vector<std::string> Documents;
+    bool DocumentsOpen = true;
+
+    TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
+                            std::string_view caption = {}) override {
+        Messages.push_back({std::string(text), type, buttons, std::string(caption)});
+        if (Answers.empty())
+            return DefaultAnswer;
+        TModalResult answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+
+    TModalResult ShowModal(TFormModel& form) override {
+        FormsShown.push_back(form.FormName());
+        auto it = Forms.find(form.FormName());
+        form.ModalResult = it == Forms.end() ? TModalResult::mrCancel : it->second(form);
+        return form.ModalResult;
+    }
+
+    std::optional<TFileDialogResult> OpenFileDialog(const TFileDialogRequest& req) override {
+        OpenRequests.push_back(req);
+        return next(OpenAnswers);
+    }
+
+    std::optional<TFileDialogResult> SaveFileDialog(const TFileDialogRequest& req) override {
+        SaveRequests.push_back(req);
+        return next(SaveAnswers);
+    }
+
+    void SetClipboardText(std::string_view text) override { Clipboard = text; }
+    bool ShiftDown() override { return Shift; }
+
+    bool OpenDocument(std::string_view target) override {
+        Documents.emplace_back(target);
+        return DocumentsOpen;
+    }
+
+    // The texts of all boxes shown so far.
+    std::vector<std::string> MessageTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : Messages)
+            texts.push_back(m.Text);
+        return texts;
+    }
+
+private:
+    static std::optional<TFileDialogResult>
+    next(std::deque<std::optional<TFileDialogResult>>& answers) {
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+} // namespace zel

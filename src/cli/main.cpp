@@ -1,12 +1,16 @@
 // zel-isp-cli: the system without a window. Links no Qt, so it starts in milliseconds.
+#include "devices/DeviceListing.h"
+
 #include <cstdio>
+#include <iostream>
 #include <string_view>
 
 namespace {
 void usage() {
-    std::puts("Usage: zel-isp-cli [--version | --help]\n"
-              "  --version   print the program version\n"
-              "  --help      print this text");
+    std::puts("Usage: zel-isp-cli [--version | --help | --list-devices]\n"
+              "  --version        print the program version\n"
+              "  --help           print this text\n"
+              "  --list-devices   print the device catalogue, one TAB-separated line per device");
 }
 } // namespace
 
@@ -16,6 +20,11 @@ int main(int argc, char** argv) {
         if (arg == "--version") {
             std::printf("zel-isp %s\n", ZEL_VERSION);
             return 0;
+        }
+        if (arg == "--list-devices") {
+            zel::WriteDeviceListing(std::cout);
+            std::cout.flush();
+            return std::cout ? 0 : 1;
         }
         if (arg == "--help" || arg == "-h") {
             usage();

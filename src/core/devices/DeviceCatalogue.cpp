@@ -1,0 +1,54 @@
+// Builds the catalogue objects from the constant tables in DeviceTable.cpp.
+#include "devices/DeviceObj.h"
+#include "devices/DeviceTable.h"
+
+namespace zel {
+
+namespace {
+
+using namespace devicetable;
+
+// A fresh descriptor for every use: option sets never share one.
+template <class TDescriptor>
+std::unique_ptr<TDescriptor> MakeDescriptor(std::span<const TDescriptorRow> rows, std::uint8_t id) {
+    if (id == 0)
+        return nullptr;
+    const TDescriptorRow& row = rows[id - 1u];
+    return std::make_unique<TDescriptor>(
+        std::string(row.WriteMap), std::string(row.ReadMap), std::string(row.WriteCommand),
+        std::string(row.ReadCommand), std::string(row.DefaultValue));
+}
+
+std::unique_ptr<TDeviceOptions> MakeOptions(const TOptionRow& row) {
+    return std::make_unique<TDeviceOptions>(row.Mask, row.Capabilities,
+                                            MakeDescriptor<TFuseOptions>(LowFuseRows(), row.Low),
+                                            MakeDescriptor<TLockBits>(LockBitsRows(), row.Lock),
+                                            MakeDescriptor<TExtFuses>(ExtFuseRows(), row.Ext),
+                                            MakeDescriptor<THighFuses>(HighFuseRows(), row.High),
+                                            TTimings(row.EraseMs, row.FlashMs, row.EepromMs));
+}
+
+} // namespace
+
+void TDeviceList::BuildCatalogue() {
+    for (const TDeviceRow& row : DeviceRows()) {
+        std::vector<std::unique_ptr<TDeviceOptions>> options;
+        options.push_back(MakeOptions(row.First));
+        if (row.Second != NoSet)
+            options.push_back(MakeOptions(row.Second));
+
+        AddDevice(std::make_unique<TDevice>(std::string(row.Name), row.Mask, row.CalibrationBytes,
+                                            row.FlashSize, row.EepromSize, std::move(options)));
+        TDevice& device = LastDevice();
+        device.PageSize = row.PageSize;
+        device.EepromPageSize = row.EepromPageSize;
+        const std::size_t signatureCount = row.Signatures[1].empty() ? 1 : 2;
+        device.AddSignatures(std::span(row.Signatures).first(signatureCount));
+        device.BootSizeHelp = BootSizeText(row.BootSize);
+        device.ClockHelp = ClockText(row.Clock);
+        device.BodLevelHelp = BodLevelText(row.BodLevel);
+        device.FuseFrameClass = row.Frame;
+    }
+}
+
+} // namespace zel

@@ -1,0 +1,213 @@
+#include "devices/DeviceObj.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace zel {
+
+namespace {
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
+}
+
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(LowerAscii(x)) <
+               static_cast<unsigned char>(LowerAscii(y));
+    });
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string_view FrameClassName(TFuseFrameClass frameClass) {
+    switch (frameClass) {
+    case TFuseFrameClass::TBaseFuseForm:
+        return "TBaseFuseForm";
+    case TFuseFrameClass::Tatmega128f:
+        return "Tatmega128f";
+    case TFuseFrameClass::Tfmega103:
+        return "Tfmega103";
+    case TFuseFrameClass::Tftiny1011:
+        return "Tftiny1011";
+    case TFuseFrameClass::Tftiny2:
+        return "Tftiny2";
+    case TFuseFrameClass::Tf8535tiny22:
+        return "Tf8535tiny22";
+    case TFuseFrameClass::Tfmega83163:
+        return "Tfmega83163";
+    }
+    return "TBaseFuseForm";
+}
+
+TFuseOptions::TFuseOptions(std::string writeMap, std::string readMap, std::string writeCommand,
+                           std::string readCommand, std::string defaultValue)
+    : WriteCommand(std::move(writeCommand)), ReadCommand(std::move(readCommand)),
+      ReadMap(std::move(readMap)), WriteMap(std::move(writeMap)),
+      DefaultValue(std::move(defaultValue)) {}
+
+std::string ByteToBits(std::uint8_t value) {
+    std::string bits(8, '0');
+    for (int i = 0; i < 8; ++i) {
+        if (value & (0x80 >> i))
+            bits[static_cast<std::size_t>(i)] = '1';
+    }
+    return bits;
+}
+
+std::uint8_t BitsToByte(std::string_view bits) {
+    std::uint8_t value = 0;
+    for (char c : bits)
+        value = static_cast<std::uint8_t>((value << 1) | (c == '1' ? 1 : 0));
+    return value;
+}
+
+std::uint8_t HexPairToByte(std::string_view pair) {
+    if (pair.size() < 2)
+        return 0;
+    const auto upper = [](char c) {
+        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    };
+    const int high = HexDigitValue(upper(pair[0]));
+    const int low = HexDigitValue(upper(pair[1]));
+    if (high < 0 || low < 0)
+        return 0;
+    return static_cast<std::uint8_t>(high * 16 + low);
+}
+
+TDeviceOptions::TDeviceOptions(THardwareMask hardwareMask, TDeviceCapabilities capabilities,
+                               std::unique_ptr<TFuseOptions> lowFuse,
+                               std::unique_ptr<TLockBits> lockBits,
+                               std::unique_ptr<TExtFuses> extFuse,
+                               std::unique_ptr<THighFuses> highFuse, TTimings timings)
+    : HardwareMask(hardwareMask), Timings(timings), LowFuse(std::move(lowFuse)),
+      LockBits(std::move(lockBits)), ExtFuse(std::move(extFuse)), HighFuse(std::move(highFuse)),
+      Capabilities(capabilities) {}
+
+TDevice::TDevice(std::string name, THardwareMask hardwareMask, std::int32_t calibrationBytes,
+                 std::int32_t flashSize, std::int32_t eepromSize,
+                 std::vector<std::unique_ptr<TDeviceOptions>> options)
+    : FlashSize(flashSize), EepromSize(eepromSize), Name(std::move(name)),
+      HardwareMask(hardwareMask), CalibrationBytes(calibrationBytes), Options(std::move(options)) {
+    if (Options.empty() || !Options.front())
+        throw std::invalid_argument("TDevice " + Name + ": no option set");
+    // The first set supplies the delays even when another set applies to the programmer.
+    const TTimings& timings = Options.front()->Timings;
+    EraseDelay = timings.EraseDelay;
+    EepromDelay = timings.EepromDelay;
+    FlashDelay = timings.FlashDelay;
+}
+
+void TDevice::AddSignatures(std::span<const std::string_view> signatures) {
+    for (std::string_view signature : signatures)
+        Signatures.emplace_back(signature);
+}
+
+const TDeviceOptions* TDevice::FindOptions(THardwareMask mask) const {
+    const TDeviceOptions* found = nullptr;
+    for (const auto& options : Options) {
+        if (MasksMeet(options->HardwareMask, mask))
+            found = options.get();
+    }
+    return found;
+}
+
+bool TDevice::HasCapability(THardwareMask mask, TDeviceCapabilities flag) const {
+    const TDeviceOptions* options = FindOptions(mask);
+    return options != nullptr && (options->Capabilities & flag) != 0;
+}
+
+bool TDevice::IsKnownSignature(std::string_view text) const {
+    return std::find(Signatures.begin(), Signatures.end(), text) != Signatures.end();
+}
+
+std::string TDevice::SignatureText() const {
+    std::string text;
+    for (const std::string& signature : Signatures) {
+        if (!text.empty())
+            text += " - ";
+        text += signature;
+    }
+    return text;
+}
+
+int TDeviceList::AddDevice(std::unique_ptr<TDevice> device) {
+    FDevices.push_back(std::move(device));
+    return static_cast<int>(FDevices.size()) - 1;
+}
+
+const TDevice* TDeviceList::FindDevice(std::string_view name, THardwareMask mask) const {
+    const TDevice* found = nullptr;
+    for (const auto& device : FDevices) {
+        if (MasksMeet(device->HardwareMask, mask) && SameTextIgnoringCase(device->Name, name))
+            found = device.get();
+    }
+    return found;
+}
+
+const TDevice* TDeviceList::FirstDevice(THardwareMask mask) const {
+    for (const auto& device : FDevices) {
+        if (MasksMeet(device->HardwareMask, mask))
+            return device.get();
+    }
+    return nullptr;
+}
+
+std::vector<std::string> TDeviceList::DeviceNames(THardwareMask mask) const {
+    std::vector<std::string> names;
+    for (const auto& device : FDevices) {
+        if (MasksMeet(device->HardwareMask, mask))
+            names.push_back(device->Name);
+    }
+    std::stable_sort(names.begin(), names.end(), LessIgnoringCase);
+    return names;
+}
+
+const TDevice* TDeviceList::FindDeviceBySignature(std::string_view signature) const {
+    if (signature.empty())
+        return nullptr;
+    for (const auto& device : FDevices) {
+        if (device->SignatureText().find(signature) != std::string::npos)
+            return device.get();
+    }
+    return nullptr;
+}
+
+std::string TDeviceList::DeviceNameFromSignature(std::string_view signature) const {
+    const TDevice* device = FindDeviceBySignature(signature);
+    return device ? device->Name : std::string("Unknown");
+}
+
+const TDeviceList& DeviceCatalogue() {
+    static const TDeviceList catalogue = [] {
+        TDeviceList list;
+        list.BuildCatalogue();
+        return list;
+    }();
+    return catalogue;
+}
+
+std::string DeviceListText(THardwareMask mask) {
+    std::string text;
+    for (const std::string& name : DeviceCatalogue().DeviceNames(mask)) {
+        text += name;
+        text += "\r\n";
+    }
+    return text;
+}
+
+} // namespace zel

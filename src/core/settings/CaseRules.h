@@ -1,0 +1,22 @@
+#pragma once
+// Name comparison without regard to letter case, as the system's INI files and registry
+// compare section, ident, key and value names (ASCII letters).
+
+#include <string_view>
+
+namespace zel {
+
+inline char UpCaseAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+inline bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpCaseAscii(a[i]) != UpCaseAscii(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace zel

@@ -1,0 +1,47 @@
+#pragma once
+// The registry on Linux: the current user's keys kept in one file in the registry export
+// format, by default $XDG_CONFIG_HOME/zel-isp/registry.reg (XDG_CONFIG_HOME defaults to
+// ~/.config). The file is read when the object is made and written whole on Flush and on
+// destruction when something changed.
+
+#include "settings/MemoryRegistry.h"
+
+#include <string>
+
+namespace zel::platform {
+
+// $XDG_CONFIG_HOME/zel-isp/registry.reg, looked up at the time of the call.
+std::string DefaultRegistryFileName();
+
+class TRegistryFile final : public IRegistry {
+public:
+    explicit TRegistryFile(std::string FileName = DefaultRegistryFileName());
+    ~TRegistryFile() override;
+    TRegistryFile(const TRegistryFile&) = delete;
+    TRegistryFile& operator=(const TRegistryFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+
+    bool KeyExists(std::string_view Path) const override;
+    void CreateKey(std::string_view Path) override;
+    std::vector<std::string> GetKeyNames(std::string_view Path) const override;
+    std::vector<std::string> GetValueNames(std::string_view Path) const override;
+    std::optional<std::string> ReadString(std::string_view Path,
+                                          std::string_view Name) const override;
+    void WriteString(std::string_view Path, std::string_view Name, std::string_view Value) override;
+    void DeleteKey(std::string_view Path) override;
+    // Writes the file (creating its folder) when something changed; throws
+    // std::runtime_error naming the file when that fails.
+    void Flush() override;
+
+    // Merges an export file (for example one made on an old Windows installation) into
+    // the tree; false when it cannot be read.
+    bool Import(const std::string& ExportFileName);
+
+private:
+    std::string fileName_;
+    TMemoryRegistry tree_;
+    bool dirty_ = false;
+};
+
+} // namespace zel::platform

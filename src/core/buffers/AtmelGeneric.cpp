@@ -1,0 +1,102 @@
+// Atmel Generic: "AAAAAA:HHLL" (16-bit: word address, high byte first) or "AAAA:DD" (8-bit).
+
+#include <cstdint>
+
+#include "buffers/FormatCodecs.h"
+#include "buffers/TextLines.h"
+
+namespace zel::codecs {
+
+namespace {
+
+enum class TLineKind { None, Word, Byte };
+
+TLineKind KindOf(std::string_view line) {
+    if (line.size() == 11 && line[6] == ':')
+        return TLineKind::Word;
+    if (line.size() == 7 && line[4] == ':')
+        return TLineKind::Byte;
+    return TLineKind::None;
+}
+
+} // namespace
+
+FileTypeCode DetectAtmelGeneric(std::span<const std::string_view> lines, bool) {
+    TLineKind kind = TLineKind::None;
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        TLineKind lineKind = KindOf(line);
+        if (lineKind == TLineKind::None)
+            return 0;
+        if (kind == TLineKind::None)
+            kind = lineKind;
+        else if (lineKind != kind)
+            return 0;
+        // Digits around the one separator; a second ':' would leave the reader no number.
+        std::size_t separator = kind == TLineKind::Word ? 6 : 4;
+        if (!AllHexDigits(line.substr(0, separator)) || !AllHexDigits(line.substr(separator + 1)))
+            return 0;
+    }
+    return kind == TLineKind::Byte ? ftAtmelGeneric8 : ftAtmelGeneric16;
+}
+
+void ReadAtmelGeneric(std::span<const std::string_view> lines, FileTypeCode code,
+                      THexList& buffer) {
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        if (code == ftAtmelGeneric8) {
+            StoreByte(buffer, HexValue(line, 0, 4), HexByteAt(line, 5));
+        } else {
+            std::uint64_t word = HexValue(line, 0, 6);
+            StoreByte(buffer, 2 * word + 1, HexByteAt(line, 7));
+            StoreByte(buffer, 2 * word, HexByteAt(line, 9));
+        }
+    }
+}
+
+std::string WriteAtmelGeneric16(const THexList& buffer) {
+    std::string out;
+    std::int64_t lastLineEnd = buffer.LastUsedLineEnd();
+    if (lastLineEnd < 0)
+        return out;
+    auto values = buffer.Values();
+    auto at = [&](std::uint64_t a) { return a < values.size() ? values[a] : EmptyValue; };
+    if (buffer.UsedLength() > 2 * 0x1000000u)
+        throw EFormatRange("Atmel Generic 16-bit lines address 32 MiB only");
+    auto lastWord = static_cast<std::uint64_t>(lastLineEnd) / 2;
+    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 2 * 13);
+    for (std::uint64_t w = 0; w <= lastWord; ++w) {
+        std::uint8_t low = at(2 * w);
+        std::uint8_t high = at(2 * w + 1);
+        if (low == EmptyValue && high == EmptyValue)
+            continue;
+        AppendHex(out, w, 6);
+        out.push_back(':');
+        AppendHex(out, high, 2);
+        AppendHex(out, low, 2);
+        out += CRLF;
+    }
+    return out;
+}
+
+std::string WriteAtmelGeneric8(const THexList& buffer) {
+    std::string out;
+    if (buffer.UsedLength() > 0x10000)
+        throw EFormatRange("Atmel Generic 8-bit lines address 64 KiB only");
+    auto values = buffer.Values();
+    std::uint32_t used = buffer.UsedLength();
+    out.reserve(static_cast<std::size_t>(used) * 9);
+    for (std::uint32_t a = 0; a < used; ++a) {
+        if (values[a] == EmptyValue)
+            continue;
+        AppendHex(out, a, 4);
+        out.push_back(':');
+        AppendHex(out, values[a], 2);
+        out += CRLF;
+    }
+    return out;
+}
+
+} // namespace zel::codecs

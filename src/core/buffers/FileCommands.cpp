@@ -1,0 +1,163 @@
+#include "buffers/FileCommands.h"
+
+#include <filesystem>
+
+#include "buffers/FileFormats.h"
+
+namespace zel {
+
+namespace {
+
+bool IsFlash(TMemoryKind memory) {
+    return memory == TMemoryKind::Flash;
+}
+
+TFileCommandResult Done(std::string message, bool showFile) {
+    return {true, std::move(message), showFile};
+}
+
+TFileCommandResult Failed(std::string message, bool showFile) {
+    return {false, std::move(message), showFile};
+}
+
+std::string_view OpenFailedMessage(TMemoryKind memory) {
+    return IsFlash(memory) ? "Flash File Load: File load failed"
+                           : "EEPROM File Load: File load failed";
+}
+
+constexpr std::string_view kBinaryLoaded = "File Load: File loaded (as a Binary file)";
+constexpr std::string_view kBinaryTooLarge = "File Load - Warning: file larger than device";
+
+// The binary part of Load and Reload.
+TFileCommandResult LoadAsBinary(TMemoryKind memory, const std::string& path, THexList& buffer) {
+    switch (TFileLoader::LoadBinaryFile(path, buffer)) {
+    case LoadOK:
+        return Done(std::string(kBinaryLoaded), true);
+    case LoadFailed:
+        buffer.MarkAllFailed();
+        return Failed(std::string(kBinaryTooLarge), false);
+    default:
+        return Failed(std::string(OpenFailedMessage(memory)), false);
+    }
+}
+
+std::string SaveFailedMessage(TMemoryKind memory, const std::string& path, int result) {
+    std::string message = IsFlash(memory) ? "Flash: File Save failed (" : "EEPROM: Save failed (";
+    message += path + ")";
+    if (result == SaveOutOfRange)
+        message += "!data beyond the address range of the format; nothing written";
+    return message;
+}
+
+TFileCommandResult SaveResult(TMemoryKind memory, const std::string& path, int result) {
+    if (result != SaveOK)
+        return Failed(SaveFailedMessage(memory, path, result), false);
+    return Done((IsFlash(memory) ? "Flash: File Saved (" : "EEPROM: Saved (") + path + ")", false);
+}
+
+} // namespace
+
+TFileCommandResult LoadMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return Failed(std::string(OpenFailedMessage(memory)), false);
+    FileTypeCode code = TFileLoader::DetectFileType(path);
+    if (code == ftFileNotFound)
+        return Failed(std::string(OpenFailedMessage(memory)), false);
+    if (code <= 0)
+        return LoadAsBinary(memory, path, buffer);
+    switch (TFileLoader::LoadFile(path, buffer)) {
+    case LoadOK:
+        return Done(
+            (IsFlash(memory) ? "Flash File Load: File loaded (" : "EEPROM File Load: loaded (") +
+                TFileLoader::FileTypeName(code) + ")",
+            true);
+    case LoadFailed:
+        buffer.MarkAllFailed();
+        return Failed(IsFlash(memory)
+                          ? "Flash File Load - Warning: bad data or file larger than device"
+                          : "EEPROM File Load: Failed bad data or file larger than device",
+                      true);
+    default: // gone or unreadable between detection and reading
+        return Failed(std::string(OpenFailedMessage(memory)), false);
+    }
+}
+
+TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer) {
+    // Detection and reading use the same file, so a file that is no longer text is read as
+    // the binary image it now is, never as an empty text load.
+    const std::string path = buffer.FileName;
+    FileTypeCode code = TFileLoader::DetectFileType(path);
+    if (code <= 0)
+        return LoadAsBinary(memory, path, buffer);
+    switch (TFileLoader::LoadFile(path, buffer)) {
+    case LoadOK:
+        return Done(IsFlash(memory) ? "Flash: File Reloaded" : "EEPROM: File Reloaded", false);
+    case LoadFailed:
+        buffer.MarkAllFailed();
+        return Failed(IsFlash(memory)
+                          ? "Flash: File Reloaded - Warning: Bad data or file larger than device "
+                          : "EEPROM: File Reloaded - Warning: Bad data or file larger than device ",
+                      false);
+    default:
+        return Failed(std::string(OpenFailedMessage(memory)), false);
+    }
+}
+
+TFileCommandResult SaveMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer,
+                                  FileTypeCode code) {
+    if (code == ftBinary)
+        return SaveMemoryBinaryFile(memory, path, buffer);
+    return SaveResult(memory, path, TFileLoader::SaveFile(path, buffer, code));
+}
+
+TFileCommandResult SaveMemoryBinaryFile(TMemoryKind memory, const std::string& path,
+                                        THexList& buffer) {
+    return SaveResult(memory, path, TFileLoader::SaveBinaryFile(path, buffer));
+}
+
+std::string_view CaptionPrefix(TMemoryKind memory) {
+    return IsFlash(memory) ? "Flash: " : "EEPROM: ";
+}
+
+std::string_view ReloadStartMessage(TMemoryKind memory) {
+    return IsFlash(memory) ? "Reloading: Flash Intel Hex File" : "EEPROM: Loading Intel Hex File";
+}
+
+std::string_view SaveStartMessage(TMemoryKind memory) {
+    return IsFlash(memory) ? "Flash: Saving File" : "EEPROM: Saving File";
+}
+
+std::string_view SaveCancelledMessage(TMemoryKind memory) {
+    return IsFlash(memory) ? "Flash: Save Cancelled" : "EEPROM: Save Cancelled";
+}
+
+TFileDialogRequest LoadDialogRequest(TMemoryKind memory) {
+    TFileDialogRequest request;
+    if (IsFlash(memory)) {
+        request.Title = "Load Flash";
+        request.Filter = "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|"
+                         "Motorola (*.s)|*.s";
+    } else {
+        request.Title = "Load EEPROM";
+        request.Filter = "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|"
+                         "Motorola (*.s)|*.s|EEPROM File (*.eep)|*.eep";
+    }
+    request.DefaultExt = "hex";
+    return request;
+}
+
+TFileDialogRequest SaveDialogRequest() {
+    TFileDialogRequest request;
+    request.Title = "Select file for Intel Hex file Save";
+    for (const TFileFormat& format : FileFormats()) {
+        if (format.Code < ftIntelIntellex || format.Code > ftBinary)
+            continue;
+        if (!request.Filter.empty())
+            request.Filter += '|';
+        request.Filter += std::string(format.Name) + "|*.*";
+    }
+    return request;
+}
+
+} // namespace zel

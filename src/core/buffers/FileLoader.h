@@ -1,0 +1,96 @@
+#pragma once
+// Program files: format detection, the readers that fill a memory image, and the writers.
+// TFileLoader has no instances; every format is one row of FileFormats() (FileFormats.h).
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/isperrors.h"
+#include "buffers/HexList.h"
+
+namespace zel {
+
+// Program-file format codes (FileTypeCode values).
+using FileTypeCode = int;
+inline constexpr FileTypeCode ftEmptyOrBinary = -2; // no line at all
+inline constexpr FileTypeCode ftFileNotFound = -1;
+inline constexpr FileTypeCode ftAutoDetect = 0; // no text format accepted the file
+inline constexpr FileTypeCode ftIntelIntellex = 1;
+inline constexpr FileTypeCode ftIntelMCS86 = 2;
+inline constexpr FileTypeCode ftIntelHex32 = 3;
+inline constexpr FileTypeCode ftMotorolaEXORciser = 4;
+inline constexpr FileTypeCode ftMotorolaEXORmacs = 5;
+inline constexpr FileTypeCode ftMotorola32 = 6;
+inline constexpr FileTypeCode ftExtendedTektronix = 7;
+inline constexpr FileTypeCode ftTektronix = 8;
+inline constexpr FileTypeCode ftAtmelGeneric16 = 9;
+inline constexpr FileTypeCode ftAtmelGeneric8 = 10;
+inline constexpr FileTypeCode ftBinary = 11;
+
+// Results of LoadFile and LoadBinaryFile.
+inline constexpr int LoadOK = 0;
+inline constexpr int LoadFailed = -1;     // bad data, or larger than the buffer
+inline constexpr int LoadCannotOpen = -2; // missing, unreadable or not a file; buffer untouched
+
+// Results of SaveFile and SaveBinaryFile.
+inline constexpr int SaveOK = 0;
+inline constexpr int SaveFailed = 1;     // building or writing the file failed
+inline constexpr int SaveOutOfRange = 2; // the format cannot hold an address; nothing written
+
+class EFileLoader : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EUnknownFileType : public EFileLoader {
+public:
+    EUnknownFileType() : EFileLoader("Unknown File ID") {}
+};
+
+// Raised by a writer for data the format cannot address; SaveFile turns it into SaveOutOfRange.
+class EFormatRange : public EFileLoader {
+public:
+    using EFileLoader::EFileLoader;
+};
+
+class TFileLoader {
+public:
+    TFileLoader() = delete;
+
+    // Detection computes the per-record checksums but does not compare them while this is
+    // set; the Tektronix header checksum is compared always.
+    static constexpr bool IgnoreChecksums = true;
+
+    // -1 when the path names no readable file, -2 when it holds no line, else 0..10.
+    static FileTypeCode DetectFileType(const std::string& path);
+    static FileTypeCode DetectFileType(std::span<const std::string> lines);
+    static FileTypeCode DetectFileType(std::span<const std::string_view> lines,
+                                       bool ignoreChecksums = IgnoreChecksums);
+
+    // Display name of a code; EUnknownFileType for codes outside -2..11.
+    static std::string FileTypeName(FileTypeCode code);
+
+    // Detects the format (requested is ignored: every load detects) and reads the file into
+    // buffer after clearing it; FileName becomes the path. LoadFailed when a record lies
+    // beyond the buffer (bytes stored before it stay). A file that cannot be read gives
+    // LoadCannotOpen and leaves buffer and FileName as they were.
+    static int LoadFile(const std::string& path, THexList& buffer,
+                        FileTypeCode requested = ftAutoDetect);
+    // Same, on a file already in memory (no FileName change).
+    static int LoadText(std::string_view text, THexList& buffer);
+
+    // Raw image (or bare hexadecimal text) from byte 0. LoadFailed when the file is larger
+    // than the buffer, LoadCannotOpen when it cannot be read; both leave the buffer untouched.
+    static int LoadBinaryFile(const std::string& path, THexList& buffer);
+
+    // Writes the used part of buffer in the format of code (1..10; other codes write an
+    // empty file). FileName is not changed.
+    static int SaveFile(const std::string& path, const THexList& buffer, FileTypeCode code);
+    // Text of the file SaveFile would write; EFormatRange for data the format cannot address.
+    static std::string FormatText(const THexList& buffer, FileTypeCode code);
+    // All Size bytes; FileName becomes the path when the file was written.
+    static int SaveBinaryFile(const std::string& path, THexList& buffer);
+};
+
+} // namespace zel

@@ -1,0 +1,144 @@
+// Intel HEX: ':' count(2) offset(4) type(2) data(2*count) checksum(2).
+
+#include <cstdint>
+
+#include "buffers/FormatCodecs.h"
+#include "buffers/TextLines.h"
+
+namespace zel::codecs {
+
+namespace {
+
+constexpr std::string_view kEndRecord = ":00000001FF";
+
+// Checksum of an Intel record body (the digits after ':'): the last byte is the two's
+// complement of the sum of the others.
+bool ChecksumMatches(std::string_view body) {
+    std::uint8_t sum = 0;
+    std::size_t bytes = body.size() / 2;
+    for (std::size_t i = 0; i + 1 < bytes; ++i)
+        sum = static_cast<std::uint8_t>(sum + HexByteAt(body, 2 * i));
+    return static_cast<std::uint8_t>(-sum) == HexByteAt(body, 2 * (bytes - 1));
+}
+
+void AppendRecord(std::string& out, std::uint8_t type, std::uint16_t offset,
+                  std::span<const std::uint8_t> data) {
+    auto count = static_cast<std::uint8_t>(data.size());
+    std::uint8_t sum = static_cast<std::uint8_t>(count + (offset >> 8) + (offset & 0xFF) + type);
+    out.push_back(':');
+    AppendHex(out, count, 2);
+    AppendHex(out, offset, 4);
+    AppendHex(out, type, 2);
+    for (std::uint8_t b : data) {
+        AppendHex(out, b, 2);
+        sum = static_cast<std::uint8_t>(sum + b);
+    }
+    AppendHex(out, static_cast<std::uint8_t>(-sum), 2);
+    out += CRLF;
+}
+
+void AppendExtendedLinear(std::string& out, std::uint16_t upper) {
+    const std::uint8_t data[2] = {static_cast<std::uint8_t>(upper >> 8),
+                                  static_cast<std::uint8_t>(upper & 0xFF)};
+    AppendRecord(out, 0x04, 0, data);
+}
+
+} // namespace
+
+FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChecksums) {
+    FileTypeCode code = 0;
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        if (line.size() < 11 || line[0] != ':')
+            return 0;
+        std::string_view body = line.substr(1);
+        if (body.size() % 2 != 0 || !AllHexDigits(body))
+            return 0;
+        std::size_t count = HexByteAt(body, 0);
+        if (body.size() / 2 != count + 5)
+            return 0;
+        if (!ignoreChecksums && !ChecksumMatches(body))
+            return 0;
+        switch (HexByteAt(body, 6)) {
+        case 0x00:
+            if (code == 0)
+                code = ftIntelIntellex;
+            break;
+        case 0x01:
+            return code == 0 ? ftIntelIntellex : code;
+        case 0x02:
+            // The base is the record's first data word; a shorter record cannot carry one.
+            if (count < 2)
+                return 0;
+            if (code < ftIntelMCS86)
+                code = ftIntelMCS86;
+            break;
+        case 0x04:
+            if (count < 2)
+                return 0;
+            code = ftIntelHex32;
+            break;
+        case 0x03:
+        case 0x05:
+            code = ftIntelHex32;
+            break;
+        default:
+            return 0;
+        }
+    }
+    return code;
+}
+
+void ReadIntel(std::span<const std::string_view> lines, FileTypeCode, THexList& buffer) {
+    std::uint64_t segmentBase = 0; // USBA
+    std::uint64_t linearBase = 0;  // ULBA
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        std::string_view body = line.substr(1);
+        std::size_t count = HexByteAt(body, 0);
+        std::uint64_t offset = HexValue(body, 2, 4);
+        switch (HexByteAt(body, 6)) {
+        case 0x00: {
+            // Both bases add up and the offset runs on past 64 KiB within one record.
+            std::uint64_t base = linearBase * 65536 + segmentBase * 16 + offset;
+            for (std::size_t i = 0; i < count; ++i)
+                StoreByte(buffer, base + i, HexByteAt(body, 8 + 2 * i));
+            break;
+        }
+        case 0x01:
+            return;
+        case 0x02:
+            segmentBase = HexValue(body, 8, 4);
+            break;
+        case 0x04:
+            linearBase = HexValue(body, 8, 4);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::string WriteIntel(const THexList& buffer) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 16 * 45 + 64);
+    bool extended = buffer.LastUsedLineEnd() > 0xFFFF;
+    std::uint32_t upper = 0;
+    if (extended)
+        AppendExtendedLinear(out, 0);
+    ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+        // Each 64 KiB window gets its extended linear address record before its first data.
+        if (address >> 16 != upper) {
+            upper = address >> 16;
+            AppendExtendedLinear(out, static_cast<std::uint16_t>(upper));
+        }
+        AppendRecord(out, 0x00, static_cast<std::uint16_t>(address & 0xFFFF), data);
+    });
+    out += kEndRecord;
+    out += CRLF;
+    return out;
+}
+
+} // namespace zel::codecs

@@ -1,0 +1,145 @@
+// Motorola S-records: 'S' type(1) count(2) address data checksum, where count is the number
+// of bytes after the count field.
+
+#include <cstdint>
+
+#include "buffers/FormatCodecs.h"
+#include "buffers/TextLines.h"
+
+namespace zel::codecs {
+
+namespace {
+
+constexpr std::string_view kEndRecord = "S9030000FC";
+
+// The last byte is the ones' complement of the sum of count, address and data bytes.
+bool ChecksumMatches(std::string_view body) {
+    std::uint8_t sum = 0;
+    std::size_t bytes = body.size() / 2;
+    for (std::size_t i = 0; i + 1 < bytes; ++i)
+        sum = static_cast<std::uint8_t>(sum + HexByteAt(body, 2 * i));
+    return static_cast<std::uint8_t>(~sum) == HexByteAt(body, 2 * (bytes - 1));
+}
+
+std::size_t AddressBytes(char type) {
+    switch (type) {
+    case '1':
+        return 2;
+    case '2':
+        return 3;
+    case '3':
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+void AppendRecord(std::string& out, char type, std::uint32_t address,
+                  std::span<const std::uint8_t> data) {
+    std::size_t addressBytes = AddressBytes(type);
+    auto count = static_cast<std::uint8_t>(data.size() + addressBytes + 1);
+    std::uint8_t sum = count;
+    out.push_back('S');
+    out.push_back(type);
+    AppendHex(out, count, 2);
+    AppendHex(out, address, static_cast<int>(2 * addressBytes));
+    for (std::size_t i = 0; i < addressBytes; ++i)
+        sum = static_cast<std::uint8_t>(sum + (address >> (8 * i)));
+    for (std::uint8_t b : data) {
+        AppendHex(out, b, 2);
+        sum = static_cast<std::uint8_t>(sum + b);
+    }
+    AppendHex(out, static_cast<std::uint8_t>(~sum), 2);
+    out += CRLF;
+}
+
+} // namespace
+
+FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignoreChecksums) {
+    FileTypeCode code = 0;
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        // The mark and the type digit are tested as written: a lower-case 's' is no record.
+        if (line.size() < 10 || line[0] != 'S' || line[1] < '0' || line[1] > '9')
+            return 0;
+        std::string_view body = line.substr(2);
+        if (body.size() % 2 != 0 || !AllHexDigits(body))
+            return 0;
+        if (body.size() / 2 - 1 != HexByteAt(body, 0))
+            return 0;
+        if (!ignoreChecksums && !ChecksumMatches(body))
+            return 0;
+        switch (line[1]) {
+        case '0':
+        case '1':
+            if (code == 0)
+                code = ftMotorolaEXORciser;
+            break;
+        case '2':
+            if (code < ftMotorolaEXORmacs)
+                code = ftMotorolaEXORmacs;
+            break;
+        case '3':
+        case '7':
+            code = ftMotorola32;
+            break;
+        case '5':
+        case '6':
+            // Record counts, written by peers by default; they carry no data.
+            break;
+        case '8':
+            // End of a file with 24-bit addresses (avr-objcopy above 64 KiB).
+            if (code < ftMotorolaEXORmacs)
+                code = ftMotorolaEXORmacs;
+            return code;
+        case '9':
+            return code == 0 ? ftMotorolaEXORciser : code;
+        default: // S4
+            return 0;
+        }
+    }
+    return code;
+}
+
+void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode, THexList& buffer) {
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        char type = line[1];
+        // Detection stops at S8 and S9, so nothing after them has been checked.
+        if (type == '8' || type == '9')
+            return;
+        std::size_t addressBytes = AddressBytes(type);
+        if (addressBytes == 0)
+            continue;
+        std::string_view body = line.substr(2);
+        std::size_t count = HexByteAt(body, 0);
+        if (count < addressBytes + 1)
+            continue; // too short to hold an address: no data
+        std::uint64_t address = HexValue(body, 2, 2 * addressBytes);
+        std::size_t dataBytes = count - addressBytes - 1;
+        std::size_t first = 2 + 2 * addressBytes;
+        for (std::size_t i = 0; i < dataBytes; ++i)
+            StoreByte(buffer, address + i, HexByteAt(body, first + 2 * i));
+    }
+}
+
+std::string WriteMotorola(const THexList& buffer) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 16 * 46 + 16);
+    char type = '1';
+    ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+        // The address width only grows: S1 up to 64 KiB, then S2, then S3 past 16 MiB.
+        if (address > 0xFFFFFF)
+            type = '3';
+        else if (address > 0xFFFF && type == '1')
+            type = '2';
+        AppendRecord(out, type, address, data);
+    });
+    out += kEndRecord;
+    out += CRLF;
+    return out;
+}
+
+} // namespace zel::codecs

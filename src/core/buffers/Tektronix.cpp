@@ -1,0 +1,180 @@
+// Tektronix ('/' records, 16-bit addresses) and Extended Tektronix ('%' records).
+
+#include <cstdint>
+
+#include "buffers/FormatCodecs.h"
+#include "buffers/TextLines.h"
+
+namespace zel::codecs {
+
+namespace {
+
+constexpr std::string_view kExtendedEnd = "%0E81E800000000";
+constexpr std::string_view kTektronixEnd = "/00000000";
+
+// Sum of the values of the hexadecimal digits (not of bytes).
+std::uint8_t NibbleSum(std::string_view digits) {
+    unsigned sum = 0;
+    for (char c : digits)
+        sum += static_cast<unsigned>(HexDigit(c));
+    return static_cast<std::uint8_t>(sum);
+}
+
+std::uint8_t NibbleSum(std::uint64_t value, int digits) {
+    unsigned sum = 0;
+    for (int i = 0; i < digits; ++i, value >>= 4)
+        sum += static_cast<unsigned>(value & 0x0F);
+    return static_cast<std::uint8_t>(sum);
+}
+
+std::uint8_t NibbleSum(std::span<const std::uint8_t> data) {
+    unsigned sum = 0;
+    for (std::uint8_t b : data)
+        sum += (b >> 4) + (b & 0x0F);
+    return static_cast<std::uint8_t>(sum);
+}
+
+} // namespace
+
+// Extended Tektronix: '%' length(2) type(1) checksum(2) address-length(1) address data.
+
+FileTypeCode DetectExtendedTektronix(std::span<const std::string_view> lines,
+                                     bool ignoreChecksums) {
+    FileTypeCode code = 0;
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        if (line.size() < 6 || line[0] != '%')
+            return 0;
+        char type = line[3];
+        if (type == '3')
+            continue; // symbol record
+        if (type != '6' && type != '8')
+            return 0;
+        std::string_view body = line.substr(1);
+        if (!AllHexDigits(body) || HexValue(body, 0, 2) != body.size())
+            return 0;
+        // The address length digit and its address must lie on the line.
+        if (body.size() < 6 || body.size() < 6 + static_cast<std::size_t>(HexDigit(body[5])))
+            return 0;
+        if (!ignoreChecksums) {
+            std::uint8_t sum =
+                static_cast<std::uint8_t>(NibbleSum(body.substr(0, 3)) + NibbleSum(body.substr(5)));
+            if (sum != HexByteAt(body, 3))
+                return 0;
+        }
+        code = ftExtendedTektronix;
+        if (type == '8')
+            return code;
+    }
+    return code;
+}
+
+void ReadExtendedTektronix(std::span<const std::string_view> lines, FileTypeCode,
+                           THexList& buffer) {
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        char type = line[3];
+        if (type == '8')
+            return;
+        if (type != '6')
+            continue;
+        std::size_t addressDigits = static_cast<std::size_t>(HexDigit(line[6]));
+        std::uint64_t address = HexValue(line, 7, addressDigits);
+        std::size_t first = 7 + addressDigits;
+        std::size_t dataBytes = (line.size() - first) / 2;
+        for (std::size_t i = 0; i < dataBytes; ++i)
+            StoreByte(buffer, address + i, HexByteAt(line, first + 2 * i));
+    }
+}
+
+std::string WriteExtendedTektronix(const THexList& buffer) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 16 * 46 + 24);
+    std::string body;
+    ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+        // Five address digits cover 1 MiB; wider addresses get eight.
+        int addressDigits = address > 0xFFFFF ? 8 : 5;
+        std::size_t length = 2 * data.size() + 6 + static_cast<std::size_t>(addressDigits);
+        body.clear();
+        AppendHex(body, static_cast<unsigned>(addressDigits), 1);
+        AppendHex(body, address, addressDigits);
+        for (std::uint8_t b : data)
+            AppendHex(body, b, 2);
+        std::uint8_t sum =
+            static_cast<std::uint8_t>(NibbleSum(length, 2) + 6 + NibbleSum(std::string_view(body)));
+        out.push_back('%');
+        AppendHex(out, length, 2);
+        out.push_back('6');
+        AppendHex(out, sum, 2);
+        out += body;
+        out += CRLF;
+    });
+    out += kExtendedEnd;
+    out += CRLF;
+    return out;
+}
+
+// Tektronix: '/' address(4) count(2) header-checksum(2) data(2*count) data-checksum(2).
+
+FileTypeCode DetectTektronix(std::span<const std::string_view> lines, bool ignoreChecksums) {
+    FileTypeCode code = 0;
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        if (line.size() < 9 || line[0] != '/')
+            return 0;
+        std::string_view body = line.substr(1);
+        if (body.size() % 2 != 0 || !AllHexDigits(body))
+            return 0;
+        if (NibbleSum(body.substr(0, 6)) != HexByteAt(body, 6))
+            return 0; // the header checksum counts whatever IgnoreChecksums says
+        std::size_t count = HexByteAt(body, 4);
+        if (count == 0 && body.size() == 8)
+            return ftTektronix;
+        if (body.size() / 2 != count + 5)
+            return 0;
+        if (!ignoreChecksums &&
+            NibbleSum(body.substr(8, 2 * count)) != HexByteAt(body, 8 + 2 * count))
+            return 0;
+        code = ftTektronix;
+    }
+    return code;
+}
+
+void ReadTektronix(std::span<const std::string_view> lines, FileTypeCode, THexList& buffer) {
+    for (std::string_view line : lines) {
+        if (line.empty())
+            continue;
+        std::uint64_t address = HexValue(line, 1, 4);
+        std::size_t count = HexByteAt(line, 5);
+        if (count == 0)
+            return;
+        for (std::size_t i = 0; i < count; ++i)
+            StoreByte(buffer, address + i, HexByteAt(line, 9 + 2 * i));
+    }
+}
+
+std::string WriteTektronix(const THexList& buffer) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 16 * 46 + 16);
+    ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+        if (address + data.size() - 1 > 0xFFFF)
+            throw EFormatRange("Tektronix records address 64 KiB only");
+        auto count = static_cast<std::uint8_t>(data.size());
+        out.push_back('/');
+        AppendHex(out, address, 4);
+        AppendHex(out, count, 2);
+        AppendHex(out, static_cast<std::uint8_t>(NibbleSum(address, 4) + NibbleSum(count, 2)), 2);
+        for (std::uint8_t b : data)
+            AppendHex(out, b, 2);
+        AppendHex(out, NibbleSum(data), 2);
+        out += CRLF;
+    });
+    out += kTektronixEnd;
+    out += CRLF;
+    return out;
+}
+
+} // namespace zel::codecs

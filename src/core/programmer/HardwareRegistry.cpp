@@ -1,0 +1,118 @@
+#include "programmer/HardwareRegistry.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/isperrors.h"
+#include "programmer/SmartParallel.h"
+
+namespace zel {
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return result;
+}
+
+} // namespace
+
+void THardwareRegistry::RegisterHardware(std::string_view name, THardwareMask mask,
+                                         THardwareCreator creator, bool visible) {
+    entries_.push_back(THardware{visible, upper(name), mask, std::move(creator)});
+}
+
+int THardwareRegistry::FindHardware(std::string_view name) const {
+    const std::string wanted = upper(name);
+    int found = -1;
+    for (int i = 0; i <= LastIndex(); ++i)
+        if (entries_[static_cast<std::size_t>(i)].Name == wanted)
+            found = i;
+    return found;
+}
+
+THardware THardwareRegistry::GetHardware(int index) const {
+    if (index < 0 || index > LastIndex())
+        throw EISPException("Internal error: Invalid Hardware Select");
+    return entries_[static_cast<std::size_t>(index)];
+}
+
+THardware THardwareRegistry::GetHardwareByName(std::string_view name) const {
+    return GetHardware(FindHardware(name));
+}
+
+std::string THardwareRegistry::ValidHardwareName(std::string_view name) const {
+    try {
+        if (FindHardware(name) >= 0)
+            return std::string(name);
+    } catch (const EISPException&) {
+    }
+    return GetHardware(0).Name;
+}
+
+std::unique_ptr<TISPProgrammer> THardwareRegistry::CreateHardware(int index) const {
+    const THardware entry = GetHardware(index);
+    auto programmer = entry.Creator();
+    programmer->SetHardwareName(entry.Name);
+    return programmer;
+}
+
+std::vector<std::string> THardwareRegistry::HardwareNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : entries_)
+        if (entry.Visible)
+            names.push_back(entry.Name);
+    return names;
+}
+
+THardwareRegistry& HardwareRegistry() {
+    static THardwareRegistry registry;
+    return registry;
+}
+
+void RegisterHardware(std::string_view name, THardwareMask mask, THardwareCreator creator,
+                      bool visible) {
+    HardwareRegistry().RegisterHardware(name, mask, std::move(creator), visible);
+}
+int FindHardware(std::string_view name) {
+    return HardwareRegistry().FindHardware(name);
+}
+THardware GetHardware(int index) {
+    return HardwareRegistry().GetHardware(index);
+}
+THardware GetHardwareByName(std::string_view name) {
+    return HardwareRegistry().GetHardwareByName(name);
+}
+std::string ValidHardwareName(std::string_view name) {
+    return HardwareRegistry().ValidHardwareName(name);
+}
+std::unique_ptr<TISPProgrammer> CreateHardware(int index) {
+    return HardwareRegistry().CreateHardware(index);
+}
+std::vector<std::string> HardwareNames() {
+    return HardwareRegistry().HardwareNames();
+}
+
+void RegisterHardwareTypes() {
+    if (HardwareRegistry().LastIndex() >= 0)
+        return;
+    RegisterHardware(
+        LptHardwareName, 4,
+        [] {
+            auto programmer = std::make_unique<TSmartParallel>();
+            programmer->AltEdition = true;
+            return std::unique_ptr<TISPProgrammer>(std::move(programmer));
+        },
+        true);
+    RegisterHardware(
+        ComHardwareName, 4,
+        []() -> std::unique_ptr<TISPProgrammer> {
+            // The serial driver joins later; until then the choice ends in a failure line.
+            throw EISPException("The serial programmer link is not available in this build");
+        },
+        true);
+}
+
+} // namespace zel

@@ -1,0 +1,389 @@
+// The parallel link: the six lines, the byte transfer with its handshakes, the command
+// protocol's reply codes, connecting, parameters and the port's extended control register.
+
+#include <array>
+
+#include "app/Clock.h"
+#include "app/MessagePump.h"
+#include "app/isperrors.h"
+#include "devices/DeviceObj.h"
+#include "programmer/ProgrammerIds.h"
+#include "programmer/ProgrammerState.h"
+#include "programmer/SmartParallel.h"
+#include "programmer/VavizTimer.h"
+#include "ui/UIService.h"
+
+namespace zel {
+
+namespace {
+
+// Speed code of the 'O' command per speed index; any other index sends 0.
+constexpr std::array<std::uint8_t, 8> SpeedCodes = {0, 1, 3, 4, 6, 10, 100, 255};
+constexpr std::uint8_t SlowSpeedCode = 4;
+
+std::uint8_t speedCode(std::uint8_t index) {
+    return index < SpeedCodes.size() ? SpeedCodes[index] : 0;
+}
+
+constexpr int BitAckPolls = 65535;
+
+// Performance-counter time since `start`, compared with `seconds`.
+bool elapsedMoreThan(std::int64_t start, std::int64_t seconds) {
+    IClock& clock = Clock();
+    return clock.PerformanceCounter() - start > seconds * clock.PerformanceFrequency();
+}
+
+} // namespace
+
+TSmartParallel::TSmartParallel() {
+    // The setup and information dialogs join with the settings store; until then the
+    // main window keeps "&Options" and "&Information" disabled.
+    HasOptions = false;
+    HasInformation = false;
+    ResetDelay = 20;
+}
+
+TSmartParallel::~TSmartParallel() = default;
+
+const TDeviceOptions* TSmartParallel::Options() const {
+    return Device ? Device->FindOptions(HardwareMask()) : nullptr;
+}
+
+bool TSmartParallel::Capable(TDeviceCapabilities flag) const {
+    return Device && Device->HasCapability(HardwareMask(), flag);
+}
+
+bool TSmartParallel::WaitReady() {
+    auto& kit = LptDriver();
+    const std::int64_t start = Clock().PerformanceCounter();
+    for (;;) {
+        if (elapsedMoreThan(start, 2))
+            throw EISPException(TimedOutMessage, false, {}, HardwareName);
+        ProcessPendingMessages();
+        if (kit.GetPin(ReadyPin))
+            break;
+    }
+    return !kit.GetPin(DataInPin);
+}
+
+void TSmartParallel::SendByte(std::uint8_t value) {
+    if (WaitReady())
+        throw EISPException(TimedOutMessage, false, {}, HardwareName);
+    auto& kit = LptDriver();
+    std::uint8_t echo = 0;
+    for (int bit = 7; bit >= 0; --bit) {
+        echo = static_cast<std::uint8_t>(echo << 1);
+        kit.SetPin(EnablePin, false);
+        kit.SetPin(ClockPin, false);
+        kit.SetPin(DataOutPin, ((value >> bit) & 1) != 0);
+        kit.SetPin(ClockPin, true);
+        int polls = 0;
+        while (kit.GetPin(ReadyPin))
+            if (++polls >= BitAckPolls)
+                throw EISPException(TimedOutMessage, false, {}, HardwareName);
+        if (kit.GetPin(DataInPin))
+            echo |= 1;
+        kit.SetPin(ClockPin, false);
+        const std::int64_t start = Clock().PerformanceCounter();
+        while (!kit.GetPin(ReadyPin))
+            if (elapsedMoreThan(start, 1))
+                throw EISPException(TimedOutMessage, false, {}, HardwareName);
+    }
+    // While listening the programmer shifts back a fixed pattern instead of our bits.
+    if (echo != 0x2A)
+        throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+}
+
+void TSmartParallel::SendCommand(std::uint8_t value) {
+    SendByte(value);
+}
+
+std::uint8_t TSmartParallel::ReceiveByte() {
+    if (!WaitReady())
+        throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+    auto& kit = LptDriver();
+    std::uint8_t result = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        result = static_cast<std::uint8_t>(result << 1);
+        int polls = 0;
+        while (!kit.GetPin(ReadyPin))
+            if (++polls >= ReadTimeout)
+                throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        kit.SetPin(ClockPin, true);
+        polls = 0;
+        while (kit.GetPin(ReadyPin))
+            if (++polls >= ReadTimeout)
+                throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        if (kit.GetPin(DataInPin))
+            result |= 1;
+        kit.SetPin(ClockPin, false);
+    }
+    return result;
+}
+
+void TSmartParallel::ReadAck() {
+    WaitReady();
+    const std::uint8_t reply = ReceiveByte();
+    if (reply == 0x0D)
+        return;
+    if (reply == '?') {
+        InProgMode = false;
+        switch (ReceiveByte()) {
+        case '$':
+            throw EBadCheckSum();
+        case 'C':
+            throw ETargetNotFound();
+        case 'V':
+            throw EVerifyError();
+        default:
+            break;
+        }
+    }
+    throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+}
+
+void TSmartParallel::QueryText(std::uint8_t command, int count, std::string& text) {
+    text.clear();
+    if (command != 0)
+        SendCommand(command);
+    for (int i = 0; i < count; ++i)
+        text += static_cast<char>(ReceiveByte());
+    ReadAck();
+}
+
+void TSmartParallel::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t command, int count,
+                               int offset) {
+    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > buffer.size())
+        throw Exception("Internal error: block read beyond its buffer");
+    SendCommand(command);
+    SendByte(static_cast<std::uint8_t>(count & 0xFF));
+    SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
+    for (int i = 0; i < count; ++i)
+        buffer[std::size_t(offset + i)] = ReceiveByte();
+    ReadAck();
+}
+
+std::uint8_t TSmartParallel::IspTransfer(std::uint8_t value) {
+    SendCommand('I');
+    SendByte(value);
+    const std::uint8_t back = ReceiveByte();
+    ReadAck();
+    return back;
+}
+
+void TSmartParallel::SetAddress(std::uint32_t address) {
+    if (address == 0) {
+        SendCommand('z');
+        SendByte(0);
+        ReceiveByte();
+    }
+    SendCommand('A');
+    SendByte(static_cast<std::uint8_t>((address >> 8) & 0xFF));
+    SendByte(static_cast<std::uint8_t>(address & 0xFF));
+    ReadAck();
+    if (address == 0x10000) {
+        SendCommand('z');
+        SendByte(1);
+        ReceiveByte();
+    }
+}
+
+void TSmartParallel::LoadExtendedAddress(std::uint8_t b) {
+    IspTransfer(0x4D);
+    IspTransfer(0x00);
+    IspTransfer(b);
+    IspTransfer(0xFF);
+}
+
+void TSmartParallel::WaitMicroseconds(std::uint32_t n) {
+    TVavizTimer(Clock()).WaitMicroseconds(n);
+}
+
+void TSmartParallel::GetExpectedId(std::string& text) const {
+    text = AltEdition ? std::string(EditionIdentification) : std::string(BaseProductIdentification);
+}
+
+void TSmartParallel::GetFirmwareFamily(std::string& text) {
+    text = AltEdition ? "divaro" : "tolvane";
+}
+
+void TSmartParallel::ReadProgrammerId(std::string& text) {
+    QueryText('S', 9, text);
+}
+
+void TSmartParallel::WrongProgrammer() {
+    if (UIService)
+        UIService->MessageDlg(WrongProgrammerText, TMsgDlgType::mtWarning, mbOK);
+    throw EISPException("ISP is not responding, check your communications settings", false, {},
+                        HardwareName);
+}
+
+void TSmartParallel::LoadSettings() {
+    ReadTimeout = 500000;
+    WriteTimeout = 500000;
+}
+
+bool TSmartParallel::Connect() {
+    auto& kit = LptDriver();
+    kit.Open();
+    if (!kit.IsOpen())
+        throw EISPException("LPT port not found or in use by another program", false,
+                            kit.FailureHint(), HardwareName);
+    LoadSettings();
+    InProgMode = false;
+    if (PortIndex > 2)
+        PortIndex = 0;
+    kit.SelectPort(PortIndex + 1);
+    if (kit.BaseAddress() == 0)
+        throw EBadPort();
+
+    for (int pin = 1; pin <= 17; ++pin)
+        kit.SetPin(pin, false);
+    for (int pin = 2; pin <= 9; ++pin)
+        kit.SetPin(pin, true);
+    Clock().Sleep(300);
+    kit.SetPin(ClockPin, false);
+    kit.SetPin(EnablePin, false);
+    kit.SetPin(ResetPin, false);
+    Clock().Sleep(500);
+    kit.SetPin(ResetPin, true);
+    Clock().Sleep(500);
+
+    // Out of reset the programmer sends its identification text unasked.
+    std::string id;
+    for (int i = 0; i < 9; ++i)
+        id += static_cast<char>(ReceiveByte());
+    std::string expected;
+    GetExpectedId(expected);
+    if (id != expected && id != GenericIdentification)
+        WrongProgrammer();
+
+    CheckFirmware();
+    SendParameters(false);
+    LinkMode = 2;
+    return true;
+}
+
+void TSmartParallel::Disconnect() {
+    auto& kit = LptDriver();
+    kit.SetPin(ResetPin, false);
+    kit.SetPin(EnablePin, false);
+    kit.Close();
+    SaveSettings();
+    InProgMode = false;
+}
+
+void TSmartParallel::CheckFirmware() {
+    SendCommand('V');
+    const std::uint8_t hi = ReceiveByte();
+    const std::uint8_t lo = ReceiveByte();
+    ReadAck();
+    if (std::uint16_t(hi << 8 | lo) != RequiredFirmware())
+        throw EFirmwareMisMatch();
+}
+
+void TSmartParallel::SendParameters(bool slow) {
+    if (!Device)
+        throw EISPException("Internal error: no device selected", false, {}, HardwareName);
+    std::uint8_t mode = 0x14;
+    if (Capable(dcSetupModeBit))
+        mode += 1;
+    std::uint8_t option = 0;
+    if (Capable(dcSetupOption1))
+        option += 2;
+    if (Capable(dcEepromPaged))
+        option += 4;
+    if (Capable(dcSetupOption3))
+        option += 8;
+    const std::uint8_t speed = slow ? SlowSpeedCode : speedCode(SckSpeed);
+
+    const auto low8 = [](std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
+    const std::uint8_t flash = FlashTime != 0 ? FlashTime : low8(Device->FlashDelay);
+    SendCommand('T');
+    SendByte(flash);
+    SendByte(flash);
+    SendByte(EepromTime != 0 ? EepromTime : low8(Device->EepromDelay));
+    SendByte(low8(Device->EraseDelay));
+    ReadAck();
+
+    SendCommand('X');
+    SendByte(static_cast<std::uint8_t>(ResetDelay >> 8));
+    SendByte(static_cast<std::uint8_t>(ResetDelay & 0xFF));
+    ReadAck();
+
+    SendCommand('O');
+    SendByte(mode);
+    SendByte(option);
+    SendByte(speed);
+    ReadAck();
+}
+
+void TSmartParallel::EnterProgMode() {
+    SendCommand('P');
+    ReadAck();
+    InProgMode = true;
+}
+
+void TSmartParallel::LeaveProgMode() {
+    if (InProgMode) {
+        SendCommand('p');
+        ReadAck();
+    }
+    InProgMode = false;
+}
+
+void TSmartParallel::CheckTarget() {
+    if (!InProgMode)
+        EnterProgMode();
+    std::string signature;
+    ReadSignature(signature);
+    // An unknown signature only earns a second entry into programming mode, never an error.
+    if (!Device->IsKnownSignature(signature)) {
+        LeaveProgMode();
+        EnterProgMode();
+        ReadSignature(signature);
+    }
+}
+
+void TSmartParallel::EnsureTarget() {
+    try {
+        SendParameters(false);
+        CheckTarget();
+    } catch (const EISPException&) {
+        Disconnect();
+        Connect();
+        CheckTarget();
+    }
+}
+
+void TSmartParallel::ApplyEcr() {
+    auto& kit = LptDriver();
+    SavedEcr = kit.ReadEcr();
+    kit.WriteEcr(EcrValue);
+}
+
+void TSmartParallel::RestoreEcr() {
+    LptDriver().WriteEcr(SavedEcr);
+}
+
+void TSmartParallel::DetectEcr() {
+    DoProgress(0, 255);
+    for (int v = 0; v <= 255; ++v) {
+        LptDriver().WriteEcr(static_cast<std::uint8_t>(v));
+        bool works = true;
+        try {
+            EnsureTarget();
+        } catch (const Exception&) {
+            works = false;
+        }
+        DoProgress(v, 255);
+        if (works) {
+            EcrValue = static_cast<std::uint8_t>(v);
+            if (OnEcrDetected)
+                OnEcrDetected(EcrValue);
+            return;
+        }
+    }
+}
+
+} // namespace zel

@@ -1,0 +1,34 @@
+#pragma once
+// Flash transfers run with the thread's priority at its lowest and put it back on every
+// path. How a priority is read and set is the platform's business: it installs a hook.
+// Without one nothing changes (Linux lets an unprivileged thread lower its priority but not
+// raise it back, so a platform that cannot restore should leave the hook out).
+
+#include <functional>
+
+namespace zel {
+
+enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest };
+
+struct TThreadPriorityHook {
+    std::function<TThreadPriority()> Get;
+    std::function<void(TThreadPriority)> Set;
+};
+
+// An empty hook (either function missing) leaves the priority alone.
+void SetThreadPriorityHook(TThreadPriorityHook hook);
+
+// Lowers the calling thread's priority to tpLowest for its lifetime.
+class TLowPriorityScope {
+public:
+    TLowPriorityScope();
+    ~TLowPriorityScope();
+    TLowPriorityScope(const TLowPriorityScope&) = delete;
+    TLowPriorityScope& operator=(const TLowPriorityScope&) = delete;
+
+private:
+    bool active_ = false;
+    TThreadPriority saved_ = TThreadPriority::tpNormal;
+};
+
+} // namespace zel

@@ -1,0 +1,348 @@
+#include "app/MainForm.h"
+
+#include "app/isperrors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace zel {
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const BusyExitMessage = "Can't exit while programming operation in progress";
+const char* const HelpFileName = "ISP.CHM";
+const char* const ReadmeFileName = "readme.txt";
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+} // namespace
+
+TMain::TMain(IUIService& ui, std::string programFolder, std::string version)
+    : ProgramFolder(std::move(programFolder)), ui_(ui) {
+    AutoProgramRunning = false;
+    WorkspaceFile.clear();
+    FI = TFileVersionInfo::FromBuild(version);
+    Busy = false;
+    handlerInstalled_ = true;
+    EISPException::ImmediateBoxHook() = [this](const std::string& message) {
+        ui_.MessageDlg(message, TMsgDlgType::mtError, mbOK);
+    };
+
+    Caption = "ZEL-ISP";
+    HardwareLabel.Caption = "Hardware:";
+    DeviceLabel.Caption = "Device:";
+    HardwareSelector.Style = TComboBoxStyle::csDropDownList;
+    HardwareSelector.Enabled = false;
+    DeviceSelector.Style = TComboBoxStyle::csDropDownList;
+    DeviceSelector.Sorted = true;
+    DeviceSelector.ItemIndex = 0;
+    DevicesProgrammed = 0;
+    ResetButton.Caption = "Setup";
+    Reset.Caption = "Reset";
+
+    PageControl1.Pages = {
+        TTabSheet{{}, "FlashTab", "Flash Memory", true, [this] { FlashTabShow(); }},
+        TTabSheet{{}, "EEPROMTab", "EEPROM Memory", true, [this] { EEPROMTabShow(); }},
+        TTabSheet{{}, "FuseSheet", "Fuses && Lock Bits", true, {}},
+        TTabSheet{{}, "StatusSheet", "Status", true, [this] { StatusSheetShow(); }},
+    };
+    FusesHolder.Caption = "No Fuses or Lockbits for this device.";
+    HintLabel.Caption = "HINTS:";
+    LMDProgress1.Maximum = 65535;
+    LMDProgress1.ShowPercent = true;
+    LMDProgress1.Caption = "Ready...";
+
+    AboutBox.Caption = "About";
+    AboutBox.ProductName = "AVR-ZEL";
+    AboutBox.Description = "Programs Atmel AVR microcontrollers in-system through the AVR ZEL "
+                           "ISP programmer on a parallel (LPT) or serial (COM) port.";
+    AboutBox.Credits = {"ZEL-ISP for Linux", "Built with C++20 and Qt 6"};
+
+    BuildActions();
+    BuildMenus();
+    PageControl1.ActivePageIndex = 0; // the Flash tab
+    UpdateActions();
+}
+
+TMain::~TMain() {
+    EISPException::ImmediateBoxHook() = nullptr;
+    AppSettings.reset();
+}
+
+void TMain::SetView(IMainView* view) {
+    view_ = view ? view : &nullView_;
+}
+
+// ---- start and close
+
+void TMain::FormShow() {}
+
+void TMain::WMStartup() {
+    if (InitialiseProgrammer)
+        InitialiseProgrammer();
+}
+
+void TMain::FormClose(TCloseAction& action) {
+    if (Busy) {
+        ui_.MessageDlg(std::string(BusyExitMessage) + "\n\rClick Abort then exit",
+                       TMsgDlgType::mtWarning, mbOK);
+        action = TCloseAction::caNone;
+        return;
+    }
+    handlerInstalled_ = false;
+    if (SaveEnvironment)
+        SaveEnvironment();
+    action = TCloseAction::caFree;
+    closed_ = true;
+}
+
+void TMain::FileExitExecute() {
+    if (Busy) {
+        ui_.MessageDlg(BusyExitMessage, TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
+    View().Close();
+}
+
+// ---- caption and pages
+
+void TMain::SetTitleFile(std::string_view text) {
+    TitleFile = std::string(text);
+    Caption = "ZEL-ISP";
+    if (!TitleFile.empty())
+        Caption += " - " + TitleFile;
+    View().CaptionChanged();
+}
+
+void TMain::FlashTabShow() {
+    if (!CurrentProject)
+        return;
+    const std::string& name = CurrentProject->FlashFileName();
+    SetTitleFile(name.empty() ? std::string{} : "Flash: " + name);
+}
+
+void TMain::EEPROMTabShow() {
+    if (!CurrentProject)
+        return;
+    const std::string& name = CurrentProject->EEPROMFileName();
+    SetTitleFile(name.empty() ? std::string{} : "EEPROM: " + name);
+}
+
+void TMain::StatusSheetShow() {
+    ListBox1.ItemIndex = static_cast<int>(ListBox1.Items.size()) - 1;
+    View().LogChanged();
+}
+
+void TMain::FormResize() {
+    View().ViewersChanged();
+}
+
+TTabSheet& TMain::Page(std::string_view name) {
+    TTabSheet* page = PageControl1.Find(name);
+    if (!page)
+        throw std::out_of_range("no page " + std::string(name));
+    return *page;
+}
+
+void TMain::ShowPage(std::string_view name) {
+    int index = PageControl1.IndexOfName(name);
+    if (index < 0)
+        return;
+    PageControl1Change(index);
+}
+
+void TMain::PageControl1Change(int index) {
+    if (index < 0 || index >= static_cast<int>(PageControl1.Pages.size()))
+        return;
+    PageControl1.ActivePageIndex = index;
+    View().TabsChanged();
+    auto& page = PageControl1.Pages[static_cast<std::size_t>(index)];
+    if (page.OnShow)
+        page.OnShow();
+}
+
+// ---- help, readme, about, check items
+
+std::string TMain::ProgramFile(std::string_view name) const {
+    return (fs::path(ProgramFolder) / fs::path(name)).string();
+}
+
+std::string TMain::HelpFilePath() const {
+    // The help file's name is upper case; on Linux it is found whatever its letter case.
+    std::error_code ec;
+    for (fs::directory_iterator it(ProgramFolder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && SameTextAscii(it->path().filename().string(), HelpFileName))
+            return it->path().string();
+    return {};
+}
+
+void TMain::HelpTopics1Click() {
+    const std::string path = HelpFilePath();
+    if (path.empty())
+        return;
+    if (!ui_.OpenDocument(path))
+        ui_.MessageDlg("Unable to open the help file " + path, TMsgDlgType::mtError, mbOK);
+}
+
+void TMain::ViewReadMeUpdate(TAction& action) {
+    std::error_code ec;
+    // Loading the readme is an operation of its own, so it waits for the running one.
+    action.Enabled = !Busy && fs::is_regular_file(ProgramFile(ReadmeFileName), ec);
+}
+
+void TMain::ViewReadMeExecute() {
+    const std::string path = ProgramFile(ReadmeFileName);
+    StartOp("README: Loading File");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw Exception("Cannot open file \"" + path + "\"");
+    ListBox1.Items.clear();
+    ListBox1.ItemIndex = -1;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        ListBox1.Items.push_back(line);
+    }
+    View().LogChanged();
+    ShowPage("StatusSheet");
+    EndOp("README: File Loaded Successfully");
+}
+
+void TMain::About1Click() {
+    AboutBox.Version = "Version: " + FI.FileVersion;
+    if (ui_.ShiftDown()) {
+        if (TMenuItem* support = MainMenu1.Find("Support1"))
+            support->Visible = true;
+        View().ActionsChanged();
+        return;
+    }
+    ui_.ShowModal(AboutBox);
+}
+
+void TMain::PopUpWarnings1Click() {
+    if (TMenuItem* item = MainMenu1.Find("PopUpWarnings1"))
+        item->Checked = !item->Checked;
+}
+
+void TMain::HardwareDiagnostics1Click() {
+    // Only its own check mark: nothing reads it.
+    if (TMenuItem* item = MainMenu1.Find("HardwareDiagnostics1"))
+        item->Checked = !item->Checked;
+}
+
+bool TMain::PopUpWarnings() {
+    TMenuItem* item = MainMenu1.Find("PopUpWarnings1");
+    return item && item->Checked;
+}
+
+bool TMain::HardwareDiagnostics() {
+    TMenuItem* item = MainMenu1.Find("HardwareDiagnostics1");
+    return item && item->Checked;
+}
+
+// ---- the way in from the user interface
+
+void TMain::Dispatch(const std::function<void()>& entry, std::string_view sender) noexcept {
+    auto handle = [&](const std::exception& e) {
+        try {
+            if (handlerInstalled_) {
+                AppException(sender, e);
+            } else {
+                ui_.MessageDlg(e.what(), TMsgDlgType::mtError, mbOK, "ZEL-ISP");
+            }
+        } catch (const std::exception& inner) {
+            // The handler itself failed: still leave a failure line, never reach the loop.
+            try {
+                SetStatusMessage(std::string("Error: ") + inner.what(), smFailed, {});
+            } catch (...) {
+            }
+        } catch (...) {
+        }
+    };
+    try {
+        entry();
+    } catch (const std::exception& e) {
+        handle(e);
+    } catch (...) {
+        handle(Exception("Unknown exception"));
+    }
+    try {
+        UpdateActions();
+    } catch (const std::exception& e) {
+        handle(e);
+    } catch (...) {
+    }
+}
+
+void TMain::UserExecute(TAction& action) {
+    Dispatch(
+        [&action] {
+            action.Update();
+            if (action.Enabled && action.OnExecute)
+                action.OnExecute();
+        },
+        action.Name);
+}
+
+void TMain::UserClick(TMenuItem& item) {
+    Dispatch(
+        [&item] {
+            if (item.Action)
+                item.Action->Update();
+            else
+                item.Update();
+            item.Click();
+        },
+        item.Name);
+}
+
+void TMain::UserSelect(TComboBox& box, int index) {
+    Dispatch([&box, index] {
+        if (!box.Enabled)
+            return;
+        box.ItemIndex = index;
+        if (box.OnChange)
+            box.OnChange();
+    });
+}
+
+void TMain::UserClick(TButton& button) {
+    Dispatch([&button] {
+        if (button.Enabled && button.OnClick)
+            button.OnClick();
+    });
+}
+
+void TMain::UserChoosePage(int index) {
+    Dispatch([this, index] {
+        if (index < 0 || index >= static_cast<int>(PageControl1.Pages.size()))
+            return;
+        const auto& page = PageControl1.Pages[static_cast<std::size_t>(index)];
+        if (page.Enabled && page.TabVisible)
+            PageControl1Change(index);
+    });
+}
+
+void TMain::UpdateActions() {
+    ActionList1.UpdateAll();
+    MainMenu1.Update();
+    FlashPopup.Update();
+    EEPROMPopup.Update();
+    StatusPopup.Update();
+    View().ActionsChanged();
+}
+
+std::string TMain::CurrentHardwareName() const {
+    // SwitchDevice keeps the hardware selector on the current programmer's HardwareName.
+    return HardwareSelector.Text();
+}
+
+} // namespace zel

@@ -1,0 +1,204 @@
+#pragma once
+// TMain: the main window's view-model and the application. It owns the settings store, the
+// project, the programmer and the fuse frame, the action list and menus, and the state of
+// the operation that runs. Its work is spread over files by concern: MainForm.cpp (start,
+// close, caption, pages, help, readme, about, dispatch), Operations.cpp (operation lifecycle
+// and status log), AppException.cpp (the one exception handler) and MainMenu.cpp (actions,
+// menus and their update rules).
+
+#include "app/FileVersionInfo.h"
+#include "app/MainView.h"
+#include "app/StatusPanel.h"
+#include "buffers/HexList.h"
+#include "ui/ControlState.h"
+#include "ui/UIService.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+class TISPProgrammer;
+class TBaseFuseForm;
+class TISPSettings;
+
+// Owning pointer whose deleter travels with the object, so the owner needs no more than the
+// owned class's name. Make one with Own(std::make_unique<T>(...)).
+template <class T> using TOwned = std::unique_ptr<T, void (*)(T*)>;
+
+template <class T> TOwned<T> Own(std::unique_ptr<T> object) {
+    return TOwned<T>(object.release(), [](T* p) { std::default_delete<T>()(p); });
+}
+template <class T> TOwned<T> NoObject() {
+    return TOwned<T>(nullptr, [](T*) {});
+}
+
+// Kinds of a status line, a bit set: the first of smDone, smBusy, smFailed that is set decides.
+enum TStatusKind : std::uint32_t { smNone = 0, smDone = 1, smBusy = 2, smFailed = 4 };
+
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// The about box. The window shows it through the UI service.
+class TAboutBox : public TFormModel {
+public:
+    std::string FormName() const override { return "TAboutBox"; }
+    std::string ProductName;
+    std::string Version; // "Version: " + FileVersion
+    std::string Description;
+    std::vector<std::string> Credits;
+};
+
+class TMain {
+public:
+    // FormCreate: programFolder is the executable's folder (readme, help, .upd files);
+    // version is the program's file version.
+    TMain(IUIService& ui, std::string programFolder, std::string version);
+    ~TMain(); // FormDestroy
+    TMain(const TMain&) = delete;
+    TMain& operator=(const TMain&) = delete;
+
+    void SetView(IMainView* view); // nullptr: no window
+    IMainView& View() { return *view_; }
+    IUIService& UI() { return ui_; }
+
+    // ---- application-wide objects
+    TOwned<TISPSettings> AppSettings = NoObject<TISPSettings>();
+    std::unique_ptr<TZorvaProject> CurrentProject;
+    TOwned<TISPProgrammer> CurrentProgrammer = NoObject<TISPProgrammer>();
+    TOwned<TBaseFuseForm> FuseFrame = NoObject<TBaseFuseForm>();
+    TFileVersionInfo FI;
+    const std::string ProgramFolder;
+
+    // ---- state fields
+    std::uint32_t StartTick = 0;      // tick count when the running operation started
+    std::uint32_t ElapsedSeconds = 0; // whole seconds of the operation or sequence
+    std::string StatusText;           // with its two-character state prefix
+    TColor IndicatorColour = clBlack;
+    bool BlinkPhase = false;
+    std::string TitleFile;
+    std::int32_t DevicesProgrammed = 0;
+    bool AutoProgramRunning = false;
+    bool Busy = false;
+    bool SequenceMode = false;
+    std::string WorkspaceFile;
+    bool AbortRequested = false;
+
+    // ---- controls
+    std::string Caption;
+    TLabel HardwareLabel, DeviceLabel;
+    TComboBox HardwareSelector; // disabled until the first operation ends
+    TComboBox DeviceSelector;   // sorted
+    TButton ResetButton;        // captioned "Setup", runs ProgrammerOptions
+    TButton Reset;              // runs ResetIt: "Reset", or "Abort" while an operation runs
+    TPageControl PageControl1;  // FlashTab, EEPROMTab, FuseSheet, StatusSheet
+    TLabel FusesHolder;         // its caption shows when no fuse frame covers it
+    TLabel HintLabel;
+    TListBox ListBox1; // the status list
+    TProgressBar LMDProgress1;
+    TCursor Cursor = TCursor::crDefault;
+    bool Timer1Enabled = false;
+    static constexpr int Timer1Interval = 500; // ms
+    TActionList ActionList1;
+    TMenu MainMenu1;
+    TMenu FlashPopup, EEPROMPopup; // the memory viewers' pop-up menus
+    TMenu StatusPopup;             // the status list's pop-up menu
+    TAboutBox AboutBox;
+
+    // The online sub-menu's addresses; an entry stays disabled while its address is empty.
+    std::string HomePageUrl, SupportPageUrl;
+
+    // Unhandled exceptions are recorded here when switched on (class and message).
+    bool ErrorLogEnabled = false;
+    std::vector<std::string> ErrorLog;
+
+    // ---- work of the subsystems that plug into the window; empty until they are there
+    std::function<void()> InitialiseProgrammer; // deferred start-up, run by WMStartup
+    std::function<void()> SaveEnvironment;      // shutdown work, run by FormClose
+    std::function<void()> ResetCommand;         // ResetIt when no operation runs
+
+    // ---- window: start, close, caption, pages
+    void FormShow(); // the window is on screen: the view then calls WMStartup once, queued
+    void WMStartup();
+    void SetTitleFile(std::string_view text);
+    void FlashTabShow();
+    void EEPROMTabShow();
+    void StatusSheetShow();
+    void FormResize();
+    void FormClose(TCloseAction& action);
+    void FileExitExecute();
+    void HelpTopics1Click();
+    void ViewReadMeUpdate(TAction& action);
+    void ViewReadMeExecute();
+    void About1Click();
+    void PopUpWarnings1Click();
+    void HardwareDiagnostics1Click();
+    bool PopUpWarnings();
+    bool HardwareDiagnostics();
+    bool Closed() const { return closed_; }
+
+    // Makes the page the active page and runs its show handler.
+    void ShowPage(std::string_view name);
+    void PageControl1Change(int index); // the user chose a tab
+    TTabSheet& Page(std::string_view name);
+
+    // ---- operation lifecycle and status log
+    void StartOp(std::string_view message, std::string_view hint = {});
+    void StartProgressOp(std::string_view message);
+    void EndOp(std::string_view message, std::string_view hint = {});
+    void FailOp(std::string_view message, std::string_view hint = {});
+    void SetStatusMessage(std::string_view message, std::uint32_t kind, std::string_view hint);
+    void ProgressPoll(std::int32_t position, std::int32_t maximum);
+    void SetBusy(bool busy);
+    bool CanRunCommand() const;
+    void ResetButtonClick();
+    void ClearStatus1Click();
+    void SaveStatus1Click();
+    void Timer1Timer();
+    // Panel 0 of the status bar: the view passes the panel's rectangle and the height of "A".
+    TStatusPanelPaint LMDStatusBar1OwnerDrawPanel(TRect panel, int letterHeight);
+    // ElapsedSeconds as minutes:seconds, "00:03".
+    static std::string ElapsedText(std::uint32_t seconds);
+    // The name of the current programmer's hardware, as the failure lines give it.
+    std::string CurrentHardwareName() const;
+
+    // The application-wide handler: turns an exception into its failure line.
+    void AppException(std::string_view sender, const std::exception& e);
+
+    // ---- the one way in from the user interface (and the batch front end): runs the entry,
+    // hands any exception to AppException, then runs the update rules. Never throws.
+    void Dispatch(const std::function<void()>& entry, std::string_view sender = {}) noexcept;
+    // User input, each through Dispatch.
+    void UserExecute(TAction& action);
+    void UserClick(TMenuItem& item);
+    void UserSelect(TComboBox& box, int index);
+    void UserClick(TButton& button);
+    void UserChoosePage(int index);
+
+    // Runs every update rule of actions and menus and tells the view.
+    void UpdateActions();
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void SetSelectorsEnabled(bool enabled);
+    void SetTimer(bool enabled);
+    void ProcessMessages();
+    void RecordException(std::string_view sender, const std::exception& e);
+    void FirmwareUpdateQuestion(std::string_view sender);
+    std::string ProgramFile(std::string_view name) const;
+    std::string HelpFilePath() const; // empty when the program's folder has no help file
+
+    IUIService& ui_;
+    IMainView nullView_;
+    IMainView* view_ = &nullView_;
+    bool timing_ = false; // StartTick is valid (a tick count of 0 is a valid start)
+    bool handlerInstalled_ = false;
+    bool closed_ = false;
+};
+
+} // namespace zel

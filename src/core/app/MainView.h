@@ -1,0 +1,42 @@
+#pragma once
+// What TMain asks of its window. Each call says which part of TMain's state changed; the
+// window copies that part into its widgets. Every call has a do-nothing default, so a test's
+// fake view or the batch front end overrides only what it watches.
+
+#include "app/MessagePump.h"
+
+namespace zel {
+
+class IMainView {
+public:
+    virtual ~IMainView() = default;
+    // StatusText, IndicatorColour or BlinkPhase changed: repaint panel 0.
+    virtual void RepaintStatusBar() {}
+    // ListBox1's lines or selected line changed.
+    virtual void LogChanged() {}
+    // LMDProgress1's position, maximum or caption changed.
+    virtual void ProgressChanged() {}
+    // HintLabel changed.
+    virtual void HintChanged() {}
+    // Cursor changed (hourglass while busy).
+    virtual void CursorChanged() {}
+    // Caption changed.
+    virtual void CaptionChanged() {}
+    // PageControl1 (pages, their captions, enabled, tab visible, active page) or FusesHolder.
+    virtual void TabsChanged() {}
+    // HardwareSelector, DeviceSelector, ResetButton ("Setup") or Reset changed.
+    virtual void SelectorsChanged() {}
+    // The hex viewers must repaint (buffers changed or the window was resized).
+    virtual void ViewersChanged() {}
+    // Actions and menus after their update rules ran.
+    virtual void ActionsChanged() {}
+    // Timer1Enabled changed: start or stop the 500 ms blink timer.
+    virtual void TimerChanged() {}
+    // Operations keep the window alive here.
+    virtual void ProcessPendingMessages() { zel::ProcessPendingMessages(); }
+    virtual void Beep() {}
+    // Close the window; closing asks TMain::FormClose, which may refuse.
+    virtual void Close() {}
+};
+
+} // namespace zel

@@ -1,0 +1,199 @@
+// The operation lifecycle: opening and closing operations, progress and cancelling, the
+// status bar, hint line and status list.
+#include "app/Clock.h"
+#include "app/MainForm.h"
+#include "app/isperrors.h"
+
+#include <fstream>
+
+namespace zel {
+
+namespace {
+std::string TwoDigits(std::uint32_t n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+} // namespace
+
+std::string TMain::ElapsedText(std::uint32_t seconds) {
+    return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60);
+}
+
+void TMain::ProcessMessages() {
+    View().ProcessPendingMessages();
+}
+
+void TMain::SetTimer(bool enabled) {
+    if (Timer1Enabled == enabled)
+        return;
+    Timer1Enabled = enabled;
+    View().TimerChanged();
+}
+
+void TMain::SetSelectorsEnabled(bool enabled) {
+    DeviceSelector.Enabled = enabled;
+    HardwareSelector.Enabled = enabled;
+    ResetButton.Enabled = enabled;
+    View().SelectorsChanged();
+}
+
+void TMain::SetBusy(bool busy) {
+    Busy = busy;
+    UpdateActions();
+}
+
+bool TMain::CanRunCommand() const {
+    return !Busy && CurrentProgrammer != nullptr;
+}
+
+void TMain::SetStatusMessage(std::string_view message, std::uint32_t kind, std::string_view hint) {
+    std::string text(message.substr(0, message.find('\r')));
+    std::string detail;
+    if (auto bang = text.find('!'); bang != std::string::npos) {
+        detail = text.substr(bang + 1);
+        text.erase(bang);
+    }
+    std::string prefix;
+    if (kind & smDone) {
+        prefix = "0|";
+    } else if (kind & smBusy) {
+        prefix = "1|";
+    } else if (kind & smFailed) {
+        prefix = "2|";
+        View().Beep();
+        SetTimer(true);
+    }
+    const TCursor cursor = (kind & smBusy) ? TCursor::crHourGlass : TCursor::crDefault;
+    if (cursor != Cursor) {
+        Cursor = cursor;
+        View().CursorChanged();
+    }
+    StatusText = prefix + text;
+    View().RepaintStatusBar();
+    if (!hint.empty()) {
+        HintLabel.Caption = "HINT: " + std::string(hint);
+        View().HintChanged();
+    }
+    // Only the state prefix is dropped; a line without one (kind 0) is kept whole.
+    if (!text.empty()) {
+        ListBox1.Items.push_back(detail.empty() ? text : text + " - " + detail);
+        View().LogChanged();
+    }
+    if (!(kind & smFailed))
+        ProcessMessages();
+}
+
+void TMain::StartOp(std::string_view message, std::string_view hint) {
+    SetBusy(true);
+    LMDProgress1.Caption.clear();
+    View().ProgressChanged();
+    SetStatusMessage(message, smBusy, hint);
+    SetSelectorsEnabled(false);
+    ProcessMessages();
+    AbortRequested = false;
+    Reset.Caption = "Abort";
+    View().SelectorsChanged();
+    SetTimer(false);
+    StartTick = Clock().TickCount();
+    timing_ = true;
+    ProcessMessages();
+    View().RepaintStatusBar();
+}
+
+void TMain::StartProgressOp(std::string_view message) {
+    StartOp(message, {});
+    LMDProgress1.Position = 0;
+    LMDProgress1.Caption.clear();
+    LMDProgress1.Maximum = 1;
+    View().ProgressChanged();
+    ProcessMessages();
+}
+
+void TMain::ProgressPoll(std::int32_t position, std::int32_t maximum) {
+    if (position != -1 && maximum != -1) {
+        if (LMDProgress1.Maximum != maximum)
+            LMDProgress1.Maximum = maximum;
+        LMDProgress1.Position = position;
+        View().ProgressChanged();
+    }
+    ProcessMessages();
+    if (AbortRequested)
+        throw EAbortOp();
+}
+
+void TMain::EndOp(std::string_view message, std::string_view hint) {
+    Reset.Caption = "Reset";
+    AbortRequested = false;
+    LMDProgress1.Position = 0;
+    LMDProgress1.Caption = "Ready...";
+    View().ProgressChanged();
+    SetSelectorsEnabled(true);
+    SetBusy(false);
+    if (timing_) {
+        ElapsedSeconds += (Clock().TickCount() - StartTick) / 1000u; // wraps like the tick
+        StartTick = 0;
+        timing_ = false;
+    }
+    if (!message.empty())
+        SetStatusMessage(std::string(message) + " - " + ElapsedText(ElapsedSeconds), smDone, hint);
+    SetTimer(true);
+    View().RepaintStatusBar();
+    if (!SequenceMode)
+        ElapsedSeconds = 0;
+}
+
+void TMain::FailOp(std::string_view message, std::string_view hint) {
+    EndOp({}, {});
+    SetStatusMessage(message, smFailed, hint);
+    if (PopUpWarnings())
+        ui_.MessageDlg(message, TMsgDlgType::mtInformation, mbOK);
+}
+
+void TMain::ResetButtonClick() {
+    if (Busy) {
+        if (ui_.MessageDlg("Are you sure you want to cancel the operation?",
+                           TMsgDlgType::mtConfirmation, mbYes | mbNo) == TModalResult::mrYes)
+            AbortRequested = true;
+        return;
+    }
+    if (ResetCommand)
+        ResetCommand();
+}
+
+void TMain::ClearStatus1Click() {
+    ListBox1.Items.clear();
+    ListBox1.ItemIndex = -1;
+    View().LogChanged();
+    SetTimer(false);
+    SetStatusMessage({}, smNone, {});
+}
+
+void TMain::SaveStatus1Click() {
+    TFileDialogRequest request;
+    request.FileName = "status.log";
+    request.DefaultExt = "log";
+    request.Filter = "Log file|*.log";
+    auto chosen = ui_.SaveFileDialog(request);
+    if (!chosen)
+        return;
+    std::ofstream out(chosen->FileName, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw Exception("Cannot create file \"" + chosen->FileName + "\"");
+    for (const auto& line : ListBox1.Items)
+        out << line << '\n';
+    out.close();
+    if (!out)
+        throw Exception("Cannot write file \"" + chosen->FileName + "\"");
+}
+
+void TMain::Timer1Timer() {
+    if (!StatusText.empty() && StatusText[0] == '2') {
+        BlinkPhase = !BlinkPhase;
+        View().RepaintStatusBar();
+    }
+}
+
+TStatusPanelPaint TMain::LMDStatusBar1OwnerDrawPanel(TRect panel, int letterHeight) {
+    return PaintStatusPanel(StatusText, BlinkPhase, IndicatorColour, panel, letterHeight);
+}
+
+} // namespace zel

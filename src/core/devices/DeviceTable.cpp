@@ -169,7 +169,8 @@ static_assert(InIdOrder(HighFuses) && std::size(HighFuses) == H10);
 static_assert(InIdOrder(ExtFuses) && std::size(ExtFuses) == X14);
 static_assert(InIdOrder(LockBits) && std::size(LockBits) == K11);
 static_assert(std::size(Devices) == 63);
-static_assert(std::ranges::none_of(Devices, [](const TDeviceRow& row) { return row.First == NoSet; }));
+static_assert(std::ranges::none_of(Devices,
+                                   [](const TDeviceRow& row) { return row.First == NoSet; }));
 
 } // namespace
 

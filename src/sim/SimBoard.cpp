@@ -1,0 +1,424 @@
+#include "sim/SimBoard.h"
+
+#include "programmer/ProgrammerIds.h"
+
+#include <utility>
+
+namespace zel::sim {
+
+namespace {
+
+constexpr std::uint8_t Ack = 0x0D;
+constexpr std::string_view WrongIdentification = "OTHER ISP";
+
+// Data bytes that follow a command before it can run (more for 'Q' and 'G' records).
+int FixedArguments(std::uint8_t c) {
+    switch (c) {
+    case 'A':
+        return 2;
+    case 'z':
+        return 1;
+    case 'B':
+        return 64;
+    case 'Q':
+        return 2;
+    case 'G':
+        return 2;
+    case 'b':
+        return 2;
+    case 'T':
+        return 4;
+    case 'X':
+        return 2;
+    case 'O':
+        return 3;
+    case 'F':
+        return 3;
+    case 'f':
+        return 3;
+    case 'L':
+        return 2;
+    case 'I':
+        return 1;
+    case 'g':
+    case 'E':
+    case 's':
+    case 'P':
+    case 'p':
+    case 'S':
+    case 'v':
+    case 'V':
+    case 'l':
+    case 'K':
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+std::vector<TSimCommandRecord> TSimLog::Of(char command) const {
+    std::vector<TSimCommandRecord> result;
+    for (const auto& record : Commands) {
+        if (record.Command == command)
+            result.push_back(record);
+    }
+    return result;
+}
+
+std::string TSimLog::Letters() const {
+    std::string letters;
+    for (const auto& record : Commands)
+        letters += record.Command;
+    return letters;
+}
+
+TSimBoard::TSimBoard(TSimChipSpec chip, TSimFaults faults)
+    : chip_(std::move(chip)), faults_(std::move(faults)) {
+    for (std::uint32_t cell : faults_.StuckCells)
+        chip_.AddStuckCell(cell);
+    chip_.SetEraseDisabled(faults_.NoErase);
+}
+
+std::string TSimBoard::IdentificationText() const {
+    if (faults_.WrongId)
+        return std::string(WrongIdentification);
+    switch (faults_.Identity) {
+    case TSimIdentity::BaseProduct:
+        return std::string(BaseProductIdentification);
+    case TSimIdentity::Generic:
+        return std::string(GenericIdentification);
+    case TSimIdentity::Edition:
+        break;
+    }
+    return std::string(EditionIdentification);
+}
+
+std::uint16_t TSimBoard::FirmwareVersion() const {
+    return faults_.Firmware.value_or(RequiredFirmwareVersion);
+}
+
+void TSimBoard::HoldReset() {
+    inReset_ = true;
+    out_.clear();
+    command_ = 0;
+    args_.clear();
+    progMode_ = false;
+    address_ = 0;
+    instructionPos_ = 0;
+    chip_.ResetExtendedAddress();
+}
+
+void TSimBoard::ReleaseReset(bool announce) {
+    if (!inReset_)
+        return;
+    inReset_ = false;
+    if (announce)
+        SendText(IdentificationText());
+}
+
+bool TSimBoard::Stalled() const {
+    return faults_.StallAfter && sentCount_ >= *faults_.StallAfter;
+}
+
+bool TSimBoard::HasOutput() const {
+    return !out_.empty() && !Stalled();
+}
+
+std::uint8_t TSimBoard::TakeOutput() {
+    std::uint8_t byte = out_.front();
+    out_.pop_front();
+    ++sentCount_;
+    if (sentCount_ == faults_.GarbleByte)
+        byte = static_cast<std::uint8_t>(~byte);
+    log_.Sent.push_back(byte);
+    return byte;
+}
+
+std::int64_t TSimBoard::TakeBusyMicroseconds() {
+    return std::exchange(busyUs_, 0);
+}
+
+void TSimBoard::Send(std::uint8_t byte) {
+    out_.push_back(byte);
+}
+
+void TSimBoard::SendText(const std::string& text) {
+    for (char c : text)
+        Send(static_cast<std::uint8_t>(c));
+}
+
+void TSimBoard::Reply(TReply reply) {
+    switch (reply) {
+    case TReply::Ok:
+        Send(Ack);
+        break;
+    case TReply::NoTarget:
+        Send('?');
+        Send('C');
+        break;
+    case TReply::BadChecksum:
+        Send('?');
+        Send('$');
+        break;
+    case TReply::VerifyFailed:
+        Send('?');
+        Send('V');
+        break;
+    case TReply::Unknown:
+        Send('?');
+        Send('?');
+        break;
+    }
+    if (reply != TReply::Ok)
+        progMode_ = false;
+    EndCommand();
+}
+
+void TSimBoard::WriteReply() {
+    if (!TargetAvailable())
+        Reply(TReply::NoTarget);
+    else if (faults_.BadChecksum)
+        Reply(TReply::BadChecksum);
+    else if (faults_.VerifyFail)
+        Reply(TReply::VerifyFailed);
+    else
+        Reply(TReply::Ok);
+}
+
+void TSimBoard::Charge(std::uint32_t ms, std::uint32_t times) {
+    if (faults_.RealTime)
+        busyUs_ += std::int64_t(ms) * 1000 * times;
+}
+
+std::uint32_t TSimBoard::FlashDelayMs() const {
+    return params_.FlashDelay != 0 ? params_.FlashDelay : chip_.Spec().FlashDelayMs;
+}
+
+std::uint32_t TSimBoard::EepromDelayMs() const {
+    return params_.EepromDelay != 0 ? params_.EepromDelay : chip_.Spec().EepromDelayMs;
+}
+
+std::uint32_t TSimBoard::FlashAddress() const {
+    return (chip_.ExtendedAddress() << 17) | address_;
+}
+
+std::uint8_t TSimBoard::TargetInstruction(std::array<std::uint8_t, 4> bytes, TSimAccess access) {
+    return TargetAvailable() ? chip_.Instruction(bytes, access) : 0xFF;
+}
+
+void TSimBoard::Receive(std::uint8_t byte) {
+    if (inReset_)
+        return;
+    log_.Received.push_back(byte);
+    if (command_ == 0) {
+        StartCommand(byte);
+        return;
+    }
+    log_.Commands.back().Data.push_back(byte);
+    args_.push_back(byte);
+    Continue();
+}
+
+void TSimBoard::StartCommand(std::uint8_t command) {
+    log_.Commands.push_back({static_cast<char>(command), {}});
+    if (command != 'I')
+        instructionPos_ = 0;
+    const int fixed = FixedArguments(command);
+    if (fixed < 0) {
+        command_ = command;
+        Reply(TReply::Unknown);
+        return;
+    }
+    command_ = command;
+    args_.clear();
+    phase_ = 0;
+    want_ = static_cast<std::size_t>(fixed);
+    Continue();
+}
+
+void TSimBoard::Continue() {
+    if (args_.size() >= want_)
+        Execute();
+}
+
+void TSimBoard::Execute() {
+    const auto& a = args_;
+    const bool target = TargetAvailable();
+    switch (command_) {
+    case 'A':
+        address_ = (address_ & 0x10000) | (std::uint32_t(a[0]) << 8) | a[1];
+        Reply(TReply::Ok);
+        return;
+    case 'z':
+        address_ = (address_ & 0xFFFF) | (a[0] & 1 ? 0x10000 : 0);
+        Send(Ack);
+        EndCommand();
+        return;
+    case 'B':
+        if (target && !faults_.BadChecksum) {
+            for (std::uint32_t i = 0; i < 64; ++i)
+                chip_.ProgramFlash(FlashAddress() + i, a[i]);
+            Charge(FlashDelayMs(), 64);
+        }
+        address_ = (address_ + 64) & 0x1FFFF;
+        WriteReply();
+        return;
+    case 'Q':
+    case 'G': {
+        const bool paged = command_ == 'Q';
+        if (phase_ == 0) {
+            recordsLeft_ =
+                paged ? (a[0] | (std::uint32_t(a[1]) << 8)) : ((std::uint32_t(a[0]) << 8) | a[1]);
+            phase_ = 1;
+        } else if (phase_ == 1) {
+            if (paged) {
+                recordSize_ = a[0] == 0 ? 256 : a[0];
+                const std::uint32_t page = (std::uint32_t(a[1]) << 8) | a[2];
+                recordAddress_ = (chip_.ExtendedAddress() << 17) | ((page * recordSize_) & 0x1FFFF);
+            } else {
+                recordAddress_ = (std::uint32_t(a[0]) << 8) | a[1];
+                recordSize_ = a[2] == 0 ? 256 : a[2];
+            }
+            phase_ = 2;
+            args_.clear();
+            want_ = recordSize_;
+            return;
+        } else {
+            if (target && !faults_.BadChecksum) {
+                for (std::uint32_t i = 0; i < recordSize_; ++i) {
+                    if (paged)
+                        chip_.ProgramFlash(recordAddress_ + i, a[i]);
+                    else
+                        chip_.WriteEeprom(recordAddress_ + i, a[i]);
+                }
+                if (paged)
+                    Charge(FlashDelayMs());
+                else if (chip_.Spec().EepromPageSize != 0)
+                    Charge(EepromDelayMs());
+                else
+                    Charge(EepromDelayMs(), recordSize_);
+            }
+            --recordsLeft_;
+        }
+        if (recordsLeft_ == 0) {
+            WriteReply();
+            return;
+        }
+        phase_ = 1;
+        args_.clear();
+        want_ = 3;
+        return;
+    }
+    case 'g':
+        for (std::uint32_t i = 0; i < 64; ++i)
+            Send(target ? chip_.ReadEeprom((address_ + i) & 0xFFFF) : 0xFF);
+        address_ = (address_ + 64) & 0x1FFFF;
+        WriteReply();
+        return;
+    case 'b': {
+        const std::uint32_t count = a[0] | (std::uint32_t(a[1]) << 8);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Send(target ? chip_.ReadFlash(FlashAddress()) : 0xFF);
+            address_ = (address_ + 1) & 0x1FFFF;
+        }
+        WriteReply();
+        return;
+    }
+    case 'E':
+        TargetInstruction({0xAC, 0x80, 0x00, 0x00}, TSimAccess::Any);
+        if (target)
+            Charge(params_.EraseDelay != 0 ? params_.EraseDelay : chip_.Spec().EraseDelayMs);
+        WriteReply();
+        return;
+    case 's':
+        for (std::uint8_t i = 0; i < 3; ++i)
+            Send(TargetInstruction({0x30, 0x00, i, 0x00}, TSimAccess::Any));
+        WriteReply();
+        return;
+    case 'P':
+        if (faults_.NoTarget) {
+            Reply(TReply::NoTarget);
+            return;
+        }
+        progMode_ = true;
+        chip_.Instruction({0xAC, 0x53, 0x00, 0x00});
+        Reply(TReply::Ok);
+        return;
+    case 'p':
+        progMode_ = false;
+        Reply(TReply::Ok);
+        return;
+    case 'S':
+        SendText(IdentificationText());
+        Reply(TReply::Ok);
+        return;
+    case 'v':
+        Send(HardwareVersionMajor);
+        Send(HardwareVersionMinor);
+        Send(Ack);
+        EndCommand();
+        return;
+    case 'V':
+        Send(static_cast<std::uint8_t>(FirmwareVersion() >> 8));
+        Send(static_cast<std::uint8_t>(FirmwareVersion() & 0xFF));
+        Reply(TReply::Ok);
+        return;
+    case 'T':
+        params_.FlashDelay = a[0];
+        params_.FlashDelay2 = a[1];
+        params_.EepromDelay = a[2];
+        params_.EraseDelay = a[3];
+        Reply(TReply::Ok);
+        return;
+    case 'X':
+        params_.ResetDelay = static_cast<std::uint16_t>((a[0] << 8) | a[1]);
+        Reply(TReply::Ok);
+        return;
+    case 'O':
+        params_.Mode = a[0];
+        params_.Option = a[1];
+        params_.Speed = a[2];
+        Reply(TReply::Ok);
+        return;
+    case 'F':
+        TargetInstruction({a[0], a[1], 0x00, a[2]}, TSimAccess::Fuse);
+        Reply(target ? TReply::Ok : TReply::NoTarget);
+        return;
+    case 'f':
+        Send(TargetInstruction({a[0], a[1], a[2], 0x00}, TSimAccess::Fuse));
+        Reply(target ? TReply::Ok : TReply::NoTarget);
+        return;
+    case 'L':
+        TargetInstruction({0xAC, a[0], 0x00, a[1]}, TSimAccess::Lock);
+        Reply(target ? TReply::Ok : TReply::NoTarget);
+        return;
+    case 'l':
+        Send(TargetInstruction({0x58, 0x00, 0x00, 0x00}, TSimAccess::Lock));
+        Reply(target ? TReply::Ok : TReply::NoTarget);
+        return;
+    case 'K':
+        Send(TargetInstruction({0x38, 0x00, 0x00, 0x00}, TSimAccess::Any));
+        Reply(target ? TReply::Ok : TReply::NoTarget);
+        return;
+    case 'I': {
+        const int pos = instructionPos_;
+        instruction_[static_cast<std::size_t>(pos)] = a[0];
+        std::uint8_t back = 0x00;
+        if (pos == 1 || pos == 2)
+            back = instruction_[static_cast<std::size_t>(pos - 1)];
+        if (pos == 3)
+            back = TargetInstruction(instruction_, TSimAccess::Any);
+        instructionPos_ = (pos + 1) % 4;
+        Send(target ? back : 0xFF);
+        Reply(target ? TReply::Ok : TReply::NoTarget);
+        return;
+    }
+    default:
+        Reply(TReply::Unknown);
+        return;
+    }
+}
+
+} // namespace zel::sim

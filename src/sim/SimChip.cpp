@@ -1,0 +1,277 @@
+#include "sim/SimChip.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zel::sim {
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One pair of an instruction template.
+struct TPair {
+    enum Kind { Byte, Data, DontCare } kind;
+    std::uint8_t value;
+};
+
+TPair PairOf(const std::string& templ, int index) {
+    const std::size_t at = static_cast<std::size_t>(index) * 2;
+    if (templ.size() < at + 2)
+        return {TPair::DontCare, 0};
+    const char a = templ[at], b = templ[at + 1];
+    if (a == '?' && b == '?')
+        return {TPair::Data, 0};
+    if ((a == 'X' || a == 'x') && (b == 'X' || b == 'x'))
+        return {TPair::DontCare, 0};
+    const int hi = HexDigit(a), lo = HexDigit(b);
+    // A pair that is no hex number stands for 0, as the drivers convert it.
+    return {TPair::Byte, static_cast<std::uint8_t>(hi < 0 || lo < 0 ? 0 : hi * 16 + lo)};
+}
+
+bool IsLetter(char c) {
+    return c != '0' && c != '1' && c != 'x';
+}
+
+} // namespace
+
+std::uint8_t ReadThroughMaps(std::span<const TSimFuseSlot* const> slots) {
+    std::uint8_t result = 0;
+    for (int i = 0; i < 8; ++i) {
+        int bit = -1;
+        int fixed = -1;
+        for (const TSimFuseSlot* slot : slots) {
+            if (static_cast<std::size_t>(i) >= slot->ReadMap.size())
+                continue;
+            const char c = slot->ReadMap[static_cast<std::size_t>(i)];
+            if (c == '0' || c == '1') {
+                if (fixed < 0)
+                    fixed = c - '0';
+            } else if (IsLetter(c) && bit < 0) {
+                const auto p = slot->WriteMap.find(c);
+                bit = (p == std::string::npos || p >= 8) ? 1 : (slot->Value >> (7 - p)) & 1;
+            }
+        }
+        const int value = bit >= 0 ? bit : fixed >= 0 ? fixed : 1;
+        result = static_cast<std::uint8_t>((result << 1) | value);
+    }
+    return result;
+}
+
+TSimChip::TSimChip(TSimChipSpec spec)
+    : spec_(std::move(spec)), flash_(spec_.FlashSize, 0xFF), eeprom_(spec_.EepromSize, 0xFF),
+      pageBuffer_(spec_.PageSize, -1) {
+    if (!spec_.LockBits.Present) {
+        // Without a lock descriptor the chip takes the common form of the older devices.
+        spec_.LockBits.WriteCommand = "AC??XXXX";
+        spec_.LockBits.ReadCommand = "5800XX??";
+        spec_.LockBits.WriteMap = "11111UT1";
+        spec_.LockBits.ReadMap = "11111UT1";
+    }
+}
+
+std::uint32_t TSimChip::FlashIndex(std::uint32_t address) const {
+    return address % static_cast<std::uint32_t>(flash_.size());
+}
+
+bool TSimChip::IsStuck(std::uint32_t index) const {
+    return std::find(stuck_.begin(), stuck_.end(), index) != stuck_.end();
+}
+
+std::uint8_t TSimChip::ReadFlash(std::uint32_t address) const {
+    return flash_.empty() ? 0xFF : flash_[FlashIndex(address)];
+}
+
+void TSimChip::ProgramFlash(std::uint32_t address, std::uint8_t value) {
+    if (flash_.empty())
+        return;
+    const std::uint32_t index = FlashIndex(address);
+    if (!IsStuck(index))
+        flash_[index] &= value;
+}
+
+std::uint8_t TSimChip::ReadEeprom(std::uint32_t address) const {
+    return eeprom_.empty() ? 0xFF : eeprom_[address % eeprom_.size()];
+}
+
+void TSimChip::WriteEeprom(std::uint32_t address, std::uint8_t value) {
+    if (!eeprom_.empty())
+        eeprom_[address % eeprom_.size()] = value;
+}
+
+bool TSimChip::EepromSaved() const {
+    for (const TSimFuseSlot* slot : {&spec_.LowFuse, &spec_.HighFuse, &spec_.ExtFuse}) {
+        if (!slot->Present)
+            continue;
+        const auto p = slot->WriteMap.find('Q');
+        if (p != std::string::npos && p < 8)
+            return ((slot->Value >> (7 - p)) & 1) == 0;
+    }
+    return false;
+}
+
+void TSimChip::ChipErase() {
+    if (eraseDisabled_)
+        return;
+    ++chipErases_;
+    for (std::uint32_t i = 0; i < flash_.size(); ++i) {
+        if (!IsStuck(i))
+            flash_[i] = 0xFF;
+    }
+    if (!EepromSaved())
+        std::fill(eeprom_.begin(), eeprom_.end(), 0xFF);
+    spec_.LockBits.Value = 0xFF;
+}
+
+std::uint8_t TSimChip::SignatureByte(std::uint32_t index) const {
+    return index < 3 ? spec_.Signature[index] : 0xFF;
+}
+
+std::uint8_t TSimChip::CalibrationByte(std::uint32_t index) const {
+    return index < spec_.Calibration.size() ? spec_.Calibration[index] : 0xFF;
+}
+
+bool TSimChip::WriteByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAccess access) {
+    std::vector<TSimFuseSlot*> matches;
+    std::vector<std::uint8_t> data;
+    auto consider = [&](TSimFuseSlot& slot) {
+        if (!slot.Present && &slot != &spec_.LockBits)
+            return;
+        int dataAt = -1;
+        for (int i = 0; i < 4; ++i) {
+            const TPair pair = PairOf(slot.WriteCommand, i);
+            if (pair.kind == TPair::Data)
+                dataAt = i;
+            else if (pair.kind == TPair::Byte && pair.value != bytes[static_cast<std::size_t>(i)])
+                return;
+        }
+        if (dataAt < 0)
+            return;
+        matches.push_back(&slot);
+        data.push_back(bytes[static_cast<std::size_t>(dataAt)]);
+    };
+    if (access != TSimAccess::Lock) {
+        consider(spec_.LowFuse);
+        consider(spec_.HighFuse);
+        consider(spec_.ExtFuse);
+    }
+    if (access != TSimAccess::Fuse)
+        consider(spec_.LockBits);
+    if (matches.empty())
+        return false;
+    std::size_t pick = 0;
+    if (matches.size() > 1) {
+        // The older form is shared by fuse and lock writes: 111xxxxx is the lock write.
+        const bool lockPattern = (data[0] & 0xE0) == 0xE0;
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            if ((matches[i] == &spec_.LockBits) == lockPattern) {
+                pick = i;
+                break;
+            }
+        }
+    }
+    matches[pick]->Value = data[pick];
+    return true;
+}
+
+bool TSimChip::ReadByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAccess,
+                              std::uint8_t& result) const {
+    std::vector<const TSimFuseSlot*> matches;
+    for (const TSimFuseSlot* slot :
+         {&spec_.LowFuse, &spec_.HighFuse, &spec_.ExtFuse, &spec_.LockBits}) {
+        if (!slot->Present && slot != &spec_.LockBits)
+            continue;
+        bool match = PairOf(slot->ReadCommand, 3).kind == TPair::Data;
+        for (int i = 0; i < 3 && match; ++i) {
+            const TPair pair = PairOf(slot->ReadCommand, i);
+            match = pair.kind != TPair::Byte || pair.value == bytes[static_cast<std::size_t>(i)];
+        }
+        if (match)
+            matches.push_back(slot);
+    }
+    if (matches.empty())
+        return false;
+    result = ReadThroughMaps(matches);
+    return true;
+}
+
+bool TSimChip::FixedInstruction(const std::array<std::uint8_t, 4>& b, std::uint8_t& result) {
+    const std::uint32_t word = (std::uint32_t(b[1]) << 8) | b[2];
+    const std::uint32_t pageWords = spec_.PageSize / 2;
+    result = 0x00;
+    switch (b[0]) {
+    case 0xAC:
+        if (b[1] == 0x53) {
+            extendedAddress_ = 0;
+            result = b[2];
+            return true;
+        }
+        if ((b[1] & 0xE0) == 0x80) {
+            ChipErase();
+            return true;
+        }
+        return false;
+    case 0x30:
+        result = SignatureByte(b[2] & 0x03);
+        return true;
+    case 0x38:
+        result = CalibrationByte(b[2]);
+        return true;
+    case 0x4D:
+        extendedAddress_ = b[2];
+        return true;
+    case 0x20:
+    case 0x28:
+        result = ReadFlash((((extendedAddress_ << 16) | word) << 1) | (b[0] == 0x28 ? 1 : 0));
+        return true;
+    case 0x40:
+    case 0x48: {
+        const std::uint32_t odd = b[0] == 0x48 ? 1 : 0;
+        if (pageWords == 0) {
+            ProgramFlash((((extendedAddress_ << 16) | word) << 1) | odd, b[3]);
+        } else {
+            pageBuffer_[((word % pageWords) << 1) | odd] = b[3];
+        }
+        return true;
+    }
+    case 0x4C:
+        if (pageWords != 0) {
+            const std::uint32_t first = ((extendedAddress_ << 16) | (word - word % pageWords)) << 1;
+            for (std::uint32_t i = 0; i < pageBuffer_.size(); ++i) {
+                if (pageBuffer_[i] >= 0)
+                    ProgramFlash(first + i, static_cast<std::uint8_t>(pageBuffer_[i]));
+                pageBuffer_[i] = -1;
+            }
+        }
+        return true;
+    case 0xA0:
+        result = ReadEeprom(word);
+        return true;
+    case 0xC0:
+        WriteEeprom(word, b[3]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::uint8_t TSimChip::Instruction(std::array<std::uint8_t, 4> bytes, TSimAccess access) {
+    std::uint8_t result = 0xFF;
+    if (access == TSimAccess::Any && FixedInstruction(bytes, result))
+        return result;
+    if (WriteByTemplate(bytes, access))
+        return 0x00;
+    if (ReadByTemplate(bytes, access, result))
+        return result;
+    return 0xFF;
+}
+
+} // namespace zel::sim

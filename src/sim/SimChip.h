@@ -1,0 +1,138 @@
+#pragma once
+// The simulated target chip: memories, signature, fuse and lock bytes, calibration bytes,
+// and the AVR serial-programming instructions that the board forwards to it.
+//
+// Inner choices:
+// - Flash is programmed the way the silicon does it: a write can only clear bits (the new
+//   value is old AND written), so writing twice without a chip erase fails verification.
+//   EEPROM writes replace the byte (the EEPROM erases itself before writing).
+// - Addresses beyond a memory wrap around its size (the chip ignores the upper address
+//   lines); a chip without that memory reads 0xFF and ignores writes.
+// - The extended address register (instruction 0x4D) supplies Flash byte-address bit 17 and
+//   up; it is cleared by programming enable and by a board reset.
+// - Fuse and lock bytes are kept as written, in the layout of the descriptor's write map.
+//   A read builds its byte from the read map: a letter gives the value of that fuse bit as
+//   written, a fixed '0'/'1' gives itself, 'x' and unknown letters read as 1. When one read
+//   instruction matches several descriptors (older devices read fuse and lock bits with one
+//   instruction) the byte is combined from all of them.
+// - Instructions are decoded against the chip's own templates, so a chip made from another
+//   device (fault chip=NAME) answers in its own forms. When the older form "AC??XXXX" is
+//   shared by the fuse and lock writes, a data byte with its top three bits set (111xxxxx)
+//   is a lock write, anything else a fuse write. 0xAC 0x53 is programming enable and
+//   0xAC 100xxxxx chip erase.
+// - Chip erase sets Flash and EEPROM to 0xFF (EEPROM is kept when the EESAVE fuse bit 'Q'
+//   is programmed) and the lock byte to 0xFF; fuses stay. Lock bits do not protect memory.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zel {
+class TDevice;
+}
+
+namespace zel::sim {
+
+// One fuse byte or the lock byte: the descriptor strings and the power-on value.
+struct TSimFuseSlot {
+    bool Present = false;
+    std::string WriteMap;
+    std::string ReadMap;
+    std::string WriteCommand;
+    std::string ReadCommand;
+    std::uint8_t Value = 0xFF;
+};
+
+// Everything the chip needs to know about its device, as plain values.
+struct TSimChipSpec {
+    std::string Name;
+    std::uint32_t FlashSize = 0;
+    std::uint32_t EepromSize = 0;
+    std::uint32_t PageSize = 0;       // 0: Flash written byte by byte
+    std::uint32_t EepromPageSize = 0; // 0: none
+    std::array<std::uint8_t, 3> Signature{0xFF, 0xFF, 0xFF};
+    TSimFuseSlot LowFuse;
+    TSimFuseSlot HighFuse;
+    TSimFuseSlot ExtFuse;
+    TSimFuseSlot LockBits;
+    std::vector<std::uint8_t> Calibration; // read with 0x38 00 i; beyond the list 0xFF
+    // Write times in ms, charged only by the real-time model.
+    std::uint32_t FlashDelayMs = 0;
+    std::uint32_t EepromDelayMs = 0;
+    std::uint32_t EraseDelayMs = 0;
+};
+
+// The programmer type the simulated board stands for when it picks a device's option set.
+inline constexpr std::uint8_t SimHardwareMask = 4;
+
+// The spec of a catalogue device, seen through the option set for `mask` (the first option
+// set when none meets it). Signature: the first of the device's signatures.
+TSimChipSpec SimChipSpecFromDevice(const TDevice& device, std::uint8_t mask = SimHardwareMask);
+
+// Which commands of the board an instruction comes from, so the chip picks the matching
+// descriptor: fuse writes and reads ('F', 'f'), lock writes and reads ('L', 'l'), or a raw
+// instruction ('I') decoded against everything.
+enum class TSimAccess { Any, Fuse, Lock };
+
+class TSimChip {
+public:
+    explicit TSimChip(TSimChipSpec spec);
+
+    const TSimChipSpec& Spec() const { return spec_; }
+
+    // Executes one 4-byte instruction; returns the byte the chip shifts out during the
+    // fourth byte.
+    std::uint8_t Instruction(std::array<std::uint8_t, 4> bytes,
+                             TSimAccess access = TSimAccess::Any);
+
+    // Bulk access used by the board's block commands. Flash addresses are byte addresses.
+    std::uint8_t ReadFlash(std::uint32_t address) const;
+    void ProgramFlash(std::uint32_t address, std::uint8_t value);
+    std::uint8_t ReadEeprom(std::uint32_t address) const;
+    void WriteEeprom(std::uint32_t address, std::uint8_t value);
+    void ChipErase();
+    std::uint8_t SignatureByte(std::uint32_t index) const;
+    std::uint8_t CalibrationByte(std::uint32_t index) const;
+
+    std::uint32_t ExtendedAddress() const { return extendedAddress_; }
+    void ResetExtendedAddress() { extendedAddress_ = 0; }
+
+    // A Flash cell that keeps its old value on writes and erase (fault stuck=ADDR).
+    void AddStuckCell(std::uint32_t address) { stuck_.push_back(address); }
+    // Chip erase does nothing (fault no-erase).
+    void SetEraseDisabled(bool disabled) { eraseDisabled_ = disabled; }
+
+    // Direct views for tests and for preloading contents.
+    std::span<std::uint8_t> Flash() { return flash_; }
+    std::span<std::uint8_t> Eeprom() { return eeprom_; }
+    std::uint8_t LowFuse() const { return spec_.LowFuse.Value; }
+    std::uint8_t HighFuse() const { return spec_.HighFuse.Value; }
+    std::uint8_t ExtFuse() const { return spec_.ExtFuse.Value; }
+    std::uint8_t LockByte() const { return spec_.LockBits.Value; }
+    int ChipErases() const { return chipErases_; }
+
+private:
+    std::uint32_t FlashIndex(std::uint32_t address) const;
+    bool IsStuck(std::uint32_t index) const;
+    bool EepromSaved() const;
+    bool WriteByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAccess access);
+    bool ReadByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAccess access,
+                        std::uint8_t& result) const;
+    bool FixedInstruction(const std::array<std::uint8_t, 4>& bytes, std::uint8_t& result);
+
+    TSimChipSpec spec_;
+    std::vector<std::uint8_t> flash_;
+    std::vector<std::uint8_t> eeprom_;
+    std::vector<std::uint32_t> stuck_;
+    std::vector<int> pageBuffer_; // bytes loaded with 0x40/0x48 on a paged chip; -1: none
+    std::uint32_t extendedAddress_ = 0;
+    bool eraseDisabled_ = false;
+    int chipErases_ = 0;
+};
+
+// Reads a fuse or lock byte through its read map, as the chip answers a read instruction.
+std::uint8_t ReadThroughMaps(std::span<const TSimFuseSlot* const> slots);
+
+} // namespace zel::sim

@@ -1,0 +1,114 @@
+#include "devices/DeviceObj.h"
+#include "sim/SimChip.h"
+
+#include <algorithm>
+
+namespace zel::sim {
+
+namespace {
+
+TSimFuseSlot SlotOf(const TFuseOptions* descriptor) {
+    TSimFuseSlot slot;
+    if (descriptor == nullptr)
+        return slot;
+    slot.Present = true;
+    slot.WriteMap = descriptor->WriteMap;
+    slot.ReadMap = descriptor->ReadMap;
+    slot.WriteCommand = descriptor->WriteCommand;
+    slot.ReadCommand = descriptor->ReadCommand;
+    slot.Value = BitsToByte(descriptor->DefaultValue);
+    return slot;
+}
+
+std::array<std::uint8_t, 3> SignatureBytes(const TDevice& device) {
+    std::array<std::uint8_t, 3> bytes{0xFF, 0xFF, 0xFF};
+    if (device.Signatures.empty())
+        return bytes;
+    const std::string& text = device.Signatures.front();
+    for (std::size_t i = 0; i < 3 && text.size() >= 2 * i + 2; ++i)
+        bytes[i] = HexPairToByte(std::string_view(text).substr(2 * i, 2));
+    return bytes;
+}
+
+// Factory values a little off the nominal 0x80, different per byte as on real parts.
+constexpr std::array<std::uint8_t, 4> FactoryCalibration{0xA7, 0x9C, 0xB2, 0xA9};
+
+} // namespace
+
+TSimChipSpec SimChipSpecFromDevice(const TDevice& device, std::uint8_t mask) {
+    TSimChipSpec spec;
+    spec.Name = device.Name;
+    spec.FlashSize = static_cast<std::uint32_t>(std::max(device.FlashSize, 0));
+    spec.EepromSize = static_cast<std::uint32_t>(std::max(device.EepromSize, 0));
+    spec.PageSize = static_cast<std::uint32_t>(std::max(device.PageSize, 0));
+    spec.EepromPageSize = static_cast<std::uint32_t>(std::max(device.EepromPageSize, 0));
+    spec.Signature = SignatureBytes(device);
+    const TDeviceOptions* options = device.FindOptions(mask);
+    if (options == nullptr && !device.Options.empty())
+        options = device.Options.front().get();
+    std::size_t calibration = static_cast<std::size_t>(std::max(device.CalibrationBytes, 0));
+    if (options != nullptr) {
+        spec.LowFuse = SlotOf(options->LowFuse.get());
+        spec.HighFuse = SlotOf(options->HighFuse.get());
+        spec.ExtFuse = SlotOf(options->ExtFuse.get());
+        spec.LockBits = SlotOf(options->LockBits.get());
+        if ((options->Capabilities & dcCalibrationByte) != 0)
+            calibration = std::max<std::size_t>(calibration, 1);
+        if ((options->Capabilities & dcFourCalibrationBytes) != 0)
+            calibration = 4;
+        if ((options->Capabilities & dcPagedFlash) == 0)
+            spec.PageSize = 0;
+    }
+    calibration = std::min(calibration, FactoryCalibration.size());
+    spec.Calibration.assign(FactoryCalibration.begin(),
+                            FactoryCalibration.begin() + static_cast<std::ptrdiff_t>(calibration));
+    spec.FlashDelayMs = static_cast<std::uint32_t>(std::max(device.FlashDelay, 0));
+    spec.EepromDelayMs = static_cast<std::uint32_t>(std::max(device.EepromDelay, 0));
+    spec.EraseDelayMs = static_cast<std::uint32_t>(std::max(device.EraseDelay, 0));
+    return spec;
+}
+
+} // namespace zel::sim
+
+#include "sim/SimBoard.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace zel::sim {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(a[i])) !=
+            std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Any catalogue device, whatever programmer types list it.
+const TDevice& CatalogueDevice(const std::string& name) {
+    const TDeviceList& list = DeviceCatalogue();
+    for (int i = 0; i < list.DeviceCount(); ++i) {
+        if (SameName(list.DeviceAt(i).Name, name))
+            return list.DeviceAt(i);
+    }
+    throw std::invalid_argument("no device \"" + name + "\" in the catalogue");
+}
+
+} // namespace
+
+std::unique_ptr<TSimBoard> TSimBoard::ForDevice(const TDevice& device, TSimFaults faults) {
+    const TDevice& target = faults.Chip.empty() ? device : CatalogueDevice(faults.Chip);
+    return std::make_unique<TSimBoard>(SimChipSpecFromDevice(target), std::move(faults));
+}
+
+std::unique_ptr<TSimBoard> TSimBoard::ForDeviceName(const std::string& name, TSimFaults faults) {
+    return ForDevice(CatalogueDevice(name), std::move(faults));
+}
+
+} // namespace zel::sim

@@ -1,0 +1,122 @@
+#include "sim/SimSerialPort.h"
+
+#include "app/Clock.h"
+#include "app/isperrors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zel::sim {
+
+namespace {
+constexpr std::int64_t ByteUs = static_cast<std::int64_t>(SerialByteMicroseconds + 0.5);
+}
+
+TSimSerialPort::TSimSerialPort(TSimBoard& board, std::string deviceName)
+    : board_(board), deviceName_(std::move(deviceName)) {}
+
+void TSimSerialPort::SetDeviceName(const std::string& name) {
+    if (name != deviceName_)
+        open_ = false;
+    deviceName_ = name;
+}
+
+void TSimSerialPort::Open() {
+    if (open_)
+        return;
+    if (!available_ || (!boardPortName_.empty() && boardPortName_ != deviceName_))
+        throw EComError("Unable to open com port " + deviceName_);
+    open_ = true;
+    input_.clear();
+    wire_.clear();
+}
+
+bool TSimSerialPort::LineMatches() const {
+    return baud_ == 115200 && dataBits_ == 8 && parity_ == TParity::None;
+}
+
+std::int64_t TSimSerialPort::NowUs() const {
+    if (!board_.Faults().RealTime)
+        return 0;
+    IClock& clock = Clock();
+    return clock.PerformanceCounter() * 1'000'000 / clock.PerformanceFrequency();
+}
+
+std::size_t TSimSerialPort::InputCount() {
+    if (!board_.Faults().RealTime)
+        return input_.size();
+    const std::int64_t now = NowUs();
+    return static_cast<std::size_t>(std::count_if(
+        input_.begin(), input_.end(), [now](const TTimedByte& b) { return b.AtUs <= now; }));
+}
+
+std::size_t TSimSerialPort::OutputCount() {
+    if (!board_.Faults().RealTime)
+        return 0;
+    const std::int64_t now = NowUs();
+    while (!wire_.empty() && wire_.front() <= now)
+        wire_.pop_front();
+    return wire_.size();
+}
+
+void TSimSerialPort::CollectAnswers(std::int64_t fromUs) {
+    const bool realTime = board_.Faults().RealTime;
+    std::int64_t at = std::max(fromUs + board_.TakeBusyMicroseconds(), answerFreeUs_);
+    while (board_.HasOutput()) {
+        const std::uint8_t value = board_.TakeOutput();
+        if (realTime)
+            at += ByteUs;
+        input_.push_back({value, at});
+    }
+    answerFreeUs_ = at;
+}
+
+void TSimSerialPort::Write(std::span<const std::uint8_t> data) {
+    if (!open_)
+        throw EComError("Com port " + deviceName_ + " is not open");
+    const bool realTime = board_.Faults().RealTime;
+    std::int64_t now = NowUs();
+    for (std::uint8_t byte : data) {
+        std::int64_t arrives = 0;
+        if (realTime) {
+            arrives = std::max(now, lineFreeUs_) + ByteUs;
+            lineFreeUs_ = arrives;
+            wire_.push_back(arrives);
+        }
+        if (board_.Faults().NoBoard || !LineMatches())
+            continue;
+        board_.Receive(byte);
+        CollectAnswers(arrives);
+    }
+}
+
+std::size_t TSimSerialPort::Read(std::span<std::uint8_t> out, int timeoutMs) {
+    if (!open_)
+        throw EComError("Com port " + deviceName_ + " is not open");
+    std::size_t want = std::min(out.size(), input_.size());
+    if (want < out.size()) {
+        // Nothing more can arrive while the caller waits: the board answers only to writes.
+        Clock().Sleep(static_cast<std::uint32_t>(std::max(timeoutMs, 0)));
+    } else if (board_.Faults().RealTime && want > 0) {
+        const std::int64_t lastAt = input_[want - 1].AtUs;
+        const std::int64_t now = NowUs();
+        const std::int64_t waitUs =
+            std::min<std::int64_t>(lastAt - now, std::int64_t(timeoutMs) * 1000);
+        if (waitUs > 0)
+            Clock().BusyWaitMicroseconds(static_cast<std::uint32_t>(waitUs));
+    }
+    if (board_.Faults().RealTime) {
+        const std::int64_t now = NowUs();
+        std::size_t arrived = 0;
+        while (arrived < want && input_[arrived].AtUs <= now)
+            ++arrived;
+        want = arrived;
+    }
+    for (std::size_t i = 0; i < want; ++i) {
+        out[i] = input_.front().Value;
+        input_.pop_front();
+    }
+    return want;
+}
+
+} // namespace zel::sim

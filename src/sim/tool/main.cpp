@@ -1,0 +1,62 @@
+// zel-isp-sim: a simulated programmer board with a target chip on a pseudo-terminal.
+//
+//   zel-isp-sim [--chip NAME] [FAULTS...]
+//
+// FAULTS are the simulator's option names (no-target, garble=12, ...), one per argument or
+// comma-separated. The first line of standard output is the pseudo-terminal's path; the
+// program serves until it is killed or its standard input closes.
+
+#include "sim/SimBoard.h"
+#include "sim/SimPtyServer.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void Usage() {
+    std::cerr << "usage: zel-isp-sim [--chip NAME] [FAULT[,FAULT...]]...\n"
+                 "faults: no-board wrong-id id=edition|base|generic firmware=HHHH no-target\n"
+                 "        bad-checksum verify-fail garble=N bad-echo stall=N stuck=ADDR\n"
+                 "        no-erase chip=NAME realtime\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace zel::sim;
+    std::string chip = "ATmega8";
+    TSimFaults faults;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (arg == "--help" || arg == "-h") {
+                Usage();
+                return 0;
+            }
+            if (arg == "--chip") {
+                if (i + 1 >= argc) {
+                    Usage();
+                    return 2;
+                }
+                chip = argv[++i];
+            } else if (arg.starts_with("--chip=")) {
+                chip = arg.substr(7);
+            } else {
+                AddSimFaults(faults, arg);
+            }
+        }
+        auto board = TSimBoard::ForDeviceName(chip, faults);
+        TSimPtyServer server(*board);
+        server.Open();
+        std::cout << server.SlavePath() << std::endl;
+        server.Serve(STDIN_FILENO);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "zel-isp-sim: " << e.what() << "\n";
+        return 2;
+    }
+}

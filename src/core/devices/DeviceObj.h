@@ -93,6 +93,7 @@ std::uint8_t HexPairToByte(std::string_view pair); // "A0" -> 0xA0; not hex -> 0
 // Delays in milliseconds.
 class TTimings {
 public:
+    // Note the argument order: erase, Flash, EEPROM.
     TTimings(std::uint8_t eraseDelay, std::uint8_t flashDelay, std::uint8_t eepromDelay)
         : EraseDelay(eraseDelay), EepromDelay(eepromDelay), FlashDelay(flashDelay) {}
 

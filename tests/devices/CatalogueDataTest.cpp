@@ -345,6 +345,7 @@ TEST(CatalogueData, CatalogueOrderAtTheEdges) {
 }
 
 TEST(CatalogueData, HelpTexts) {
+    // A default-constructed (null) text is not checked; "" expects an empty text.
     struct Case {
         std::string_view device;
         std::string_view bootSize, clock, bodLevel;

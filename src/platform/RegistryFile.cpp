@@ -30,8 +30,31 @@ std::string DefaultRegistryFileName() {
 }
 
 TRegistryFile::TRegistryFile(std::string FileName) : fileName_(std::move(FileName)) {
+    read();
+}
+
+TRegistryFile::TStamp TRegistryFile::stamp() const {
+    std::error_code ec;
+    TStamp s;
+    auto time = fs::last_write_time(fileName_, ec);
+    if (ec)
+        return s;
+    s.Size = fs::file_size(fileName_, ec);
+    s.Exists = !ec;
+    s.Time = time.time_since_epoch().count();
+    return s;
+}
+
+void TRegistryFile::read() const {
+    readStamp_ = stamp();
+    tree_.Clear();
     if (auto text = ReadWholeFile(fileName_))
         ReadRegistryExport(*text, tree_);
+}
+
+void TRegistryFile::refresh() const {
+    if (!dirty_ && stamp() != readStamp_)
+        read();
 }
 
 TRegistryFile::~TRegistryFile() {
@@ -43,10 +66,12 @@ TRegistryFile::~TRegistryFile() {
 }
 
 bool TRegistryFile::KeyExists(std::string_view Path) const {
+    refresh();
     return tree_.KeyExists(Path);
 }
 
 void TRegistryFile::CreateKey(std::string_view Path) {
+    refresh();
     if (!tree_.KeyExists(Path)) {
         tree_.CreateKey(Path);
         dirty_ = true;
@@ -54,25 +79,30 @@ void TRegistryFile::CreateKey(std::string_view Path) {
 }
 
 std::vector<std::string> TRegistryFile::GetKeyNames(std::string_view Path) const {
+    refresh();
     return tree_.GetKeyNames(Path);
 }
 
 std::vector<std::string> TRegistryFile::GetValueNames(std::string_view Path) const {
+    refresh();
     return tree_.GetValueNames(Path);
 }
 
 std::optional<std::string> TRegistryFile::ReadString(std::string_view Path,
                                                      std::string_view Name) const {
+    refresh();
     return tree_.ReadString(Path, Name);
 }
 
 void TRegistryFile::WriteString(std::string_view Path, std::string_view Name,
                                 std::string_view Value) {
+    refresh();
     tree_.WriteString(Path, Name, Value);
     dirty_ = true;
 }
 
 void TRegistryFile::DeleteKey(std::string_view Path) {
+    refresh();
     if (tree_.KeyExists(Path)) {
         tree_.DeleteKey(Path);
         dirty_ = true;
@@ -88,9 +118,11 @@ void TRegistryFile::Flush() {
         fs::create_directories(folder, ec);
     WriteWholeFile(fileName_, WriteRegistryExport(tree_));
     dirty_ = false;
+    readStamp_ = stamp();
 }
 
 bool TRegistryFile::Import(const std::string& ExportFileName) {
+    refresh();
     auto text = ReadWholeFile(ExportFileName);
     if (!text)
         return false;

@@ -1,11 +1,13 @@
 #pragma once
 // The registry on Linux: the current user's keys kept in one file in the registry export
 // format, by default $XDG_CONFIG_HOME/zel-isp/registry.reg (XDG_CONFIG_HOME defaults to
-// ~/.config). The file is read when the object is made and written whole on Flush and on
-// destruction when something changed.
+// ~/.config). The file is read when the object is made, read again before use when another
+// program changed it and nothing here is waiting to be written, and written whole on Flush
+// and on destruction when something changed.
 
 #include "settings/MemoryRegistry.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zel::platform {
@@ -39,8 +41,20 @@ public:
     bool Import(const std::string& ExportFileName);
 
 private:
+    struct TStamp {
+        std::int64_t Time = 0;
+        std::uintmax_t Size = 0;
+        bool Exists = false;
+        bool operator==(const TStamp&) const = default;
+    };
+    TStamp stamp() const;
+    void read() const;
+    // Picks up a newer file another program wrote, unless changes here are pending.
+    void refresh() const;
+
     std::string fileName_;
-    TMemoryRegistry tree_;
+    mutable TMemoryRegistry tree_;
+    mutable TStamp readStamp_;
     bool dirty_ = false;
 };
 

@@ -175,3 +175,25 @@ TEST_F(RegistryForm, UnwritableFileReportsOnFlush) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegistryForm, ChangesOfAnotherProgramSurviveOurSave) {
+    platform::TRegistryFile ours;
+    TISPSettings s(&ours);
+    s.LoadStore(Global, false, EnvironmentStore); // at start-up
+    {
+        platform::TRegistryFile other; // another program writes meanwhile
+        other.WriteString("Software\\quindo\\QUORIX\\IMPORTED", "DEVICE", "ATmega16");
+        other.WriteString(Global + "\\ENVIRONMENT", "LASTDEVICE", "AT90S2313");
+        other.Flush();
+    }
+    s.PutSetting("ENVIRONMENT", "LASTDEVICE", EnvironmentStore, "ATmega8");
+    s.SaveStore(Global, false, EnvironmentStore); // at shutdown
+
+    platform::TRegistryFile after;
+    EXPECT_EQ(after.ReadString("Software\\quindo\\QUORIX\\IMPORTED", "DEVICE"), "ATmega16");
+    EXPECT_EQ(after.ReadString(Global + "\\ENVIRONMENT", "LASTDEVICE"), "ATmega8");
+}
+
+} // namespace

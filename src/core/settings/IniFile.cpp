@@ -44,11 +44,14 @@ void TIniFile::parse(std::string_view text) {
     TSection* current = nullptr;
     bool skipping = false; // under a header that lacks its closing bracket
     while (!text.empty()) {
-        auto cut = text.find('\n');
+        // CR LF, LF and a lone CR all end a line.
+        auto cut = text.find_first_of("\r\n");
         std::string_view line = text.substr(0, cut);
-        text.remove_prefix(cut == std::string_view::npos ? text.size() : cut + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        if (cut == std::string_view::npos)
+            cut = text.size();
+        else if (text[cut] == '\r' && cut + 1 < text.size() && text[cut + 1] == '\n')
+            ++cut;
+        text.remove_prefix(std::min(cut + 1, text.size()));
         if (line.size() > MaxLineLength)
             continue;
 

@@ -1,7 +1,7 @@
 #pragma once
 // An INI file in the system's form: "[SECTION]" lines and "ident=value" lines, nothing
 // quoted or escaped. Sections and idents are looked up without regard to letter case and
-// keep the case they were first written with. CR LF and LF endings read alike; the file
+// keep the case they were first written with. CR LF, LF and CR endings read alike; the file
 // keeps its ending style, new files get CR LF. Lines that are not a section header or an
 // ident line (comments, junk) are kept with their section; a line longer than
 // MaxLineLength, or the lines under a header that lacks its closing bracket, are dropped.

@@ -95,6 +95,8 @@ void TPpdevLpt::release() {
         ::close(fd_);
     }
     fd_ = -1;
+    data_ = 0;
+    control_ = 0;
     base_ = 0;
     baseKnown_ = false;
     ecrAccess_ = -1;
@@ -168,6 +170,8 @@ void TPpdevLpt::writeData() {
 
 // Electrical levels of the connector pins; pins 1, 14, 17 and 11 are inverted in hardware.
 bool TPpdevLpt::GetPin(int pin) {
+    if (fd_ < 0)
+        return false;
     switch (pin) {
     case 1:
         return (control_ & PARPORT_CONTROL_STROBE) == 0;
@@ -195,6 +199,8 @@ bool TPpdevLpt::GetPin(int pin) {
 }
 
 void TPpdevLpt::SetPin(int pin, bool level) {
+    if (fd_ < 0)
+        return;
     const auto setControl = [&](unsigned char bit, bool set) {
         control_ = static_cast<std::uint8_t>(set ? control_ | bit : control_ & ~bit);
         writeControl();

@@ -7,7 +7,6 @@
 // byte transfer, the ready wait, the block read, Connect and Disconnect.
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -90,11 +89,20 @@ public:
     std::uint16_t PortIndex = 0;
     std::uint8_t FlashTime = 0;
     std::uint8_t EepromTime = 0;
-    // Told the ECR value DetectEcr found, so the main window stores it as
-    // ENVIRONMENT / ECRregister.
-    std::function<void(std::uint8_t)> OnEcrDetected;
 
 protected:
+    // Runs `send`, the data part of a command that DoProgress may end early; an exception
+    // out of it leaves the board inside the command, so the next EnsureTarget resets it.
+    template <class F> void Streaming(F&& send) {
+        try {
+            send();
+        } catch (...) {
+            LinkInterrupted = true;
+            throw;
+        }
+    }
+    bool LinkInterrupted = false;
+
     // One byte of a raw 4-byte ISP instruction: 'I', the byte, the byte shifted back.
     std::uint8_t IspTransfer(std::uint8_t value);
     // The wrong-programmer warning box, then the failure it leads to.

@@ -11,6 +11,7 @@
 #include "programmer/ProgrammerState.h"
 #include "programmer/SmartParallel.h"
 #include "programmer/VavizTimer.h"
+#include "settings/ISPSettings.h"
 #include "ui/UIService.h"
 
 namespace zel {
@@ -224,6 +225,7 @@ void TSmartParallel::LoadSettings() {
 }
 
 bool TSmartParallel::Connect() {
+    LinkInterrupted = false;
     auto& kit = LptDriver();
     kit.Open();
     if (!kit.IsOpen())
@@ -346,6 +348,15 @@ void TSmartParallel::CheckTarget() {
 }
 
 void TSmartParallel::EnsureTarget() {
+    if (LinkInterrupted) {
+        // The board still waits for the rest of an abandoned command and would take our
+        // bytes as its data; only a reset brings it back.
+        LinkInterrupted = false;
+        Disconnect();
+        Connect();
+        CheckTarget();
+        return;
+    }
     try {
         SendParameters(false);
         CheckTarget();
@@ -379,8 +390,9 @@ void TSmartParallel::DetectEcr() {
         DoProgress(v, 255);
         if (works) {
             EcrValue = static_cast<std::uint8_t>(v);
-            if (OnEcrDetected)
-                OnEcrDetected(EcrValue);
+            if (Settings)
+                Settings->PutSetting("ENVIRONMENT", "ECRregister", EnvironmentStore,
+                                     TSettingValue(int(EcrValue)));
             return;
         }
     }

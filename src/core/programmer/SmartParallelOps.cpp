@@ -108,10 +108,12 @@ void TSmartParallel::ProgramFlash(THexList& image) {
             continue;
         if (a != next)
             SetAddress(a);
-        SendCommand('B');
-        for (std::uint32_t i = 0; i < FlashWriteBlock; ++i)
-            SendByte(image.GetValue(a + i));
-        DoProgress(std::int32_t(a + FlashWriteBlock), Device->FlashSize);
+        Streaming([&] {
+            SendCommand('B');
+            for (std::uint32_t i = 0; i < FlashWriteBlock; ++i)
+                SendByte(image.GetValue(a + i));
+            DoProgress(std::int32_t(a + FlashWriteBlock), Device->FlashSize);
+        });
         if (!WaitReady())
             throw EISPException(TimedOutMessage, false, {}, HardwareName);
         ReadAck();
@@ -132,25 +134,27 @@ void TSmartParallel::ProgramFlashPaged(const THexList& image) {
     // Sends the pages of one part starting at `base`, numbered from 0 inside the part, in one
     // 'Q' command; `report` gives the progress after each page.
     const auto sendPart = [&](std::uint32_t base, std::uint32_t count, auto report) {
-        SendCommand('Q');
-        SendByte(static_cast<std::uint8_t>(count & 0xFF));
-        SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
-        std::uint32_t sent = 0;
-        for (std::uint32_t p = 0; p < pages; ++p) {
-            const std::uint32_t address = base + p * pageSize;
-            if (holdsData(image, address, pageSize)) {
-                SendByte(static_cast<std::uint8_t>(pageSize & 0xFF));
-                SendByte(static_cast<std::uint8_t>((p >> 8) & 0xFF));
-                SendByte(static_cast<std::uint8_t>(p & 0xFF));
-                for (std::uint32_t i = 0; i < pageSize; ++i)
-                    SendByte(image.GetValue(address + i));
-                ++sent;
+        Streaming([&] {
+            SendCommand('Q');
+            SendByte(static_cast<std::uint8_t>(count & 0xFF));
+            SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
+            std::uint32_t sent = 0;
+            for (std::uint32_t p = 0; p < pages; ++p) {
+                const std::uint32_t address = base + p * pageSize;
+                if (holdsData(image, address, pageSize)) {
+                    SendByte(static_cast<std::uint8_t>(pageSize & 0xFF));
+                    SendByte(static_cast<std::uint8_t>((p >> 8) & 0xFF));
+                    SendByte(static_cast<std::uint8_t>(p & 0xFF));
+                    for (std::uint32_t i = 0; i < pageSize; ++i)
+                        SendByte(image.GetValue(address + i));
+                    ++sent;
+                }
+                if (LinkMode == 1)
+                    WaitMicroseconds(std::uint32_t(SckSpeed) * std::uint32_t(Device->FlashDelay) *
+                                     1000);
+                report(p, sent);
             }
-            if (LinkMode == 1)
-                WaitMicroseconds(std::uint32_t(SckSpeed) * std::uint32_t(Device->FlashDelay) *
-                                 1000);
-            report(p, sent);
-        }
+        });
         ReadAck();
     };
     const auto countPages = [&](std::uint32_t base) {
@@ -258,21 +262,24 @@ void TSmartParallel::ProgramEEPROM(THexList& image) {
     EnsureTarget();
     SetAddress(0);
     DoProgress(0, eepromSize);
-    SendCommand('G');
-    SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
-    SendByte(static_cast<std::uint8_t>(count & 0xFF));
-    for (std::int32_t a = 0; a < eepromSize; a += block) {
-        if (!partial || holdsData(image, std::uint32_t(a), std::uint32_t(block))) {
-            SendByte(static_cast<std::uint8_t>((a >> 8) & 0xFF));
-            SendByte(static_cast<std::uint8_t>(a & 0xFF));
-            SendByte(static_cast<std::uint8_t>(block & 0xFF));
-            for (std::int32_t i = 0; i < block; ++i)
-                SendByte(image.GetValue(std::uint32_t(a + i)));
-            if (LinkMode == 1)
-                WaitMicroseconds(std::uint32_t(block) * std::uint32_t(Device->EepromDelay) * 1000);
+    Streaming([&] {
+        SendCommand('G');
+        SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
+        SendByte(static_cast<std::uint8_t>(count & 0xFF));
+        for (std::int32_t a = 0; a < eepromSize; a += block) {
+            if (!partial || holdsData(image, std::uint32_t(a), std::uint32_t(block))) {
+                SendByte(static_cast<std::uint8_t>((a >> 8) & 0xFF));
+                SendByte(static_cast<std::uint8_t>(a & 0xFF));
+                SendByte(static_cast<std::uint8_t>(block & 0xFF));
+                for (std::int32_t i = 0; i < block; ++i)
+                    SendByte(image.GetValue(std::uint32_t(a + i)));
+                if (LinkMode == 1)
+                    WaitMicroseconds(std::uint32_t(block) * std::uint32_t(Device->EepromDelay) *
+                                     1000);
+            }
+            DoProgress(a, eepromSize);
         }
-        DoProgress(a, eepromSize);
-    }
+    });
     ReadAck();
 }
 
@@ -292,26 +299,28 @@ void TSmartParallel::TransferEEPROM(THexList& image, bool verify) {
     std::uint32_t address = 0;
     for (std::int32_t i = 0; i < eepromSize; i += EepromReadBlock) {
         DoProgress(i, eepromSize);
-        SendCommand('g');
-        for (int n = 0; n < EepromReadBlock; ++n, ++address) {
-            const std::uint8_t value = ReceiveByte();
-            if (!verify) {
-                image.SetValue(address, value);
-                ProcessPendingMessages();
-                image.SetStatus(address, ps_read);
-                continue;
+        Streaming([&] {
+            SendCommand('g');
+            for (int n = 0; n < EepromReadBlock; ++n, ++address) {
+                const std::uint8_t value = ReceiveByte();
+                if (!verify) {
+                    image.SetValue(address, value);
+                    ProcessPendingMessages();
+                    image.SetStatus(address, ps_read);
+                    continue;
+                }
+                const std::uint8_t expected = image.GetValue(address);
+                if (skipBlank && expected == EmptyValue)
+                    continue;
+                if (value == expected) {
+                    image.SetStatus(address, ps_verified);
+                } else {
+                    image.SetStatus(address, ps_failed);
+                    StatusLine(verifyLine(address, value, expected));
+                    failed = true;
+                }
             }
-            const std::uint8_t expected = image.GetValue(address);
-            if (skipBlank && expected == EmptyValue)
-                continue;
-            if (value == expected) {
-                image.SetStatus(address, ps_verified);
-            } else {
-                image.SetStatus(address, ps_failed);
-                StatusLine(verifyLine(address, value, expected));
-                failed = true;
-            }
-        }
+        });
         ReadAck();
     }
     if (failed)

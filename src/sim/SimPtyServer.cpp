@@ -22,12 +22,14 @@ namespace {
 
 void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
+    int waits = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno == EAGAIN) {
+            if (errno == EAGAIN && ++waits <= 20) {
+                // A client that does not read for two seconds loses the rest.
                 pollfd p{fd, POLLOUT, 0};
                 ::poll(&p, 1, 100);
                 continue;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 using namespace zel;
 
@@ -141,4 +142,15 @@ TEST(SettingsStore, ProcessRegistryIsInMemoryUntilOneIsInstalled) {
               "ZEL-ISP");
     EXPECT_NE(&Registry(), &mine);
     EXPECT_FALSE(Registry().KeyExists("Software\\quindo\\QUORIX\\GLOBAL\\ENVIRONMENT"));
+}
+
+TEST(SettingsStore, ARegistryThatCannotBeWrittenStillLoadsButSaveReports) {
+    struct TReadOnly : TMemoryRegistry {
+        void Flush() override { throw std::runtime_error("Cannot write \"registry.reg\""); }
+    } reg;
+    reg.WriteString("Software\\quindo\\QUORIX\\GLOBAL\\ENVIRONMENT", "LASTDEVICE", "ATmega8");
+    TISPSettings s(&reg);
+    s.LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    EXPECT_EQ(s.GetSetting("ENVIRONMENT", "LASTDEVICE", "").AsString(), "ATmega8");
+    EXPECT_THROW(s.SaveStore(EnvironmentRegistryPath, false, EnvironmentStore), std::runtime_error);
 }

@@ -5,6 +5,7 @@
 #include "settings/Registry.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 namespace zel {
@@ -74,7 +75,12 @@ void TISPSettings::LoadStore(std::string_view Path, bool UseIniFile, std::uint8_
             if (auto value = reg.ReadString(key, name))
                 PutSetting(section, name, Store, *value);
     }
-    reg.Flush();
+    try {
+        reg.Flush(); // keeps the key made by opening it
+    } catch (const std::runtime_error&) {
+        // A registry that cannot be written must not stop the settings from being read;
+        // the next save reports it.
+    }
 }
 
 void TISPSettings::SaveStore(std::string_view Path, bool UseIniFile, std::uint8_t Store) {

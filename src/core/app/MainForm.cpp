@@ -27,6 +27,7 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 TMain::TMain(IUIService& ui, std::string programFolder, std::string version)
     : ProgramFolder(std::move(programFolder)), ui_(ui) {
     AutoProgramRunning = false;
+    AppSettings = std::make_unique<TISPSettings>();
     WorkspaceFile.clear();
     FI = TFileVersionInfo::FromBuild(version);
     Busy = false;
@@ -341,8 +342,8 @@ void TMain::UpdateActions() {
 }
 
 std::string TMain::CurrentHardwareName() const {
-    // SwitchDevice keeps the hardware selector on the current programmer's HardwareName.
-    return HardwareSelector.Text();
+    // Without a programmer the selector still names the hardware that was chosen.
+    return CurrentProgrammer ? CurrentProgrammer->HardwareName : HardwareSelector.Text();
 }
 
 } // namespace zel

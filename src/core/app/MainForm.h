@@ -10,6 +10,8 @@
 #include "app/MainView.h"
 #include "app/StatusPanel.h"
 #include "buffers/HexList.h"
+#include "programmer/ISPProgrammer.h"
+#include "settings/ISPSettings.h"
 #include "ui/ControlState.h"
 #include "ui/UIService.h"
 
@@ -23,9 +25,7 @@
 
 namespace zel {
 
-class TISPProgrammer;
 class TBaseFuseForm;
-class TISPSettings;
 
 // Owning pointer whose deleter travels with the object, so the owner needs no more than the
 // owned class's name. Make one with Own(std::make_unique<T>(...)).
@@ -67,9 +67,9 @@ public:
     IUIService& UI() { return ui_; }
 
     // ---- application-wide objects
-    TOwned<TISPSettings> AppSettings = NoObject<TISPSettings>();
+    std::unique_ptr<TISPSettings> AppSettings;
     std::unique_ptr<TZorvaProject> CurrentProject;
-    TOwned<TISPProgrammer> CurrentProgrammer = NoObject<TISPProgrammer>();
+    std::unique_ptr<TISPProgrammer> CurrentProgrammer;
     TOwned<TBaseFuseForm> FuseFrame = NoObject<TBaseFuseForm>();
     TFileVersionInfo FI;
     const std::string ProgramFolder;

@@ -1,6 +1,7 @@
 #pragma once
 // Name comparison without regard to letter case, as the system's INI files and registry
-// compare section, ident, key and value names (ASCII letters).
+// compare section, ident, key and value names (ASCII letters), and the trimming of blanks
+// around names and values read from files.
 
 #include <string_view>
 
@@ -17,6 +18,14 @@ inline bool SameText(std::string_view a, std::string_view b) {
         if (UpCaseAscii(a[i]) != UpCaseAscii(b[i]))
             return false;
     return true;
+}
+
+inline std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
 }
 
 } // namespace zel

@@ -11,14 +11,6 @@ namespace zel {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 // A name or value cannot hold a line break in this form: what follows it would become lines
 // of their own (a path with a newline could plant a section). Only the first line is kept.
 std::string_view firstLine(std::string_view s) {
@@ -55,7 +47,7 @@ void TIniFile::parse(std::string_view text) {
         if (line.size() > MaxLineLength)
             continue;
 
-        std::string_view trimmed = trimBlanks(line);
+        std::string_view trimmed = TrimBlanks(line);
         if (trimmed.starts_with('[')) {
             auto close = trimmed.find(']');
             if (close == std::string_view::npos) {
@@ -64,7 +56,7 @@ void TIniFile::parse(std::string_view text) {
                 continue;
             }
             skipping = false;
-            std::string_view name = trimBlanks(trimmed.substr(1, close - 1));
+            std::string_view name = TrimBlanks(trimmed.substr(1, close - 1));
             current = find(name);
             if (!current) {
                 sections_.push_back(TSection{std::string(name), {}});
@@ -80,13 +72,13 @@ void TIniFile::parse(std::string_view text) {
         }
         auto eq = trimmed.find('=');
         std::string_view ident =
-            eq == std::string_view::npos ? std::string_view{} : trimBlanks(trimmed.substr(0, eq));
+            eq == std::string_view::npos ? std::string_view{} : TrimBlanks(trimmed.substr(0, eq));
         if (trimmed.starts_with(';') || ident.empty()) {
             current->Lines.push_back(TLine{{}, {}, std::string(line)});
             continue;
         }
         current->Lines.push_back(
-            TLine{std::string(ident), std::string(trimBlanks(trimmed.substr(eq + 1))), {}});
+            TLine{std::string(ident), std::string(TrimBlanks(trimmed.substr(eq + 1))), {}});
     }
 }
 
@@ -160,8 +152,8 @@ bool TIniFile::ReadBool(std::string_view Section, std::string_view Ident, bool D
 
 void TIniFile::WriteString(std::string_view Section, std::string_view Ident,
                            std::string_view Value) {
-    Section = trimBlanks(firstLine(Section));
-    Ident = trimBlanks(firstLine(Ident));
+    Section = TrimBlanks(firstLine(Section));
+    Ident = TrimBlanks(firstLine(Ident));
     Value = firstLine(Value);
     TSection* s = find(Section);
     if (!s) {

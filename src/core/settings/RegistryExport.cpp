@@ -9,14 +9,6 @@ namespace zel {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 void appendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -62,7 +54,7 @@ std::vector<std::uint32_t> codePoints(std::string_view s) {
     std::vector<std::uint32_t> cps;
     for (std::size_t i = 0; i < s.size();) {
         const auto b = std::uint8_t(s[i]);
-        int n = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+        int n = b >= 0xF5 ? 0 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : 0;
         if (b < 0x80 || n == 0 || i + n >= s.size()) {
             cps.push_back(b);
             ++i;
@@ -231,7 +223,7 @@ void ReadRegistryExport(std::string_view Text, TMemoryRegistry& into) {
             Text.remove_prefix(cut == std::string_view::npos ? Text.size() : cut + 1);
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
-            return trimBlanks(line);
+            return TrimBlanks(line);
         };
         std::string_view line = nextLine();
         if (line.empty() || line.starts_with(';'))
@@ -268,14 +260,14 @@ void ReadRegistryExport(std::string_view Text, TMemoryRegistry& into) {
         } else {
             continue;
         }
-        rest = trimBlanks(rest);
+        rest = TrimBlanks(rest);
         if (!rest.starts_with('='))
             continue;
-        rest = trimBlanks(rest.substr(1));
+        rest = TrimBlanks(rest.substr(1));
         if (rest == "-") {
             into.DeleteValue(*key, name);
         } else if (rest.starts_with('"')) {
-            if (auto data = unquote(rest); data && trimBlanks(rest).empty())
+            if (auto data = unquote(rest); data && TrimBlanks(rest).empty())
                 into.SetValue(*key, {name, std::move(*data), true});
         } else if (rest.starts_with("hex(1):")) {
             if (auto bytes = hexBytes(rest.substr(7))) {

@@ -8,16 +8,8 @@ namespace zel {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 bool tryStrToInt(std::string_view text, std::int64_t& out) {
-    std::string_view s = trimBlanks(text);
+    std::string_view s = TrimBlanks(text);
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     if (s.empty() || s.front() == '+')
@@ -41,7 +33,7 @@ std::int64_t StrToIntDef(std::string_view text, std::int64_t def) {
 }
 
 bool StrToBool(std::string_view text) {
-    std::string_view s = trimBlanks(text);
+    std::string_view s = TrimBlanks(text);
     if (SameText(s, "True"))
         return true;
     if (SameText(s, "False"))

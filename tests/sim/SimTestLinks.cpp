@@ -130,7 +130,7 @@ void TInProcessSerialHost::Send(const Bytes& bytes) {
 
 Bytes TInProcessSerialHost::Receive(std::size_t count) {
     Bytes result(count);
-    const std::size_t got = port_.Read(result, 100);
+    const std::size_t got = port_.Read(result, 0);
     if (got < count)
         throw TLinkTimeout("serial answer too short");
     return result;

@@ -51,7 +51,7 @@ public:
     bool WaitReady();
 
 private:
-    static constexpr int Polls = 1000;
+    static constexpr int Polls = 100000; // 100 ms on the virtual clock in the real-time model
     TSimParallelPort& port_;
 };
 

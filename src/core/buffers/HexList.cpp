@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/isperrors.h"
+#include "devices/DeviceObj.h"
 
 namespace zel {
 
@@ -73,13 +74,12 @@ std::int64_t THexList::LastUsedLineEnd() const {
     return static_cast<std::int64_t>((used - 1) | 0x0Fu);
 }
 
-void TZorvaProject::AssignDeviceSizes(const TDevice* device, std::int64_t flashSize,
-                                      std::int64_t eepromSize) {
-    device_ = device;
-    if (flashSize > 0)
-        FlashBuffer.SetSize(static_cast<std::uint32_t>(flashSize));
-    if (eepromSize > 0)
-        EEPROMBuffer.SetSize(static_cast<std::uint32_t>(eepromSize));
+void TZorvaProject::AssignDevice(const TDevice& device) {
+    device_ = &device;
+    if (device.FlashSize > 0)
+        FlashBuffer.SetSize(static_cast<std::uint32_t>(device.FlashSize));
+    if (device.EepromSize > 0)
+        EEPROMBuffer.SetSize(static_cast<std::uint32_t>(device.EepromSize));
 }
 
 } // namespace zel

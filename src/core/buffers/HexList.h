@@ -2,7 +2,6 @@
 // One memory image of the target (Flash or EEPROM): a value and a status set per byte address,
 // and the project object that owns the two images and refers to the selected device.
 
-#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -98,13 +97,7 @@ public:
 
     // Stores the device; a non-zero FlashSize resizes (and so clears) FlashBuffer, a
     // non-zero EepromSize resizes EEPROMBuffer. A device without EEPROM leaves that buffer.
-    // (A template only so this header does not need DeviceObj.h; call it with a TDevice.)
-    template <class Device>
-    requires std::same_as<Device, TDevice>
-    void AssignDevice(const Device& device) {
-        AssignDeviceSizes(&device, static_cast<std::int64_t>(device.FlashSize),
-                          static_cast<std::int64_t>(device.EepromSize));
-    }
+    void AssignDevice(const TDevice& device);
 
     const TDevice* Device() const { return device_; }
 
@@ -114,8 +107,6 @@ public:
     void SetEEPROMFileName(std::string name) { EEPROMBuffer.FileName = std::move(name); }
 
 private:
-    void AssignDeviceSizes(const TDevice* device, std::int64_t flashSize, std::int64_t eepromSize);
-
     const TDevice* device_ = nullptr;
 };
 

@@ -1,0 +1,443 @@
+#include "gui/controls/HexWindowView.h"
+
+#include "gui/controls/OemCharset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <optional>
+
+namespace zel::gui {
+
+namespace {
+
+std::optional<TControlKey> ViewerKey(int key) {
+    switch (key) {
+    case Qt::Key_Backspace:
+        return TControlKey::Backspace;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return TControlKey::Tab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TControlKey::Enter;
+    case Qt::Key_Escape:
+        return TControlKey::Escape;
+    case Qt::Key_PageUp:
+        return TControlKey::PageUp;
+    case Qt::Key_PageDown:
+        return TControlKey::PageDown;
+    case Qt::Key_End:
+        return TControlKey::End;
+    case Qt::Key_Home:
+        return TControlKey::Home;
+    case Qt::Key_Left:
+        return TControlKey::Left;
+    case Qt::Key_Up:
+        return TControlKey::Up;
+    case Qt::Key_Right:
+        return TControlKey::Right;
+    case Qt::Key_Down:
+        return TControlKey::Down;
+    case Qt::Key_Control:
+        return TControlKey::Control;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool BusyCursorShown() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && (cursor->shape() == Qt::WaitCursor || cursor->shape() == Qt::BusyCursor);
+}
+
+constexpr int WheelLinesPerNotch = 3;
+
+} // namespace
+
+HexColours FlashViewerColours() {
+    HexColours colours;
+    colours.Back = QApplication::palette().color(QPalette::Button);
+    colours.Label = QColor(0, 0, 128);
+    return colours;
+}
+
+HexColours EEPROMViewerColours() {
+    HexColours colours;
+    colours.Back = QApplication::palette().color(QPalette::Button);
+    colours.Label = QColor(0, 128, 0);
+    return colours;
+}
+
+HexWindowView::HexWindowView(QWidget* parent)
+    : QWidget(parent), popup_(std::make_unique<QMenu>(this)) {
+    // "Terminal" is a Windows font; the desktop's own fixed-pitch font takes its place.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSize(10);
+    setFont(fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(150, 100);
+
+    scrollBar_.setSingleStep(1);
+    scrollBar_.setFocusPolicy(Qt::NoFocus);
+    connect(&scrollBar_, &QScrollBar::actionTriggered, this, &HexWindowView::ScrollBarAction);
+    connect(&scrollBar_, &QScrollBar::sliderReleased, this, [this] {
+        model_.ScrollTo(TScrollCode::ThumbPosition, scrollBar_.sliderPosition(), false);
+    });
+    connect(popup_.get(), &QMenu::aboutToShow, this, &HexWindowView::UpdatePopupEntries);
+
+    model_.OnRepaint = [this] {
+        SyncScrollBar();
+        update();
+    };
+    UpdateMetrics();
+    SyncScrollBar();
+}
+
+HexWindowView::~HexWindowView() {
+    model_.OnRepaint = nullptr;
+}
+
+void HexWindowView::SetBuffer(THexList* buffer) {
+    model_.SetData(buffer);
+}
+void HexWindowView::ResetView() {
+    model_.ResetView();
+}
+void HexWindowView::ClearBuffer() {
+    model_.ClearBuffer();
+}
+void HexWindowView::Repaint() {
+    model_.Repaint();
+}
+
+void HexWindowView::SetColours(const HexColours& colours) {
+    colours_ = colours;
+    update();
+}
+
+void HexWindowView::SetPopupActions(const QList<QAction*>& actions) {
+    entries_.clear();
+    entryActions_.clear();
+    popup_->clear();
+    popup_->addActions(actions);
+}
+
+void HexWindowView::SetPopupEntries(std::vector<HexPopupEntry> entries) {
+    popup_->clear();
+    entryActions_.clear();
+    entries_ = std::move(entries);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].Caption.isEmpty()) {
+            entryActions_.append(popup_->addSeparator());
+            continue;
+        }
+        QAction* action = popup_->addAction(entries_[i].Caption);
+        connect(action, &QAction::triggered, this, [this, i] {
+            if (i < entries_.size() && entries_[i].Execute)
+                entries_[i].Execute();
+        });
+        entryActions_.append(action);
+    }
+    UpdatePopupEntries();
+}
+
+void HexWindowView::UpdatePopupEntries() {
+    for (qsizetype i = 0; i < entryActions_.size(); ++i) {
+        const HexPopupEntry& entry = entries_[static_cast<std::size_t>(i)];
+        if (!entry.Caption.isEmpty())
+            entryActions_[i]->setEnabled(entry.Execute && (!entry.Enabled || entry.Enabled()));
+    }
+}
+
+QString HexWindowView::HintString() const {
+    // The model separates lines with CR (CR LF over the character column); the last line
+    // ends with the byte itself, shown as its sign.
+    const std::string& hint = model_.Hint;
+    static constexpr std::string_view AsciiLabel = "As Ascii: ";
+    const std::size_t at = hint.rfind(AsciiLabel);
+    const std::string head = at == std::string::npos ? hint : hint.substr(0, at);
+    QString text;
+    for (char c : head) {
+        if (c == '\r')
+            text += QLatin1Char('\n');
+        else if (c != '\n')
+            text += QLatin1Char(c);
+    }
+    if (at != std::string::npos)
+        text += QString::fromLatin1(AsciiLabel.data(), AsciiLabel.size()) +
+                OemString(std::string_view(hint).substr(at + AsciiLabel.size()));
+    return text;
+}
+
+QSize HexWindowView::sizeHint() const {
+    return {model_.Draw().Width + scrollBar_.sizeHint().width(), 100};
+}
+
+QSize HexWindowView::minimumSizeHint() const {
+    return {150, 100};
+}
+
+void HexWindowView::UpdateMetrics() {
+    const QFontMetrics fm(font());
+    THexMetrics m;
+    m.AddressWidth = fm.horizontalAdvance(QStringLiteral("AAAAAAAA "));
+    m.AddressHitWidth = fm.horizontalAdvance(QStringLiteral("AAAAAAAAA"));
+    m.ByteWidth = fm.horizontalAdvance(QStringLiteral("AAA"));
+    m.DigitsWidth = fm.horizontalAdvance(QStringLiteral("AA"));
+    m.CharWidth = fm.horizontalAdvance(QLatin1Char('A'));
+    m.LineHeight = fm.height();
+    model_.SetMetrics(m);
+    model_.SetClientHeight(height());
+    updateGeometry();
+}
+
+void HexWindowView::SyncScrollBar() {
+    const THexScrollBar& bar = model_.ScrollBar();
+    const QSignalBlocker block(&scrollBar_);
+    scrollBar_.setRange(bar.Min, bar.Max);
+    scrollBar_.setPageStep(bar.Page);
+    if (!scrollBar_.isSliderDown())
+        scrollBar_.setValue(bar.Position);
+}
+
+void HexWindowView::ScrollBarAction(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        model_.ScrollTo(TScrollCode::LineDown, 0, false);
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        model_.ScrollTo(TScrollCode::LineUp, 0, false);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        model_.ScrollTo(TScrollCode::PageDown, 0, false);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        model_.ScrollTo(TScrollCode::PageUp, 0, false);
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        model_.ScrollTo(TScrollCode::Top, 0, false);
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        model_.ScrollTo(TScrollCode::Bottom, 0, false);
+        break;
+    case QAbstractSlider::SliderMove:
+        if (scrollBar_.isSliderDown())
+            return; // dragging the thumb: nothing until it is released
+        model_.ScrollTo(TScrollCode::ThumbPosition, scrollBar_.sliderPosition(), false);
+        break;
+    default:
+        return;
+    }
+    // The model decides where the bar ends up; Qt would otherwise apply its own step.
+    scrollBar_.setSliderPosition(model_.ScrollBar().Position);
+}
+
+QColor HexWindowView::RoleColour(THexColour role) const {
+    switch (role) {
+    case THexColour::Label:
+        return colours_.Label;
+    case THexColour::Data:
+        return colours_.Data;
+    case THexColour::Ascii:
+        return colours_.Ascii;
+    case THexColour::Error:
+        return colours_.Error;
+    case THexColour::Pass:
+        return colours_.Pass;
+    case THexColour::CursorText:
+        return Qt::white;
+    case THexColour::CursorBack:
+    case THexColour::Frame:
+        return Qt::black;
+    case THexColour::HighlightText:
+        return palette().color(QPalette::HighlightedText);
+    case THexColour::Highlight:
+        return palette().color(QPalette::Highlight);
+    }
+    return colours_.Data;
+}
+
+bool HexWindowView::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        // The viewer wants Tab for itself (it switches columns); Ctrl+Tab is not focus
+        // navigation for Qt, so it arrives at keyPressEvent anyway.
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        QToolTip::showText(help->globalPos(), HintString(), this);
+        return true;
+    }
+    if (e->type() == QEvent::ContextMenu) {
+        auto* menu = static_cast<QContextMenuEvent*>(e);
+        if (!popup_->isEmpty())
+            popup_->popup(menu->globalPos());
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void HexWindowView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const int clientWidth = width() - scrollBar_.width();
+    p.fillRect(QRect(0, 0, clientWidth, height()), colours_.Back);
+    p.setClipRect(QRect(0, 0, clientWidth, height()));
+    p.setFont(font());
+    const QFontMetrics fm(font());
+    const int ascent = fm.ascent();
+    const THexMetrics& m = model_.Metrics();
+
+    const THexPicture picture = model_.Draw();
+    for (const THexText& text : picture.Texts) {
+        if (text.Back)
+            p.fillRect(QRect(text.X, text.Y, text.Width, m.LineHeight), RoleColour(*text.Back));
+        p.setPen(RoleColour(text.Colour));
+        if (text.Cells) {
+            // One sign a cell: fall-back glyphs from other fonts must not shift the column.
+            for (std::size_t i = 0; i < text.Text.size(); ++i)
+                p.drawText(text.X + static_cast<int>(i) * m.CharWidth, text.Y + ascent,
+                           QString(OemChar(static_cast<std::uint8_t>(text.Text[i]))));
+        } else {
+            p.drawText(
+                text.X, text.Y + ascent,
+                QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
+        }
+    }
+    if (picture.Frame) {
+        p.setPen(RoleColour(THexColour::Frame));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(picture.Frame->X, picture.Frame->Y, picture.Frame->Width - 1,
+                   picture.Frame->Height - 1);
+    }
+}
+
+void HexWindowView::resizeEvent(QResizeEvent*) {
+    const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    scrollBar_.setGeometry(width() - barWidth, 0, barWidth, height());
+    model_.SetClientHeight(height());
+    update();
+}
+
+void HexWindowView::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange)
+        UpdateMetrics();
+    QWidget::changeEvent(e);
+}
+
+void HexWindowView::keyPressEvent(QKeyEvent* e) {
+    if (e->modifiers() & Qt::AltModifier) {
+        QWidget::keyPressEvent(e); // menu mnemonics and the window's shortcuts
+        return;
+    }
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    if (const std::optional<TControlKey> key = ViewerKey(e->key())) {
+        // Ctrl may have gone down while another control had the focus.
+        const bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+        if (*key != TControlKey::Control && ctrl != model_.CtrlDown()) {
+            if (ctrl)
+                model_.KeyDown(TControlKey::Control);
+            else
+                model_.KeyUp(TControlKey::Control);
+        }
+        if (model_.KeyDown(*key) == THexKeyResult::FocusParent) {
+            if (QWidget* parent = parentWidget()) {
+                parent->setFocus(Qt::TabFocusReason);
+                QCoreApplication::postEvent(
+                    parent, std::make_unique<QKeyEvent>(e->type(), e->key(), e->modifiers(),
+                                                        e->text(), e->isAutoRepeat(), e->count())
+                                .release());
+            }
+        }
+        e->accept();
+        return;
+    }
+    bool typed = false;
+    for (const QChar c : e->text()) {
+        const std::optional<std::uint8_t> code = OemCode(c);
+        if (code && *code >= 32) {
+            model_.KeyPress(*code);
+            typed = true;
+        }
+    }
+    if (typed)
+        e->accept();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void HexWindowView::keyReleaseEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Control)
+        model_.KeyUp(TControlKey::Control);
+    QWidget::keyReleaseEvent(e);
+}
+
+void HexWindowView::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    const QPoint at = e->position().toPoint();
+    model_.MouseDown(at.x(), at.y());
+}
+
+void HexWindowView::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint at = e->position().toPoint();
+    if (model_.MouseMove(at.x(), at.y(), BusyCursorShown()) && QToolTip::isVisible()) {
+        // Re-show the hint so it follows the pointer to the new byte.
+        QToolTip::hideText();
+        QToolTip::showText(e->globalPosition().toPoint(), HintString(), this);
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void HexWindowView::wheelEvent(QWheelEvent* e) {
+    // A wheel notch (120) scrolls three lines, like the scroll bar's arrows three times.
+    wheelRemainder_ += e->angleDelta().y();
+    const int step = 120 / WheelLinesPerNotch;
+    while (wheelRemainder_ >= step) {
+        model_.ScrollTo(TScrollCode::LineUp, 0, false);
+        wheelRemainder_ -= step;
+    }
+    while (wheelRemainder_ <= -step) {
+        model_.ScrollTo(TScrollCode::LineDown, 0, false);
+        wheelRemainder_ += step;
+    }
+    e->accept();
+}
+
+void HexWindowView::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    model_.FocusEnter();
+}
+
+void HexWindowView::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    model_.FocusExit();
+}
+
+} // namespace zel::gui

@@ -1,0 +1,104 @@
+#pragma once
+// The hex viewer widget: paints what its THexWindow model describes, forwards keys, clicks,
+// pointer moves and scroll-bar movements to it, and shows the pop-up menu its owner supplies.
+
+#include "controls/hexview2.h"
+
+#include <QColor>
+#include <QList>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace zel::gui {
+
+struct HexColours {
+    QColor Back = Qt::white;
+    QColor Label = QColor(0, 128, 0);
+    QColor Data = Qt::black;
+    QColor Ascii = Qt::black;
+    QColor Error = QColor(255, 0, 0);
+    QColor Pass = QColor(0, 128, 0);
+};
+
+// The main window's two viewers: button-face background, black data, red failed, green
+// verified, and navy (Flash) or green (EEPROM) addresses.
+HexColours FlashViewerColours();
+HexColours EEPROMViewerColours();
+
+// One entry of the viewer's pop-up menu. An entry without Execute stays disabled; Enabled is
+// the update rule, asked each time the menu opens. An empty Caption makes a separator.
+struct HexPopupEntry {
+    QString Caption;
+    std::function<void()> Execute;
+    std::function<bool()> Enabled;
+};
+
+class HexWindowView : public QWidget {
+    Q_OBJECT
+public:
+    explicit HexWindowView(QWidget* parent = nullptr);
+    ~HexWindowView() override;
+
+    THexWindow& Model() { return model_; }
+    const THexWindow& Model() const { return model_; }
+
+    // Attaches a buffer (not owned; nullptr detaches) and resets the view to the top.
+    void SetBuffer(THexList* buffer);
+    THexList* Buffer() const { return model_.Data(); }
+    void ResetView();
+    void ClearBuffer();
+    // Redraws the whole control, e.g. after an operation changed the buffer.
+    void Repaint();
+
+    void SetColours(const HexColours& colours);
+    const HexColours& Colours() const { return colours_; }
+
+    // The owner's own actions, shown as they are (their enabled state is the owner's).
+    void SetPopupActions(const QList<QAction*>& actions);
+    // Entries the viewer turns into actions of its own.
+    void SetPopupEntries(std::vector<HexPopupEntry> entries);
+    QMenu* PopupMenu() const { return popup_.get(); }
+
+    // Text shown as the tool-tip: the model's hint with the byte as its sign.
+    QString HintString() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void UpdateMetrics();
+    void SyncScrollBar();
+    void ScrollBarAction(int action);
+    QColor RoleColour(THexColour role) const;
+    void UpdatePopupEntries();
+
+    THexWindow model_;
+    HexColours colours_;
+    QScrollBar scrollBar_{Qt::Vertical, this};
+    std::unique_ptr<QMenu> popup_;
+    std::vector<HexPopupEntry> entries_;
+    QList<QAction*> entryActions_; // the actions made for entries_, owned by popup_
+    int wheelRemainder_ = 0;
+};
+
+} // namespace zel::gui

@@ -32,12 +32,17 @@ protected:
 
     // A programmer made by the registry for `deviceName`, wired to a fresh board.
     void Make(const std::string& deviceName, const std::string& faults = {}) {
+        const TDevice* found = DeviceCatalogue().FindDevice(deviceName, 4);
+        ASSERT_NE(found, nullptr) << deviceName;
+        MakeFor(*found, faults);
+    }
+
+    void MakeFor(const TDevice& target, const std::string& faults = {}) {
         RegisterHardwareTypes();
         LinkMode = 0;
         SckSpeed = 0;
         PartialWrite = true;
-        device = DeviceCatalogue().FindDevice(deviceName, 4);
-        ASSERT_NE(device, nullptr) << deviceName;
+        device = &target;
         board = sim::TSimBoard::ForDevice(*device, sim::ParseSimFaults(faults));
         auto kit = std::make_unique<sim::TSimParallelPort>(*board);
         port = kit.get();

@@ -1,0 +1,144 @@
+// The target chip behind the firmware: memories, erase, address reach and fuse forms.
+#include "SimTestLinks.h"
+
+#include <gtest/gtest.h>
+
+namespace zel::sim::test {
+
+namespace {
+
+constexpr std::uint8_t Ack = 0x0D;
+
+struct Serial {
+    explicit Serial(const std::string& chip, const std::string& faults = "")
+        : rig(MakeRig(TLinkKind::Serial, TSimBoard::ForDeviceName(chip, ParseSimFaults(faults)))) {
+        rig.Link->Start();
+        EXPECT_EQ(Go({'P'}, 1), Bytes{Ack});
+    }
+    Bytes Go(const Bytes& bytes, std::size_t count) { return rig.Link->Transact(bytes, count); }
+    // One raw instruction through four 'I' commands; returns the last byte shifted back.
+    std::uint8_t Instruction(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+        std::uint8_t back = 0;
+        for (std::uint8_t byte : {a, b, c, d}) {
+            const Bytes got = Go({'I', byte}, 2);
+            EXPECT_EQ(got[1], Ack);
+            back = got[0];
+        }
+        return back;
+    }
+    TSimChip& Chip() { return rig.Board->Chip(); }
+    TSimBoard& Board() { return *rig.Board; }
+    TRig rig;
+};
+
+Bytes PageWrite(std::uint16_t page, std::size_t size, std::uint8_t value) {
+    Bytes q{'Q',
+            1,
+            0,
+            static_cast<std::uint8_t>(size & 0xFF),
+            static_cast<std::uint8_t>(page >> 8),
+            static_cast<std::uint8_t>(page)};
+    q.insert(q.end(), size, value);
+    return q;
+}
+
+} // namespace
+
+TEST(SimChip, OlderFuseAndLockFormsShareOneWriteInstruction) {
+    // AT90S4433: both written with "AC??XXXX"; fuse read "50XXXX??", lock read "58XXXX??".
+    Serial s("AT90S4433");
+    EXPECT_EQ(s.Go({'F', 0xAC, 0xBA, 0xFF}, 1), Bytes{Ack}); // 101xxxxx: a fuse write
+    EXPECT_EQ(s.Go({'L', 0xFC, 0x00}, 1), Bytes{Ack});       // 111xxxxx: a lock write
+    EXPECT_EQ(s.Chip().LowFuse(), 0xBA);
+    EXPECT_EQ(s.Chip().LockByte(), 0xFC);
+    // Read maps "xxxIHCBA" and "xxxxxUTx": the unused bits read as 1.
+    EXPECT_EQ(s.Go({'f', 0x50, 0xFF, 0xFF}, 2), (Bytes{0xFA, Ack}));
+    EXPECT_EQ(s.Go({'l'}, 2), (Bytes{0xFD, Ack}));
+    // A raw instruction in the older form is decoded the same way.
+    s.Instruction(0xAC, 0xF9, 0x00, 0x00);
+    EXPECT_EQ(s.Chip().LockByte(), 0xF9);
+    EXPECT_EQ(s.Chip().LowFuse(), 0xBA);
+}
+
+TEST(SimChip, ReadMapsMoveBits) {
+    // Lock read map "TU111111" against write map "11111UT1" (K1): T and U come out on top.
+    TSimFuseSlot lock;
+    lock.WriteMap = "11111UT1";
+    lock.ReadMap = "TU111111";
+    lock.Value = 0xFD; // T (bit 1) programmed, U (bit 2) not
+    const TSimFuseSlot* slots[] = {&lock};
+    EXPECT_EQ(ReadThroughMaps(slots), 0x7F);
+    // Two descriptors read by one instruction combine; short maps read missing bits as 1.
+    TSimFuseSlot fuse;
+    fuse.WriteMap = "111dihg1";
+    fuse.ReadMap = "xxdihgx";
+    fuse.Value = 0xE1; // d i h g all programmed
+    const TSimFuseSlot* both[] = {&fuse};
+    EXPECT_EQ(ReadThroughMaps(both), 0xC3);
+}
+
+TEST(SimChip, EraseClearsMemoriesAndLockButHonoursEesave) {
+    Serial s("ATmega8");
+    ASSERT_EQ(s.Go(PageWrite(0, 64, 0x00), 1), Bytes{Ack});
+    ASSERT_EQ(s.Go({'G', 0, 1, 0, 0, 4, 1, 2, 3, 4}, 1), Bytes{Ack});
+    ASSERT_EQ(s.Go({'L', 0xFF, 0xFC}, 1), Bytes{Ack});
+    EXPECT_EQ(s.Go({'E'}, 1), Bytes{Ack});
+    EXPECT_EQ(s.Chip().Flash()[0], 0xFF);
+    EXPECT_EQ(s.Chip().Eeprom()[0], 0xFF);
+    EXPECT_EQ(s.Chip().LockByte(), 0xFF);
+
+    // High fuse "D+0!QPON": programming EESAVE (bit 3) keeps the EEPROM through an erase.
+    ASSERT_EQ(s.Go({'F', 0xAC, 0xA8, 0xD1}, 1), Bytes{Ack});
+    ASSERT_EQ(s.Go({'G', 0, 1, 0, 0, 4, 1, 2, 3, 4}, 1), Bytes{Ack});
+    EXPECT_EQ(s.Go({'E'}, 1), Bytes{Ack});
+    EXPECT_EQ(s.Chip().Eeprom()[2], 3);
+    EXPECT_EQ(s.Chip().HighFuse(), 0xD1);
+}
+
+TEST(SimChip, FlashWritesOnlyClearBitsUntilErased) {
+    Serial s("ATmega8");
+    ASSERT_EQ(s.Go(PageWrite(1, 64, 0xF0), 1), Bytes{Ack});
+    ASSERT_EQ(s.Go(PageWrite(1, 64, 0x3C), 1), Bytes{Ack});
+    EXPECT_EQ(s.Chip().Flash()[64], 0x30);
+}
+
+TEST(SimChip, UpperFlashThroughTheExtendedAddress) {
+    Serial s("ATmega2560"); // 256 KiB, 256-byte pages announced as size 0
+    s.Instruction(0x4D, 0x00, 0x00, 0xFF);
+    ASSERT_EQ(s.Go(PageWrite(3, 256, 0x11), 1), Bytes{Ack});
+    s.Instruction(0x4D, 0x00, 0x01, 0xFF);
+    ASSERT_EQ(s.Go(PageWrite(3, 256, 0x22), 1), Bytes{Ack});
+    EXPECT_EQ(s.Chip().Flash()[3 * 256], 0x11);
+    EXPECT_EQ(s.Chip().Flash()[0x20000 + 3 * 256 + 255], 0x22);
+    // Reading on: the counter runs through the bank bit and wraps at 128 KiB, where the
+    // upper part needs the extended address 1.
+    s.Instruction(0x4D, 0x00, 0x00, 0xFF);
+    EXPECT_EQ(s.Go({'z', 0}, 1).size(), 1u);
+    EXPECT_EQ(s.Go({'A', 0xFF, 0xF8}, 1), Bytes{Ack});
+    EXPECT_EQ(s.Go({'z', 1}, 1).size(), 1u);
+    s.Chip().Flash()[0x1FFFF] = 0x5A;
+    EXPECT_EQ(s.Go({'b', 8, 0}, 9)[7], 0x5A);
+    EXPECT_EQ(s.Board().AddressCounter(), 0u);
+    s.Instruction(0x4D, 0x00, 0x01, 0xFF);
+    const Bytes upper = s.Go({'b', 0x00, 0x04}, 1025); // 0x20000 .. 0x203FF
+    EXPECT_EQ(upper[0x2FF], 0xFF);
+    EXPECT_EQ(upper[0x300], 0x22); // page 3 of the upper part
+    EXPECT_EQ(upper[0x400], Ack);
+    // Raw Flash read of the upper part: word address 0x0180 with extended address 1.
+    EXPECT_EQ(s.Instruction(0x28, 0x01, 0xFF, 0x00), 0x22); // byte 0x203FF
+}
+
+TEST(SimChip, SpecFromTheCatalogue) {
+    auto board = TSimBoard::ForDeviceName("ATmega128");
+    const TSimChipSpec& spec = board->Chip().Spec();
+    EXPECT_EQ(spec.FlashSize, 131072u);
+    EXPECT_EQ(spec.EepromSize, 4096u);
+    EXPECT_EQ(spec.PageSize, 256u);
+    EXPECT_EQ(spec.Signature, (std::array<std::uint8_t, 3>{0x1E, 0x97, 0x02}));
+    EXPECT_TRUE(spec.LowFuse.Present && spec.HighFuse.Present && spec.ExtFuse.Present);
+    EXPECT_EQ(spec.LowFuse.WriteCommand, "ACA0XX??");
+    EXPECT_EQ(spec.Calibration.size(), 4u);
+    EXPECT_THROW(TSimBoard::ForDeviceName("ATmega9"), std::invalid_argument);
+}
+
+} // namespace zel::sim::test

@@ -79,6 +79,8 @@ enum class TSimAccess { Any, Fuse, Lock };
 class TSimChip {
 public:
     explicit TSimChip(TSimChipSpec spec);
+    // The chip of a catalogue device, as SimChipSpecFromDevice describes it.
+    explicit TSimChip(const TDevice& device) : TSimChip(SimChipSpecFromDevice(device)) {}
 
     const TSimChipSpec& Spec() const { return spec_; }
 

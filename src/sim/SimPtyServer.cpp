@@ -1,6 +1,7 @@
 #include "sim/SimPtyServer.h"
 
-#include "app/Clock.h"
+#include "sim/SimSerialPort.h"
+#include "sim/SimWait.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -118,12 +119,11 @@ std::size_t TSimPtyServer::Poll(int timeoutMs) {
         while (board_.HasOutput())
             answer.push_back(board_.TakeOutput());
     }
+    const std::int64_t busyUs = board_.TakeBusyMicroseconds();
     if (board_.Faults().RealTime) {
-        const std::int64_t busyUs = board_.TakeBusyMicroseconds();
-        if (busyUs > 0)
-            Clock().Sleep(static_cast<std::uint32_t>(busyUs / 1000));
-    } else {
-        board_.TakeBusyMicroseconds();
+        // The pty itself is instant: charge the board's write times and the wire here.
+        const double wireUs = SerialByteMicroseconds * static_cast<double>(n + answer.size());
+        SimWaitMicroseconds(busyUs + static_cast<std::int64_t>(wireUs));
     }
     WriteAll(master_, answer);
     return static_cast<std::size_t>(n);

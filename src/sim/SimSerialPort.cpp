@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/isperrors.h"
+#include "sim/SimWait.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,8 +103,7 @@ std::size_t TSimSerialPort::Read(std::span<std::uint8_t> out, int timeoutMs) {
         const std::int64_t now = NowUs();
         const std::int64_t waitUs =
             std::min<std::int64_t>(lastAt - now, std::int64_t(timeoutMs) * 1000);
-        if (waitUs > 0)
-            Clock().BusyWaitMicroseconds(static_cast<std::uint32_t>(waitUs));
+        SimWaitMicroseconds(waitUs);
     }
     if (board_.Faults().RealTime) {
         const std::int64_t now = NowUs();

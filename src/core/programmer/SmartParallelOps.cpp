@@ -55,9 +55,10 @@ std::uint8_t writePair(std::string_view templ, int pair, std::uint8_t value) {
     return isPair(templ, pair, "??") ? value : pairByte(templ, pair);
 }
 
-void requireFuse(const TFuseOptions* fuse) {
+void requireFuse(const TFuseOptions* fuse, const std::string& hardwareName) {
     if (!fuse)
-        throw EISPException("Internal error: the device has no such fuse byte");
+        throw EISPException("Internal error: the device has no such fuse byte", false, {},
+                            hardwareName);
 }
 
 } // namespace
@@ -336,7 +337,7 @@ void TSmartParallel::VerifyEEPROM(THexList& image, bool) {
 }
 
 void TSmartParallel::WriteFuseDescriptor(const TFuseOptions* fuse, std::uint8_t value) {
-    requireFuse(fuse);
+    requireFuse(fuse, HardwareName);
     const std::string_view templ = fuse->WriteCommand;
     EnsureTarget();
     SendParameters(true);
@@ -348,7 +349,7 @@ void TSmartParallel::WriteFuseDescriptor(const TFuseOptions* fuse, std::uint8_t 
 }
 
 std::uint8_t TSmartParallel::ReadFuseDescriptor(const TFuseOptions* fuse) {
-    requireFuse(fuse);
+    requireFuse(fuse, HardwareName);
     const std::string_view templ = fuse->ReadCommand;
     EnsureTarget();
     SendParameters(true);

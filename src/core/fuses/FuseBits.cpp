@@ -1,0 +1,78 @@
+#include "fuses/FuseBits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zel::fusebits {
+
+int LetterPos(std::string_view map, char letter) {
+    const auto pos = map.find(letter);
+    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+}
+
+char ValueAt(std::string_view map, std::string_view value, char letter) {
+    const int pos = LetterPos(map, letter);
+    if (pos < 0 || static_cast<std::size_t>(pos) >= value.size())
+        return '\0';
+    return value[static_cast<std::size_t>(pos)];
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        auto line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+void SelectItem(TComboBox& combo, int index) {
+    combo.ItemIndex = index >= 0 && index < static_cast<int>(combo.Items.size()) ? index : -1;
+}
+
+void SelectItem(TRadioGroup& group, int index) {
+    group.ItemIndex = index >= 0 && index < static_cast<int>(group.Items.size()) ? index : -1;
+}
+
+int FindItem(const TCheckListBox& list, std::string_view caption) {
+    const auto same = [caption](const std::string& item) {
+        return std::equal(item.begin(), item.end(), caption.begin(), caption.end(),
+                          [](char a, char b) {
+                              return std::tolower(static_cast<unsigned char>(a)) ==
+                                     std::tolower(static_cast<unsigned char>(b));
+                          });
+    };
+    const auto it = std::find_if(list.Items.begin(), list.Items.end(), same);
+    return it == list.Items.end() ? -1 : static_cast<int>(it - list.Items.begin());
+}
+
+bool IsChecked(const TCheckListBox& list, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < list.Checked.size() &&
+           list.Checked[static_cast<std::size_t>(index)];
+}
+
+std::string HexByte(std::uint8_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return {digits[value >> 4], digits[value & 0x0F]};
+}
+
+void ContractFault(std::string_view unit, std::string_view what) {
+    const std::string message = std::string(what) + " (" + std::string(unit) + ")";
+#ifndef NDEBUG
+    std::fprintf(stderr, "Assertion failed: %s\n", message.c_str());
+    std::abort();
+#else
+    throw EFuseFrameError(message);
+#endif
+}
+
+} // namespace zel::fusebits

@@ -1,0 +1,60 @@
+#pragma once
+// Reading fuse values through bit maps, shared by every fuse frame. A map names each bit
+// of a byte by a letter (first character = bit 7); the value at a letter is the character
+// of the value text at the letter's first position in the map.
+
+#include "app/isperrors.h"
+#include "fuses/FuseControls.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+// Raised in release builds where a debug build stops on an assertion: a frame was given
+// or asked for something the frame contract rules out (an empty map, a byte it lacks).
+class EFuseFrameError : public Exception {
+public:
+    explicit EFuseFrameError(const std::string& message) : Exception(message) {}
+};
+
+namespace fusebits {
+
+// Position of the first occurrence of letter in map, or -1.
+int LetterPos(std::string_view map, char letter);
+inline bool HasLetter(std::string_view map, char letter) {
+    return LetterPos(map, letter) >= 0;
+}
+
+// The value character at letter's position; '\0' when the map lacks the letter or the
+// value is too short to reach it (such a bit is neither '0' nor '1').
+char ValueAt(std::string_view map, std::string_view value, char letter);
+inline bool IsOne(std::string_view map, std::string_view value, char letter) {
+    return ValueAt(map, value, letter) == '1';
+}
+inline bool IsZero(std::string_view map, std::string_view value, char letter) {
+    return ValueAt(map, value, letter) == '0';
+}
+
+// Lines of a help text: CR LF separated, a final line break adds no line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Selects item index when it exists, otherwise nothing (-1), like a list control does.
+void SelectItem(TComboBox& combo, int index);
+void SelectItem(TRadioGroup& group, int index);
+
+// Index of the item with this caption in a check list, or -1.
+int FindItem(const TCheckListBox& list, std::string_view caption);
+bool IsChecked(const TCheckListBox& list, int index);
+
+// Two upper-case hex digits.
+std::string HexByte(std::uint8_t value);
+
+// A broken frame contract: stops a debug build with the unit's name, raises
+// EFuseFrameError otherwise, so no fuse is ever written from it.
+[[noreturn]] void ContractFault(std::string_view unit, std::string_view what);
+
+} // namespace fusebits
+} // namespace zel

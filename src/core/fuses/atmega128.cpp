@@ -1,0 +1,354 @@
+#include "fuses/atmega128.h"
+
+#include "devices/DeviceObj.h"
+#include "fuses/ClockBits.h"
+#include "ui/UIService.h"
+
+namespace zel {
+
+using namespace fusebits;
+
+namespace {
+constexpr std::string_view kUnit = "fuses/atmega128";
+
+struct TCkselBit {
+    char Letter;
+    const char* Caption;
+    int Weight;
+};
+// In list order: the highest CKSEL bit first.
+constexpr std::array<TCkselBit, 4> kCksel{{
+    {'F', "CKSEL3", 8},
+    {'C', "CKSEL2", 4},
+    {'B', "CKSEL1", 2},
+    {'A', "CKSEL0", 1},
+}};
+
+const TCkselBit* CkselBit(char letter) {
+    for (const auto& bit : kCksel)
+        if (bit.Letter == letter)
+            return &bit;
+    return nullptr;
+}
+
+const char* OptionLabel(char letter) {
+    for (const auto& option : Tatmega128f::OptionLabels)
+        if (option.Letter == letter)
+            return option.Label;
+    return nullptr;
+}
+
+int BodLetterBit(char letter) {
+    switch (letter) {
+    case 'g':
+        return 0;
+    case 'h':
+        return 1;
+    case 'i':
+        return 2;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
+const std::array<Tatmega128f::TOptionLabel, 20> Tatmega128f::OptionLabels{{
+    {'o', "Enable PSCOUT Reset Value (PSCRV)"},
+    {'l', "Enable PSC2 Reset Behaviour (PSC2RB)"},
+    {'m', "Enable PSC1 Reset Behaviour (PSC1RB)"},
+    {'n', "Enable PSC0 Reset Behaviour (PSC0RB)"},
+    {'j', "Enable Self programming (SPMEN or SELFPRGEN)"},
+    {'k', "Enable debugWire (DWEN)"},
+    {'d', "Enable Atmega161 compatibility mode (M161C)"},
+    {'c', "Enable PLL internal clock"},
+    {'b', "Enable AT90S8535 compatibility mode (S8535C)"},
+    {'a', "Enable AT90S4414/8515 compatibility mode (S8515C)"},
+    {'$', "Enable ATmega103 compatibility mode (M103C)"},
+    {'+', "Watchdog Always On (WDTON)"},
+    {'G', "Enable OCD (OCDEN)"},
+    {'Z', "Enable JTAG (JTAGEN)"},
+    {'!', "CKOPT Programmed"},
+    {'Q', "EEPROM memory is preserved after Chip Erase (EESAVE)"},
+    {'H', "Enable Brown Out Detector (BODEN)"},
+    {'D', "RESET Pin is I/O (RSTDISBL)"},
+    {'e', "Enable Divide clock by 8 (CKDIV8)"},
+    {'f', "Enable Clock Output (CKOUT)"},
+}};
+
+Tatmega128f::Tatmega128f(TFuseFrameEnv env) : TBaseFuseForm(std::move(env)) {
+    // The inherited lock selector lies under the page control and plays no part.
+    Label1.Caption = "Lock Bits:";
+    Label1.Visible = false;
+    SecuritySelector.Visible = false;
+
+    TTabSheet lockbits;
+    lockbits.Name = "Lockbits";
+    lockbits.Caption = "Lockbits & Boot Options";
+    TTabSheet fuses;
+    fuses.Name = "TabSheet1";
+    fuses.Caption = "Fuses";
+    PageControl1.Pages = {lockbits, fuses};
+    PageControl1.ActivePageIndex = 1;
+
+    for (TComboBox* combo : {&LB, &BootBlockB0, &BootBlockB1, &BootSize, &BODdetlevel})
+        Bind(*combo);
+    for (TRadioGroup* group : {&ResetVector, &BodLevel})
+        Bind(*group);
+    for (TCheckListBox* list : {&GeneralOptions, &SutList, &CKSEL})
+        Bind(*list);
+    ClockSource.OnChange = [this] { ClockSourceChange(); };
+}
+
+std::unique_ptr<TBaseFuseForm> Tatmega128f::CreateSame(TFuseFrameEnv env) const {
+    return std::make_unique<Tatmega128f>(std::move(env));
+}
+
+void Tatmega128f::SetBootSizeHelp(std::string_view text) {
+    if (!text.empty())
+        BootSize.SetItems(SplitLines(text));
+    Changed();
+}
+
+void Tatmega128f::SetClockHelp(std::string_view text) {
+    if (!text.empty())
+        ClockSource.SetItems(SplitLines(text));
+    Changed();
+}
+
+void Tatmega128f::SetBodLevelHelp(std::string_view text) {
+    if (!text.empty())
+        BODdetlevel.SetItems(SplitLines(text));
+    Changed();
+}
+
+void Tatmega128f::CheckOption(char letter, std::string_view map, std::string_view value) {
+    if (!HasLetter(map, letter))
+        return;
+    const char* label = OptionLabel(letter);
+    int index = FindItem(GeneralOptions, label);
+    if (index < 0) {
+        GeneralOptions.Add(label);
+        index = static_cast<int>(GeneralOptions.Items.size()) - 1;
+    }
+    GeneralOptions.Checked[static_cast<std::size_t>(index)] = IsZero(map, value, letter);
+}
+
+void Tatmega128f::ShowFuses(std::string_view map, std::string_view value) {
+    if (HasLetter(map, 'I')) {
+        BodLevel.Visible = true;
+        SelectItem(BodLevel, IsZero(map, value, 'I') ? 1 : 0);
+    }
+    if (HasLetter(map, 'N')) {
+        ResetVector.Visible = true;
+        SelectItem(ResetVector, IsZero(map, value, 'N') ? 1 : 0);
+    }
+    if (HasLetter(map, 'P')) {
+        BootSize.Visible = true;
+        Label7.Visible = true;
+        const int s = (IsOne(map, value, 'P') ? 2 : 0) + (IsOne(map, value, 'O') ? 1 : 0);
+        SelectItem(BootSize, 3 - s);
+    }
+    for (const auto& option : OptionLabels) {
+        if (option.Letter == 'e' || option.Letter == 'f')
+            continue;
+        CheckOption(option.Letter, map, value);
+    }
+    if (HasLetter(map, 'R'))
+        SutList.Checked[0] = IsZero(map, value, 'R');
+    if (HasLetter(map, 'S'))
+        SutList.Checked[1] = IsZero(map, value, 'S');
+    CheckOption('e', map, value);
+    CheckOption('f', map, value);
+    UpdateMessageLab();
+    if (HasLetter(map, 'g')) {
+        BODdetlevel.Visible = true;
+        Label11.Visible = true;
+        int b = (IsOne(map, value, 'g') ? 1 : 0) + (IsOne(map, value, 'h') ? 2 : 0) +
+                (IsOne(map, value, 'i') ? 4 : 0);
+        if (!HasLetter(map, 'h'))
+            b += 2;
+        if (!HasLetter(map, 'i'))
+            b += 4;
+        // Line i of the brown-out text describes the bit pattern 7 - i.
+        SelectItem(BODdetlevel, 7 - b);
+        for (char letter : {'g', 'h', 'i'})
+            UnlistedBodBits[static_cast<std::size_t>(BodLetterBit(letter))] =
+                IsZero(map, value, letter) ? '0' : '1';
+    }
+}
+
+void Tatmega128f::UpdateMessageLab() {
+    // The note belongs to the device, not to the byte shown last: keep it while any of its
+    // maps holds the SPIEN bit.
+    const bool spien = HasLetter(LowMap, 'K') || HasLetter(ExtMap, 'K') || HasLetter(HighMap, 'K');
+    MessageLab.Caption = spien ? SpienNote : "";
+}
+
+void Tatmega128f::SetLowFuses(std::string_view map, std::string_view value) {
+    RequireMapAndValue(kUnit, map, value);
+    LowMap = std::string(map);
+    CKSEL.Clear();
+    int c = 0;
+    for (const auto& bit : kCksel) {
+        if (!HasLetter(map, bit.Letter))
+            continue;
+        CKSEL.Add(bit.Caption, IsZero(map, value, bit.Letter));
+        if (!IsZero(map, value, bit.Letter))
+            c += bit.Weight;
+    }
+    ShowFuses(map, value);
+    // Line c of the clock text describes CKSEL value c.
+    SelectItem(ClockSource, c);
+    Changed();
+}
+
+void Tatmega128f::SetExtFuses(std::string_view map, std::string_view value) {
+    RequireMapAndValue(kUnit, map, value);
+    ExtMap = std::string(map);
+    ShowFuses(map, value);
+    Changed();
+}
+
+void Tatmega128f::SetHighFuses(std::string_view map, std::string_view value) {
+    RequireMapAndValue(kUnit, map, value);
+    HighMap = std::string(map);
+    ShowFuses(map, value);
+    Changed();
+}
+
+std::string Tatmega128f::BuildFuses(std::string_view map, bool ask) {
+    RequireMap(kUnit, map);
+    std::string bits(map);
+    for (char& ch : bits) {
+        const char letter = ch;
+        if (letter == 'D') {
+            const int index = FindItem(GeneralOptions, OptionLabel('D'));
+            if (!IsChecked(GeneralOptions, index)) {
+                ch = '1';
+            } else if (!ask) {
+                ch = '0';
+            } else if (Env.UI != nullptr &&
+                       Env.UI->MessageDlg(RstdisblQuestion, TMsgDlgType::mtConfirmation,
+                                          mbYes | mbNo) == TModalResult::mrYes) {
+                ch = '0';
+            } else {
+                // No (or nobody to ask): the reset pin stays a reset pin.
+                ch = '1';
+                GeneralOptions.Checked[static_cast<std::size_t>(index)] = false;
+            }
+        } else if (const char* label = OptionLabel(letter)) {
+            ch = IsChecked(GeneralOptions, FindItem(GeneralOptions, label)) ? '0' : '1';
+        } else if (const TCkselBit* bit = CkselBit(letter)) {
+            ch = IsChecked(CKSEL, FindItem(CKSEL, bit->Caption)) ? '0' : '1';
+        } else if (BodLetterBit(letter) >= 0) {
+            const int bitNo = BodLetterBit(letter);
+            if (BODdetlevel.ItemIndex >= 0)
+                ch = (BODdetlevel.ItemIndex >> bitNo) & 1 ? '0' : '1';
+            else
+                ch = UnlistedBodBits[static_cast<std::size_t>(bitNo)];
+        } else {
+            switch (letter) {
+            case 'I':
+                ch = BodLevel.ItemIndex == 1 ? '0' : '1';
+                break;
+            case 'K':
+                ch = '0'; // serial programming stays enabled
+                break;
+            case 'N':
+                ch = ResetVector.ItemIndex == 1 ? '0' : '1';
+                break;
+            case 'O':
+                ch = BootSize.ItemIndex == 0 || BootSize.ItemIndex == 2 ? '1' : '0';
+                break;
+            case 'P':
+                ch = BootSize.ItemIndex == 0 || BootSize.ItemIndex == 1 ? '1' : '0';
+                break;
+            case 'R':
+                ch = SutList.Checked[0] ? '0' : '1';
+                break;
+            case 'S':
+                ch = SutList.Checked[1] ? '0' : '1';
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return bits;
+}
+
+std::string Tatmega128f::GetLowFuses() {
+    auto bits = BuildFuses(LowMap, true);
+    Changed();
+    return bits;
+}
+
+std::string Tatmega128f::GetExtFuses() {
+    auto bits = BuildFuses(ExtMap, true);
+    Changed();
+    return bits;
+}
+
+std::string Tatmega128f::GetHighFuses() {
+    auto bits = BuildFuses(HighMap, true);
+    Changed();
+    return bits;
+}
+
+std::string Tatmega128f::PreviewLowFuses() {
+    return BuildFuses(LowMap, false);
+}
+std::string Tatmega128f::PreviewExtFuses() {
+    return BuildFuses(ExtMap, false);
+}
+std::string Tatmega128f::PreviewHighFuses() {
+    return BuildFuses(HighMap, false);
+}
+
+void Tatmega128f::ClockSourceChange() {
+    // The clock source list is the only way to change CKSEL; its boxes are disabled.
+    const auto value =
+        clockbits::WithClockSource(CKSEL, ClockSource, [this] { return GetLowFuses(); });
+    if (value)
+        SetLowFuses(std::string(LowMap), ByteToBits(*value));
+}
+
+void Tatmega128f::SetLockBits(std::string_view map, std::string_view value) {
+    LockMap = std::string(map);
+    // A selector is set only from a map that holds both of its bits; a device without boot
+    // lock bits keeps its hidden selectors unselected, so those bits are written as 1.
+    if (HasLetter(map, 'T') && HasLetter(map, 'U')) {
+        const int p = (IsOne(map, value, 'T') ? 1 : 0) + (IsOne(map, value, 'U') ? 2 : 0);
+        static constexpr int kLbItem[] = {2, 3, 1, 0}; // item 3 does not exist: no selection
+        SelectItem(LB, kLbItem[p]);
+    }
+    const auto bootLock = [&](char low, char high, TComboBox& selector, TLabel& label) {
+        if (!HasLetter(map, low) || !HasLetter(map, high))
+            return;
+        selector.Visible = true;
+        label.Visible = true;
+        const int q = (IsOne(map, value, low) ? 1 : 0) + (IsOne(map, value, high) ? 2 : 0);
+        static constexpr int kBootItem[] = {2, 3, 1, 0};
+        SelectItem(selector, kBootItem[q]);
+    };
+    bootLock('V', 'W', BootBlockB0, Label6);
+    bootLock('X', 'Y', BootBlockB1, Label10);
+    Changed();
+}
+
+std::uint8_t Tatmega128f::GetLockBits() {
+    // Fixed positions: LB1 bit 0, LB2 bit 1, BLB01 bit 2, BLB02 bit 3, BLB11 bit 4, BLB12 bit 5.
+    unsigned value = 0xFF;
+    if (LB.ItemIndex == 1)
+        value = 0xFE;
+    else if (LB.ItemIndex == 2)
+        value = 0xFC;
+    static constexpr unsigned kBootClear[] = {0x0, 0x1, 0x3, 0x2};
+    if (BootBlockB0.ItemIndex > 0)
+        value &= ~(kBootClear[BootBlockB0.ItemIndex] << 2);
+    if (BootBlockB1.ItemIndex > 0)
+        value &= ~(kBootClear[BootBlockB1.ItemIndex] << 4);
+    return static_cast<std::uint8_t>(value);
+}
+
+} // namespace zel

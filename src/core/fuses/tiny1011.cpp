@@ -1,0 +1,132 @@
+#include "fuses/tiny1011.h"
+
+#include "devices/DeviceObj.h"
+#include "fuses/ClockBits.h"
+
+namespace zel {
+
+using namespace fusebits;
+
+namespace {
+constexpr std::string_view kUnit = "fuses/tiny1011";
+}
+
+Tftiny1011::Tftiny1011(TFuseFrameEnv env) : TBaseFuseForm(std::move(env)) {
+    Caption = "Tiny 10/11 Fuses";
+    // FormCreate
+    if (Env.DeviceName == "ATtiny12")
+        BodLevel.Items = {"1.8v (Fuse Clear)", "2.7v (Fuse Set)"};
+    else
+        BodLevel.Items = {"2.7v (Fuse Clear)", "5.0v (Fuse Set)"};
+    SelectItem(ResetDisable, 0);
+    SelectItem(StartUp, 0);
+    SelectItem(BrownOut, 0);
+    SelectItem(BodLevel, 0);
+    SelectItem(ClockSource, 0);
+    Bind(SPIEN);
+    for (TRadioGroup* group : {&BodLevel, &BrownOut, &ResetDisable, &StartUp, &INtCap})
+        Bind(*group);
+    Bind(CKSEL);
+    ClockSource.OnChange = [this] { ClockSourceChange(); };
+}
+
+std::unique_ptr<TBaseFuseForm> Tftiny1011::CreateSame(TFuseFrameEnv env) const {
+    return std::make_unique<Tftiny1011>(std::move(env));
+}
+
+void Tftiny1011::SetClockHelp(std::string_view text) {
+    if (!text.empty())
+        ClockSource.SetItems(SplitLines(text));
+    Changed();
+}
+
+void Tftiny1011::SetLowFuses(std::string_view map, std::string_view value) {
+    RequireMapAndValue(kUnit, map, value);
+    LowMap = std::string(map);
+    ResetDisable.Enabled = true;
+    if (HasLetter(map, 'D'))
+        SelectItem(ResetDisable, IsOne(map, value, 'D') ? 0 : 1);
+    else
+        ResetDisable.Enabled = false;
+    const bool brownOut = HasLetter(map, 'H');
+    BrownOut.Enabled = brownOut;
+    BodLevel.Enabled = brownOut;
+    if (brownOut) {
+        SelectItem(BrownOut, IsOne(map, value, 'H') ? 0 : 1);
+        SelectItem(BodLevel, IsOne(map, value, 'I') ? 0 : 1);
+    }
+    SPIEN.Enabled = SPIEN.Visible = HasLetter(map, 'K');
+    if (SPIEN.Enabled)
+        SPIEN.Checked = IsZero(map, value, 'K');
+    const int c = clockbits::ShowCksel(CKSEL, map, value);
+    if (HasLetter(map, 'E')) {
+        StartUp.Enabled = true;
+        SelectItem(StartUp, IsOne(map, value, 'E') ? 0 : 1);
+    } else {
+        StartUp.Enabled = false;
+        StartUp.Visible = false;
+    }
+    if (HasLetter(map, 'J')) {
+        INtCap.Enabled = INtCap.Visible = true;
+        ResetDisable.Visible = false;
+        SelectItem(INtCap, IsOne(map, value, 'J') ? 0 : 1);
+    } else {
+        INtCap.Enabled = INtCap.Visible = false;
+    }
+    SelectItem(ClockSource, c);
+    Changed();
+}
+
+std::string Tftiny1011::GetLowFuses() {
+    RequireMap(kUnit, LowMap);
+    std::string bits = LowMap;
+    const auto programmedIfNotFirst = [](const TRadioGroup& group) {
+        return group.ItemIndex != 0 ? '0' : '1';
+    };
+    for (char& ch : bits) {
+        if (clockbits::BuildCksel(CKSEL, ch))
+            continue;
+        switch (ch) {
+        case 'D':
+            ch = programmedIfNotFirst(ResetDisable);
+            break;
+        case 'E':
+            ch = programmedIfNotFirst(StartUp);
+            break;
+        case 'H':
+            ch = programmedIfNotFirst(BrownOut);
+            break;
+        case 'I':
+            ch = programmedIfNotFirst(BodLevel);
+            break;
+        case 'J':
+            ch = programmedIfNotFirst(INtCap);
+            break;
+        case 'K':
+            ch = SPIEN.Checked ? '0' : '1';
+            break;
+        default:
+            break;
+        }
+    }
+    return bits;
+}
+
+void Tftiny1011::ClockSourceChange() {
+    const auto value =
+        clockbits::WithClockSource(CKSEL, ClockSource, [this] { return GetLowFuses(); });
+    if (value)
+        SetLowFuses(std::string(LowMap), ByteToBits(*value));
+}
+
+Tftiny2::Tftiny2(TFuseFrameEnv env) : Tftiny1011(std::move(env)) {
+    Caption = "ftiny2";
+    ResetDisable.Visible = false;
+    StartUp.Visible = false;
+}
+
+std::unique_ptr<TBaseFuseForm> Tftiny2::CreateSame(TFuseFrameEnv env) const {
+    return std::make_unique<Tftiny2>(std::move(env));
+}
+
+} // namespace zel

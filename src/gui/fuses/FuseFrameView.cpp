@@ -1,0 +1,88 @@
+#include "gui/fuses/FuseFrameView.h"
+
+#include "fuses/atmega128.h"
+#include "fuses/mega103.h"
+#include "fuses/mega83163.h"
+#include "fuses/tiny1011.h"
+#include "fuses/tiny228535.h"
+#include "gui/fuses/FamilyViews.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zel::gui {
+
+TFuseFrameView::TFuseFrameView(TBaseFuseForm& frame, QWidget* parent)
+    : QWidget(parent), frame_(frame), widgets_([this] { Refresh(); }) {
+    setObjectName(
+        QString::fromLatin1(frame.ClassName().data(), static_cast<int>(frame.ClassName().size())));
+    setWindowTitle(QString::fromStdString(frame.Caption));
+    frame_.OnChange = [this] { Refresh(); };
+}
+
+TFuseFrameView::~TFuseFrameView() {
+    frame_.OnChange = nullptr;
+}
+
+QWidget* TFuseFrameView::MakeLockRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(widgets_.Label(frame_.Label1, "Label1", row));
+    layout->addWidget(widgets_.Combo(frame_.SecuritySelector, "SecuritySelector", row), 1);
+    return row;
+}
+
+QWidget* TFuseFrameView::MakeValueRow() {
+    auto* row = new QWidget(this);
+    row->setObjectName("FuseValues");
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (auto [label, name] : {std::pair{&frame_.LowValueLab, "LowValueLab"},
+                               std::pair{&frame_.HighValueLab, "HighValueLab"},
+                               std::pair{&frame_.ExtValueLab, "ExtValueLab"},
+                               std::pair{&frame_.LockValueLab, "LockValueLab"}}) {
+        QLabel* value = widgets_.Label(*label, name, row);
+        QFont mono = value->font();
+        mono.setFamily("monospace");
+        mono.setStyleHint(QFont::Monospace);
+        value->setFont(mono);
+        layout->addWidget(value);
+    }
+    layout->addStretch(1);
+    return row;
+}
+
+namespace {
+
+class TBaseFuseFormView : public TFuseFrameView {
+public:
+    TBaseFuseFormView(TBaseFuseForm& frame, QWidget* parent) : TFuseFrameView(frame, parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(MakeLockRow());
+        layout->addWidget(MakeValueRow());
+        layout->addStretch(1);
+        Refresh();
+    }
+};
+
+} // namespace
+
+TFuseFrameView* CreateFuseFrameView(TBaseFuseForm& frame, QWidget* parent) {
+    // Most derived classes first: Tftiny2 is a Tftiny1011.
+    if (auto* f = dynamic_cast<Tatmega128f*>(&frame))
+        return MakeAtmega128View(*f, parent);
+    if (auto* f = dynamic_cast<Tfmega103*>(&frame))
+        return MakeMega103View(*f, parent);
+    if (auto* f = dynamic_cast<Tftiny1011*>(&frame))
+        return MakeTiny1011View(*f, parent);
+    if (auto* f = dynamic_cast<Tf8535tiny22*>(&frame))
+        return MakeTiny228535View(*f, parent);
+    if (auto* f = dynamic_cast<Tfmega83163*>(&frame))
+        return MakeMega83163View(*f, parent);
+    return new TBaseFuseFormView(frame, parent);
+}
+
+} // namespace zel::gui

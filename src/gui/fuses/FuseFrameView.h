@@ -1,0 +1,39 @@
+#pragma once
+// Qt views of the fuse frames. A view shows its frame's state and forwards user input; it
+// refers to the frame, so the owner deletes the view before it releases the frame.
+
+#include "fuses/bfuseframe.h"
+#include "gui/fuses/FuseWidgets.h"
+
+#include <QWidget>
+
+class QGridLayout;
+
+namespace zel::gui {
+
+class TFuseFrameView : public QWidget {
+public:
+    TFuseFrameView(TBaseFuseForm& frame, QWidget* parent);
+    ~TFuseFrameView() override;
+
+    TBaseFuseForm& Frame() { return frame_; }
+    // Copies the frame's whole state into the widgets.
+    void Refresh() { widgets_.Refresh(); }
+
+protected:
+    TFuseWidgets& Widgets() { return widgets_; }
+    // Label1 and SecuritySelector, the lock selector every frame inherits.
+    QWidget* MakeLockRow();
+    // Each fuse byte's value (and the lock byte's) in hex.
+    QWidget* MakeValueRow();
+
+private:
+    TBaseFuseForm& frame_;
+    TFuseWidgets widgets_;
+};
+
+// The view of a frame, by its class, parented to parent (which owns it). The window puts
+// it in FusesHolder and deletes it when the frame is replaced.
+TFuseFrameView* CreateFuseFrameView(TBaseFuseForm& frame, QWidget* parent);
+
+} // namespace zel::gui

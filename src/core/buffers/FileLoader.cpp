@@ -115,6 +115,13 @@ int TFileLoader::LoadText(std::string_view text, THexList& buffer) {
 }
 
 int TFileLoader::LoadBinaryFile(const std::string& path, THexList& buffer) {
+    // The size decides before anything is read, so a huge file costs nothing.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return LoadCannotOpen;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > buffer.Size())
+        return LoadFailed;
     std::optional<std::string> content = ReadWholeFile(path);
     if (!content)
         return LoadCannotOpen;

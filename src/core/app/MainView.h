@@ -28,6 +28,8 @@ public:
     virtual void SelectorsChanged() {}
     // The hex viewers must repaint (buffers changed or the window was resized).
     virtual void ViewersChanged() {}
+    // FuseFrame was replaced (or released): the window rebuilds the frame's view.
+    virtual void FuseFrameChanged() {}
     // Actions and menus after their update rules ran.
     virtual void ActionsChanged() {}
     // Timer1Enabled changed: start or stop the 500 ms blink timer.

@@ -1,0 +1,10 @@
+#pragma once
+// The views of the application shell's own forms (the about box).
+
+namespace zel::gui {
+
+class QtUIService;
+
+void RegisterAppViews(QtUIService& ui);
+
+} // namespace zel::gui

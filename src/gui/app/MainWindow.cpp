@@ -1,0 +1,530 @@
+#include "gui/app/MainWindow.h"
+
+#include "app/MainForm.h"
+#include "gui/app/StatusPanelView.h"
+#include "gui/app/UserEntry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QKeySequence>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace zel::gui {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+void SyncCombo(QComboBox* combo, const TComboBox& state) {
+    const QSignalBlocker block(combo);
+    QStringList items;
+    for (const auto& item : state.Items)
+        items << Q(item);
+    QStringList current;
+    for (int i = 0; i < combo->count(); ++i)
+        current << combo->itemText(i);
+    if (items != current) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    combo->setCurrentIndex(state.ItemIndex < combo->count() ? state.ItemIndex : -1);
+    combo->setEnabled(state.Enabled);
+    combo->setVisible(state.Visible);
+}
+
+QWidget* MakePage(QWidget* parent, const char* name) {
+    auto* page = new QWidget(parent);
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
+} // namespace
+
+MainWindow::MainWindow(TMain& main, QWidget* parent) : QMainWindow(parent), main_(main) {
+    setObjectName("Main");
+    BuildToolBar();
+    BuildPages();
+    BuildStatusBar();
+    BuildMenus();
+    BuildShortcuts();
+
+    timer1_.setInterval(TMain::Timer1Interval);
+    connect(&timer1_, &QTimer::timeout, this,
+            [this] { UserEntry([this] { main_.Timer1Timer(); }, "Timer1"); });
+
+    resize(619, 522);
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    main_.SetView(this);
+    SetUserEntryTarget(&main_);
+    main_.UpdateActions();
+    SyncAll();
+}
+
+MainWindow::~MainWindow() {
+    main_.SetView(nullptr);
+    SetUserEntryTarget(nullptr);
+    if (waitCursor_)
+        QApplication::restoreOverrideCursor();
+}
+
+// ---- building
+
+void MainWindow::BuildToolBar() {
+    toolBar_ = addToolBar("ToolBar");
+    toolBar_->setObjectName("ToolBar");
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    hardwareLabel_ = new QLabel(toolBar_);
+    hardwareLabel_->setObjectName("HardwareLabel");
+    hardwareSelector_ = new QComboBox(toolBar_);
+    hardwareSelector_->setObjectName("HardwareSelector");
+    hardwareSelector_->setMinimumWidth(150);
+    hardwareSelector_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    deviceLabel_ = new QLabel(toolBar_);
+    deviceLabel_->setObjectName("DeviceLabel");
+    deviceSelector_ = new QComboBox(toolBar_);
+    deviceSelector_->setObjectName("DeviceSelector");
+    deviceSelector_->setMinimumWidth(120);
+    deviceSelector_->setMaxVisibleItems(20);
+    setupButton_ = new QPushButton(toolBar_);
+    setupButton_->setObjectName("ResetButton");
+    resetButton_ = new QPushButton(toolBar_);
+    resetButton_->setObjectName("Reset");
+
+    auto gap = [this](int width) {
+        auto* spacer = new QWidget(toolBar_);
+        spacer->setFixedWidth(width);
+        toolBar_->addWidget(spacer);
+    };
+    gap(4);
+    toolBar_->addWidget(hardwareLabel_);
+    gap(4);
+    toolBar_->addWidget(hardwareSelector_);
+    gap(8);
+    toolBar_->addWidget(deviceLabel_);
+    gap(4);
+    toolBar_->addWidget(deviceSelector_);
+    gap(8);
+    toolBar_->addWidget(setupButton_);
+    gap(4);
+    toolBar_->addWidget(resetButton_);
+
+    // User-only signals: the models' change handlers run on user input alone.
+    connect(hardwareSelector_, &QComboBox::activated, this,
+            [this](int i) { main_.UserSelect(main_.HardwareSelector, i); });
+    connect(deviceSelector_, &QComboBox::activated, this,
+            [this](int i) { main_.UserSelect(main_.DeviceSelector, i); });
+    connect(setupButton_, &QPushButton::clicked, this,
+            [this] { main_.UserClick(main_.ResetButton); });
+    connect(resetButton_, &QPushButton::clicked, this, [this] { main_.UserClick(main_.Reset); });
+}
+
+void MainWindow::BuildPages() {
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->setSpacing(2);
+
+    pages_ = new QTabWidget(central);
+    pages_->setObjectName("PageControl1");
+    pages_->setDocumentMode(true); // flat tabs
+
+    flashPage_ = MakePage(pages_, "FlashTab");
+    eepromPage_ = MakePage(pages_, "EEPROMTab");
+    fusePage_ = new QWidget(pages_);
+    fusePage_->setObjectName("FuseSheet");
+    auto* holder = new QWidget(fusePage_);
+    holder->setObjectName("FusesHolder");
+    auto* fuseLayout = new QVBoxLayout(fusePage_);
+    fuseLayout->setContentsMargins(0, 0, 0, 0);
+    fuseLayout->addWidget(holder);
+    fusesHolder_ = new QStackedLayout(holder);
+    fusesCaption_ = new QLabel(holder);
+    fusesCaption_->setObjectName("FusesHolderCaption");
+    fusesCaption_->setAlignment(Qt::AlignCenter);
+    fusesCaption_->setTextFormat(Qt::PlainText);
+    fusesHolder_->addWidget(fusesCaption_);
+
+    auto* statusPage = MakePage(pages_, "StatusSheet");
+    statusList_ = new QListWidget(statusPage);
+    statusList_->setObjectName("ListBox1");
+    QFont courier("Courier New");
+    courier.setStyleHint(QFont::Monospace);
+    courier.setFamilies(
+        {"Courier New", QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    statusList_->setFont(courier);
+    statusList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    statusPage->layout()->addWidget(statusList_);
+
+    for (QWidget* page : {flashPage_, eepromPage_, fusePage_, statusPage})
+        pages_->addTab(page, QString());
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        main_.UserChoosePage(index);
+        TabsChanged(); // a refused change goes back to the model's page
+    });
+
+    for (QWidget* page : {flashPage_, eepromPage_})
+        page->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(flashPage_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        main_.UpdateActions();
+        flashPopup_->popup(flashPage_->mapToGlobal(at));
+    });
+    connect(eepromPage_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        main_.UpdateActions();
+        eepromPopup_->popup(eepromPage_->mapToGlobal(at));
+    });
+    connect(statusList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        main_.UpdateActions();
+        statusPopup_->popup(statusList_->viewport()->mapToGlobal(at));
+    });
+
+    hintLabel_ = new QLabel(central);
+    hintLabel_->setObjectName("HintLabel");
+    hintLabel_->setTextFormat(Qt::PlainText);
+
+    layout->addWidget(pages_, 1);
+    layout->addWidget(hintLabel_);
+    setCentralWidget(central);
+}
+
+void MainWindow::BuildStatusBar() {
+    auto* bar = statusBar();
+    bar->setObjectName("LMDStatusBar1");
+    bar->setSizeGripEnabled(false);
+    statusPanel_ = new StatusPanelView(main_, bar);
+    progress_ = new QProgressBar(bar);
+    progress_->setObjectName("LMDProgress1");
+    progress_->setFixedWidth(120);
+    progress_->setTextVisible(true);
+    progress_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(statusPanel_);
+    bar->addWidget(progress_);
+}
+
+void MainWindow::BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items) {
+    auto* menuBar = qobject_cast<QMenuBar*>(into);
+    auto* menu = qobject_cast<QMenu*>(into);
+    for (auto& item : items) {
+        if (item.Separator) {
+            QAction* line = menu ? menu->addSeparator() : menuBar->addSeparator();
+            bindings_.push_back({&item, line});
+            continue;
+        }
+        if (!item.Items.empty()) {
+            QMenu* sub = menu ? menu->addMenu(Q(item.DisplayCaption()))
+                              : menuBar->addMenu(Q(item.DisplayCaption()));
+            sub->setObjectName(Q(item.Name));
+            sub->menuAction()->setObjectName(Q(item.Name));
+            bindings_.push_back({&item, sub->menuAction()});
+            BuildMenuItems(sub, item.Items);
+            continue;
+        }
+        QAction* action = menu ? menu->addAction(Q(item.DisplayCaption()))
+                               : menuBar->addAction(Q(item.DisplayCaption()));
+        action->setObjectName(Q(item.Name));
+        const std::string shortCut = item.DisplayShortCut();
+        if (!shortCut.empty()) {
+            // Shown in the menu only; the window's own shortcut actions fire the command.
+            action->setShortcut(QKeySequence(Q(shortCut), QKeySequence::PortableText));
+            action->setShortcutContext(Qt::WidgetShortcut);
+        }
+        if (item.Action && !item.Action->Hint.empty())
+            action->setStatusTip(Q(item.Action->Hint));
+        TMenuItem* target = &item;
+        connect(action, &QAction::triggered, this, [this, target] { main_.UserClick(*target); });
+        bindings_.push_back({&item, action});
+    }
+}
+
+QMenu* MainWindow::BuildPopup(TMenu& menu, const char* name) {
+    auto* popup = new QMenu(this);
+    popup->setObjectName(name);
+    BuildMenuItems(popup, menu.Items);
+    return popup;
+}
+
+void MainWindow::BuildMenus() {
+    bindings_.clear();
+    menuBar()->clear();
+    menuBar()->setObjectName("MainMenu1");
+    BuildMenuItems(menuBar(), main_.MainMenu1.Items);
+    delete flashPopup_;
+    delete eepromPopup_;
+    delete statusPopup_;
+    flashPopup_ = BuildPopup(main_.FlashPopup, "FLASHPOPUP");
+    eepromPopup_ = BuildPopup(main_.EEPROMPopup, "EEPROMPOPUP");
+    statusPopup_ = BuildPopup(main_.StatusPopup, "StatusPopup");
+}
+
+void MainWindow::BuildShortcuts() {
+    for (QAction* a : shortcuts_) {
+        removeAction(a);
+        delete a;
+    }
+    shortcuts_.clear();
+    auto add = [this](const std::string& keys, std::function<void()> run) {
+        auto* a = new QAction(this);
+        a->setShortcut(QKeySequence(Q(keys), QKeySequence::PortableText));
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, std::move(run));
+        addAction(a);
+        shortcuts_.push_back(a);
+    };
+    // One window shortcut per action; the update rule decides when it runs.
+    for (std::size_t i = 0; i < main_.ActionList1.Count(); ++i) {
+        TAction& action = main_.ActionList1.At(i);
+        if (!action.ShortCut.empty())
+            add(action.ShortCut, [this, &action] { main_.UserExecute(action); });
+    }
+    // Entries without an action that have a shortcut of their own (Help Topics).
+    std::function<void(std::vector<TMenuItem>&)> walk = [&](std::vector<TMenuItem>& items) {
+        for (auto& item : items) {
+            if (!item.Action && !item.ShortCut.empty())
+                add(item.ShortCut, [this, &item] { main_.UserClick(item); });
+            walk(item.Items);
+        }
+    };
+    walk(main_.MainMenu1.Items);
+}
+
+void MainWindow::RebuildMenus() {
+    BuildMenus();
+    BuildShortcuts();
+    SyncMenus();
+}
+
+// ---- hooks
+
+void MainWindow::SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer) {
+    if (slot == viewer)
+        return;
+    delete slot;
+    slot = viewer;
+    if (viewer) {
+        viewer->setParent(page);
+        page->layout()->addWidget(viewer);
+        viewer->show();
+    }
+}
+
+void MainWindow::SetFlashViewer(QWidget* viewer) {
+    SetViewer(flashPage_, flashViewer_, viewer);
+}
+
+void MainWindow::SetEEPROMViewer(QWidget* viewer) {
+    SetViewer(eepromPage_, eepromViewer_, viewer);
+}
+
+void MainWindow::SetFuseFrameViewFactory(FuseFrameViewFactory factory) {
+    fuseFactory_ = std::move(factory);
+    FuseFrameChanged();
+}
+
+// ---- IMainView
+
+void MainWindow::RepaintStatusBar() {
+    statusPanel_->repaint();
+}
+
+void MainWindow::LogChanged() {
+    const auto& items = main_.ListBox1.Items;
+    const int have = statusList_->count();
+    const bool appendOnly = have <= static_cast<int>(items.size()) &&
+                            (have == 0 || statusList_->item(have - 1)->text() ==
+                                              Q(items[static_cast<std::size_t>(have - 1)]));
+    if (!appendOnly)
+        statusList_->clear();
+    for (std::size_t i = static_cast<std::size_t>(statusList_->count()); i < items.size(); ++i)
+        statusList_->addItem(Q(items[i]));
+    const QSignalBlocker block(statusList_);
+    if (main_.ListBox1.ItemIndex >= 0 && main_.ListBox1.ItemIndex < statusList_->count()) {
+        statusList_->setCurrentRow(main_.ListBox1.ItemIndex);
+        statusList_->scrollToItem(statusList_->currentItem());
+    } else {
+        statusList_->setCurrentRow(-1);
+    }
+}
+
+void MainWindow::ProgressChanged() {
+    const auto& bar = main_.LMDProgress1;
+    progress_->setRange(bar.Min, bar.Maximum > bar.Min ? bar.Maximum : bar.Min + 1);
+    progress_->setValue(bar.Position);
+    progress_->setFormat(!bar.Caption.empty() ? Q(bar.Caption)
+                         : bar.ShowPercent    ? QStringLiteral("%p%")
+                                              : QString());
+}
+
+void MainWindow::HintChanged() {
+    hintLabel_->setText(Q(main_.HintLabel.Caption));
+}
+
+void MainWindow::CursorChanged() {
+    const bool wait = main_.Cursor == TCursor::crHourGlass;
+    if (wait == waitCursor_)
+        return;
+    waitCursor_ = wait;
+    if (wait)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::CaptionChanged() {
+    setWindowTitle(Q(main_.Caption));
+}
+
+void MainWindow::TabsChanged() {
+    const QSignalBlocker block(pages_);
+    const auto& model = main_.PageControl1;
+    for (int i = 0; i < pages_->count() && i < static_cast<int>(model.Pages.size()); ++i) {
+        const auto& page = model.Pages[static_cast<std::size_t>(i)];
+        pages_->setTabText(i, Q(page.Caption));
+        pages_->setTabEnabled(i, page.Enabled);
+        pages_->setTabVisible(i, page.Visible && page.TabVisible);
+    }
+    if (model.ActivePageIndex >= 0 && model.ActivePageIndex < pages_->count())
+        pages_->setCurrentIndex(model.ActivePageIndex);
+    fusesCaption_->setText(Q(main_.FusesHolder.Caption));
+}
+
+void MainWindow::SelectorsChanged() {
+    hardwareLabel_->setText(Q(main_.HardwareLabel.Caption));
+    deviceLabel_->setText(Q(main_.DeviceLabel.Caption));
+    SyncCombo(hardwareSelector_, main_.HardwareSelector);
+    SyncCombo(deviceSelector_, main_.DeviceSelector);
+    const TAction* options = main_.ActionList1.Find("ProgrammerOptions");
+    const TAction* resetIt = main_.ActionList1.Find("ResetIt");
+    setupButton_->setText(Q(main_.ResetButton.Caption));
+    setupButton_->setEnabled(main_.ResetButton.Enabled && options && options->Enabled);
+    resetButton_->setText(Q(main_.Reset.Caption));
+    resetButton_->setEnabled(main_.Reset.Enabled && resetIt && resetIt->Enabled);
+}
+
+void MainWindow::ViewersChanged() {
+    if (flashViewer_)
+        flashViewer_->update();
+    if (eepromViewer_)
+        eepromViewer_->update();
+}
+
+void MainWindow::FuseFrameChanged() {
+    if (fuseFrameView_) {
+        fusesHolder_->removeWidget(fuseFrameView_);
+        delete fuseFrameView_;
+        fuseFrameView_ = nullptr;
+    }
+    if (main_.FuseFrame && fuseFactory_) {
+        QWidget* holder = fusesHolder_->parentWidget();
+        fuseFrameView_ = fuseFactory_(main_, holder);
+        if (fuseFrameView_) {
+            fusesHolder_->addWidget(fuseFrameView_);
+            fusesHolder_->setCurrentWidget(fuseFrameView_);
+            return;
+        }
+    }
+    fusesHolder_->setCurrentWidget(fusesCaption_);
+}
+
+void MainWindow::SyncMenus() {
+    for (const auto& b : bindings_) {
+        const TMenuItem& item = *b.Item;
+        b.Action->setVisible(item.IsVisible());
+        if (item.Separator)
+            continue;
+        b.Action->setText(Q(item.DisplayCaption()));
+        b.Action->setEnabled(item.IsEnabled());
+        b.Action->setCheckable(item.IsCheckable());
+        b.Action->setChecked(item.IsChecked());
+    }
+}
+
+void MainWindow::ActionsChanged() {
+    SyncMenus();
+    SelectorsChanged(); // the tool bar's buttons follow their actions
+}
+
+void MainWindow::TimerChanged() {
+    if (main_.Timer1Enabled)
+        timer1_.start();
+    else
+        timer1_.stop();
+}
+
+void MainWindow::Beep() {
+    QApplication::beep();
+}
+
+void MainWindow::Close() {
+    close();
+}
+
+void MainWindow::SyncAll() {
+    CaptionChanged();
+    SelectorsChanged();
+    TabsChanged();
+    LogChanged();
+    ProgressChanged();
+    HintChanged();
+    CursorChanged();
+    TimerChanged();
+    FuseFrameChanged();
+    SyncMenus();
+    RepaintStatusBar();
+}
+
+// ---- window events
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    main_.FormShow();
+    // The start-up runs from a posted message, after the window has painted.
+    QMetaObject::invokeMethod(
+        this, [this] { UserEntry([this] { main_.WMStartup(); }, "WMStartup"); },
+        Qt::QueuedConnection);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    TCloseAction action = TCloseAction::caFree;
+    UserEntry([&] { main_.FormClose(action); }, "FormClose");
+    if (action == TCloseAction::caNone)
+        e->ignore();
+    else
+        e->accept();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    UserEntry([this] { main_.FormResize(); }, "FormResize");
+}
+
+} // namespace zel::gui

@@ -1,0 +1,130 @@
+#pragma once
+// The main window: renders TMain and forwards every user input to it. It holds no behaviour
+// of its own; TMain's operations tell it through IMainView what to copy again.
+
+#include "app/MainView.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStackedLayout;
+class QTabWidget;
+class QToolBar;
+class QVBoxLayout;
+
+namespace zel {
+class TMain;
+struct TMenuItem;
+struct TMenu;
+} // namespace zel
+
+namespace zel::gui {
+
+class StatusPanelView;
+
+class MainWindow : public QMainWindow, public IMainView {
+    Q_OBJECT
+public:
+    explicit MainWindow(TMain& main, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    TMain& Main() { return main_; }
+
+    // ---- hooks for the subsystems' views
+    // Puts a viewer widget into the Flash or EEPROM page (the page takes it over; a second
+    // call replaces and deletes the first).
+    void SetFlashViewer(QWidget* viewer);
+    void SetEEPROMViewer(QWidget* viewer);
+    QWidget* FlashViewer() const { return flashViewer_; }
+    QWidget* EEPROMViewer() const { return eepromViewer_; }
+    // The viewers' pop-up menus (FLASHPOPUP, EEPROMPOPUP), for the viewer widgets to show.
+    QMenu* FlashPopupMenu() const { return flashPopup_; }
+    QMenu* EEPROMPopupMenu() const { return eepromPopup_; }
+    // Builds the view of TMain's FuseFrame inside FusesHolder, whenever the frame is
+    // replaced; returning nullptr leaves the holder's caption showing.
+    using FuseFrameViewFactory = std::function<QWidget*(TMain& main, QWidget* holder)>;
+    void SetFuseFrameViewFactory(FuseFrameViewFactory factory);
+    // Builds the menus again from TMain's menu tables (after a subsystem added entries).
+    void RebuildMenus();
+
+    // ---- IMainView
+    void RepaintStatusBar() override;
+    void LogChanged() override;
+    void ProgressChanged() override;
+    void HintChanged() override;
+    void CursorChanged() override;
+    void CaptionChanged() override;
+    void TabsChanged() override;
+    void SelectorsChanged() override;
+    void ViewersChanged() override;
+    void FuseFrameChanged() override;
+    void ActionsChanged() override;
+    void TimerChanged() override;
+    void Beep() override;
+    void Close() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct Binding {
+        TMenuItem* Item;
+        QAction* Action;
+    };
+
+    void BuildToolBar();
+    void BuildPages();
+    void BuildStatusBar();
+    void BuildMenus();
+    void BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items);
+    QMenu* BuildPopup(TMenu& menu, const char* name);
+    void BuildShortcuts();
+    void SyncAll();
+    void SyncMenus();
+    void SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer);
+
+    TMain& main_;
+    QToolBar* toolBar_ = nullptr;
+    QLabel* hardwareLabel_ = nullptr;
+    QLabel* deviceLabel_ = nullptr;
+    QComboBox* hardwareSelector_ = nullptr;
+    QComboBox* deviceSelector_ = nullptr;
+    QPushButton* setupButton_ = nullptr;
+    QPushButton* resetButton_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QWidget* flashPage_ = nullptr;
+    QWidget* eepromPage_ = nullptr;
+    QWidget* fusePage_ = nullptr;
+    QStackedLayout* fusesHolder_ = nullptr;
+    QLabel* fusesCaption_ = nullptr;
+    QWidget* fuseFrameView_ = nullptr;
+    QListWidget* statusList_ = nullptr;
+    QLabel* hintLabel_ = nullptr;
+    StatusPanelView* statusPanel_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QWidget* flashViewer_ = nullptr;
+    QWidget* eepromViewer_ = nullptr;
+    QMenu* flashPopup_ = nullptr;
+    QMenu* eepromPopup_ = nullptr;
+    QMenu* statusPopup_ = nullptr;
+    std::vector<Binding> bindings_;
+    std::vector<QAction*> shortcuts_;
+    FuseFrameViewFactory fuseFactory_;
+    QTimer timer1_;
+    bool shown_ = false;
+    bool waitCursor_ = false;
+};
+
+} // namespace zel::gui

@@ -1,0 +1,187 @@
+#include "gui/app/QtUIService.h"
+
+#include "app/isperrors.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QUrl>
+
+#include <utility>
+#include <vector>
+
+namespace zel::gui {
+
+namespace {
+
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+struct ButtonMap {
+    TMsgDlgBtn Btn;
+    QMessageBox::StandardButton Qt;
+    TModalResult Result;
+};
+
+const ButtonMap Buttons[] = {
+    {mbYes, QMessageBox::Yes, TModalResult::mrYes},
+    {mbNo, QMessageBox::No, TModalResult::mrNo},
+    {mbOK, QMessageBox::Ok, TModalResult::mrOk},
+    {mbCancel, QMessageBox::Cancel, TModalResult::mrCancel},
+    {mbAbort, QMessageBox::Abort, TModalResult::mrAbort},
+    {mbRetry, QMessageBox::Retry, TModalResult::mrRetry},
+    {mbIgnore, QMessageBox::Ignore, TModalResult::mrIgnore},
+};
+
+QMessageBox::Icon IconOf(TMsgDlgType type) {
+    switch (type) {
+    case TMsgDlgType::mtWarning:
+        return QMessageBox::Warning;
+    case TMsgDlgType::mtError:
+        return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation:
+        return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation:
+        return QMessageBox::Question;
+    case TMsgDlgType::mtCustom:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The 1-based filter index of `selected` among Qt's filters.
+int FilterIndexOf(const QString& qtFilter, const QString& selected) {
+    const QStringList parts = qtFilter.split(";;");
+    int i = static_cast<int>(parts.indexOf(selected));
+    return i < 0 ? 1 : i + 1;
+}
+
+QString NthFilter(const QString& qtFilter, int index) {
+    const QStringList parts = qtFilter.split(";;");
+    if (index >= 1 && index <= parts.size())
+        return parts[index - 1];
+    return {};
+}
+
+std::optional<TFileDialogResult> RunFileDialog(QWidget* parent, const TFileDialogRequest& req,
+                                               bool save) {
+    QFileDialog dialog(parent, Q(req.Title));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString filter = Q(QtFilter(req.Filter));
+    if (!filter.isEmpty()) {
+        dialog.setNameFilter(filter);
+        dialog.selectNameFilter(NthFilter(filter, req.FilterIndex));
+    }
+    if (!req.DefaultExt.empty())
+        dialog.setDefaultSuffix(Q(req.DefaultExt));
+    if (!req.InitialDir.empty())
+        dialog.setDirectory(Q(req.InitialDir));
+    if (!req.FileName.empty())
+        dialog.selectFile(Q(req.FileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    TFileDialogResult result;
+    result.FileName = dialog.selectedFiles().front().toStdString();
+    result.FilterIndex = FilterIndexOf(filter, dialog.selectedNameFilter());
+    return result;
+}
+
+} // namespace
+
+std::string QtFilter(std::string_view filter) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : filter) {
+        if (c == '|') {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    parts.push_back(current);
+    std::string out;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns)
+            if (c == ';')
+                c = ' ';
+        if (!out.empty())
+            out += ";;";
+        out += parts[i] + " (" + patterns + ")";
+    }
+    return out;
+}
+
+void QtUIService::RegisterFormView(std::string formName, FormViewRunner runner) {
+    views_[std::move(formName)] = std::move(runner);
+}
+
+bool QtUIService::HasFormView(const std::string& formName) const {
+    return views_.count(formName) != 0;
+}
+
+TModalResult QtUIService::MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
+                                     std::string_view caption) {
+    QMessageBox box(parent_);
+    box.setIcon(IconOf(type));
+    box.setWindowTitle(caption.empty() ? QStringLiteral("ZEL-ISP") : Q(caption));
+    box.setText(Q(text));
+    QMessageBox::StandardButtons standard;
+    for (const auto& b : Buttons)
+        if (buttons & b.Btn)
+            standard |= b.Qt;
+    if (!standard)
+        standard = QMessageBox::Ok;
+    box.setStandardButtons(standard);
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& b : Buttons)
+        if (b.Qt == clicked)
+            return b.Result;
+    // Closed by the window's close button: the box's escape answer.
+    if (buttons & mbCancel)
+        return TModalResult::mrCancel;
+    if (buttons & mbNo)
+        return TModalResult::mrNo;
+    return TModalResult::mrOk;
+}
+
+TModalResult QtUIService::ShowModal(TFormModel& form) {
+    auto it = views_.find(form.FormName());
+    if (it == views_.end())
+        throw Exception("No window for form " + form.FormName());
+    form.ModalResult = it->second(form, parent_);
+    return form.ModalResult;
+}
+
+std::optional<TFileDialogResult> QtUIService::OpenFileDialog(const TFileDialogRequest& req) {
+    return RunFileDialog(parent_, req, false);
+}
+
+std::optional<TFileDialogResult> QtUIService::SaveFileDialog(const TFileDialogRequest& req) {
+    return RunFileDialog(parent_, req, true);
+}
+
+void QtUIService::SetClipboardText(std::string_view text) {
+    QApplication::clipboard()->setText(Q(text));
+}
+
+bool QtUIService::ShiftDown() {
+    const auto mods = QApplication::keyboardModifiers() | QApplication::queryKeyboardModifiers();
+    return (mods & Qt::ShiftModifier) != 0;
+}
+
+bool QtUIService::OpenDocument(std::string_view target) {
+    const QString t = Q(target);
+    const QUrl url = QFileInfo::exists(t) ? QUrl::fromLocalFile(t) : QUrl(t);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
+} // namespace zel::gui

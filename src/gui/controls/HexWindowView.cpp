@@ -196,6 +196,17 @@ QSize HexWindowView::minimumSizeHint() const {
 
 void HexWindowView::UpdateMetrics() {
     const QFontMetrics fm(font());
+    for (int code = 0; code < 256; ++code) {
+        hexPairs_[static_cast<std::size_t>(code)] = QStaticText(QString::asprintf("%02X", code));
+        signs_[static_cast<std::size_t>(code)] =
+            QStaticText(QString(OemChar(static_cast<std::uint8_t>(code))));
+        for (QStaticText* t : {&hexPairs_[static_cast<std::size_t>(code)],
+                               &signs_[static_cast<std::size_t>(code)]}) {
+            t->setTextFormat(Qt::PlainText);
+            t->setPerformanceHint(QStaticText::AggressiveCaching);
+            t->prepare(QTransform(), font());
+        }
+    }
     THexMetrics m;
     m.AddressWidth = fm.horizontalAdvance(QStringLiteral("AAAAAAAA "));
     m.AddressHitWidth = fm.horizontalAdvance(QStringLiteral("AAAAAAAAA"));
@@ -314,16 +325,7 @@ void HexWindowView::paintEvent(QPaintEvent*) {
         if (text.Back)
             p.fillRect(QRect(text.X, text.Y, text.Width, m.LineHeight), RoleColour(*text.Back));
         p.setPen(RoleColour(text.Colour));
-        if (text.Cells) {
-            // One sign a cell: fall-back glyphs from other fonts must not shift the column.
-            for (std::size_t i = 0; i < text.Text.size(); ++i)
-                p.drawText(text.X + static_cast<int>(i) * m.CharWidth, text.Y + ascent,
-                           QString(OemChar(static_cast<std::uint8_t>(text.Text[i]))));
-        } else {
-            p.drawText(
-                text.X, text.Y + ascent,
-                QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
-        }
+        DrawRun(p, text, ascent);
     }
     if (picture.Frame) {
         p.setPen(RoleColour(THexColour::Frame));
@@ -331,6 +333,36 @@ void HexWindowView::paintEvent(QPaintEvent*) {
         p.drawRect(picture.Frame->X, picture.Frame->Y, picture.Frame->Width - 1,
                    picture.Frame->Height - 1);
     }
+}
+
+namespace {
+
+int HexPairValue(const std::string& text) {
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    if (text.size() != 2 || digit(text[0]) < 0 || digit(text[1]) < 0)
+        return -1;
+    return digit(text[0]) * 16 + digit(text[1]);
+}
+
+} // namespace
+
+void HexWindowView::DrawRun(QPainter& p, const THexText& text, int ascent) {
+    const int charWidth = model_.Metrics().CharWidth;
+    if (text.Cells) {
+        // One sign a cell: fall-back glyphs from other fonts must not shift the column.
+        for (std::size_t i = 0; i < text.Text.size(); ++i)
+            p.drawStaticText(text.X + static_cast<int>(i) * charWidth, text.Y,
+                             signs_[static_cast<std::uint8_t>(text.Text[i])]);
+        return;
+    }
+    if (const int pair = HexPairValue(text.Text); pair >= 0) {
+        p.drawStaticText(text.X, text.Y, hexPairs_[static_cast<std::size_t>(pair)]);
+        return;
+    }
+    p.drawText(text.X, text.Y + ascent,
+               QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
 }
 
 void HexWindowView::resizeEvent(QResizeEvent*) {

@@ -7,13 +7,16 @@
 #include <QColor>
 #include <QList>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QPainter;
 class QMenu;
 
 namespace zel::gui {
@@ -91,6 +94,7 @@ private:
     void ScrollBarAction(int action);
     QColor RoleColour(THexColour role) const;
     void UpdatePopupEntries();
+    void DrawRun(QPainter& p, const THexText& text, int ascent);
 
     THexWindow model_;
     HexColours colours_;
@@ -99,6 +103,10 @@ private:
     std::vector<HexPopupEntry> entries_;
     QList<QAction*> entryActions_; // the actions made for entries_, owned by popup_
     int wheelRemainder_ = 0;
+    // Laid-out texts of the 256 byte values as two hex digits and as signs, so a repaint
+    // does not lay out the same few hundred strings again; rebuilt when the font changes.
+    std::array<QStaticText, 256> hexPairs_;
+    std::array<QStaticText, 256> signs_;
 };
 
 } // namespace zel::gui

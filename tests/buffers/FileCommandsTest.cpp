@@ -213,6 +213,8 @@ TEST(FileCommandTexts, SaveDialogPositionsAreTheFormatCodes) {
         EXPECT_EQ(parts[2 * (code - 1)], TFileLoader::FileTypeName(code));
         EXPECT_EQ(parts[2 * (code - 1) + 1], "*.*");
     }
+    EXPECT_EQ(BinarySaveDialogRequest().FilterIndex, ftBinary);
+    EXPECT_EQ(BinarySaveDialogRequest().Filter, save.Filter);
 }
 
 } // namespace

@@ -160,4 +160,10 @@ TFileDialogRequest SaveDialogRequest() {
     return request;
 }
 
+TFileDialogRequest BinarySaveDialogRequest() {
+    TFileDialogRequest request = SaveDialogRequest();
+    request.FilterIndex = ftBinary;
+    return request;
+}
+
 } // namespace zel

@@ -47,5 +47,7 @@ std::string_view SaveCancelledMessage(TMemoryKind memory); // FailOp when the di
 TFileDialogRequest LoadDialogRequest(TMemoryKind memory);
 // Entries 1..10 are the formats in code order, 11 the binary image: position = code.
 TFileDialogRequest SaveDialogRequest();
+// The same dialog for the binary saves, with the binary entry chosen.
+TFileDialogRequest BinarySaveDialogRequest();
 
 } // namespace zel

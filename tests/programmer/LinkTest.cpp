@@ -143,6 +143,7 @@ TEST_F(LinkTest, ReplyCodesMapToExceptions) {
     EXPECT_EQ(MessageOf<ETargetNotFound>([&] { programmer->EnsureTarget(); }),
               "Your target device is not responding, check power, connections & clock settings");
     EXPECT_FALSE(programmer->InProgMode);
+    EXPECT_TRUE(Log().Of('V').empty()) << "a dead target is no reason to reconnect";
 
     // An unknown command is answered '?','?': a communications failure.
     programmer->SendCommand(0x01);

@@ -302,6 +302,43 @@ TEST_F(OperationsTest, FuseReadBackIsComparedOnlyWhenTheMapsAgree) {
     EXPECT_THROW(programmer->WriteHighFuses(0x00), EISPException) << "no high fuse byte";
 }
 
+TEST_F(OperationsTest, TemplatesBecomeTheCommandBytes) {
+    struct Case {
+        const char* write;
+        const char* read;
+        std::uint8_t value;
+        std::vector<std::uint8_t> f; // after 'F'
+        std::vector<std::uint8_t> r; // after 'f'
+    };
+    const Case cases[] = {
+        {"ACA0XX??", "5000XX??", 0xE1, {0xAC, 0xA0, 0xE1}, {0x50, 0x00, 0xFF}},
+        {"AC??XXXX", "58XXXX??", 0xBF, {0xAC, 0xBF, 0xFF}, {0x58, 0xFF, 0xFF}},
+        {"ACA8XX??", "5808XX??", 0x12, {0xAC, 0xA8, 0x12}, {0x58, 0x08, 0xFF}},
+        {"ACZZXX??", "5Q08XX??", 0x34, {0xAC, 0x00, 0x34}, {0x00, 0x08, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        // Maps that differ: the read-back is not compared, so only the bytes count here.
+        const auto test = TestDevice(
+            std::make_unique<TFuseOptions>("11111111", "xxxxxxxx", c.write, c.read, "11111111"),
+            nullptr, nullptr);
+        MakeFor(*test);
+        Connect();
+        programmer->WriteFuses(c.value, false);
+        EXPECT_EQ(Log().Of('F').back().Data, c.f) << c.write;
+        EXPECT_EQ(Log().Of('f').back().Data, c.r) << c.read;
+    }
+    for (auto [templ, bytes] : {std::pair{"ACFFXX??", std::vector<std::uint8_t>{0xFF, 0xFC}},
+                                std::pair{"AC??XXXX", std::vector<std::uint8_t>{0xFC, 0x00}}}) {
+        const auto test = TestDevice(
+            nullptr, nullptr,
+            std::make_unique<TLockBits>("11111UT1", "11111UT1", templ, "5800XX??", "11111111"));
+        MakeFor(*test);
+        Connect();
+        programmer->WriteLockBits(0xFC);
+        EXPECT_EQ(Log().Of('L').back().Data, bytes) << templ;
+    }
+}
+
 TEST_F(OperationsTest, LockBitsWithAndWithoutDescriptor) {
     Make("ATmega8");
     Connect();

@@ -75,12 +75,23 @@ void TPpdevLpt::Open() {
         if (::stat(path.c_str(), &st) != 0)
             continue;
         portCount_ = i + 1;
+        // A port counts as usable only when it can be claimed: one held by another program
+        // or by the lp driver is "in use", which the user must hear about at once.
+        int error = 0;
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0) {
+        if (fd < 0) {
+            error = errno;
+        } else {
+            if (::ioctl(fd, PPEXCL) != 0 || ::ioctl(fd, PPCLAIM) != 0)
+                error = errno == 0 ? EBUSY : errno;
+            else
+                ::ioctl(fd, PPRELEASE);
             ::close(fd);
+        }
+        if (error == 0) {
             usable = true;
         } else if (firstError == ENOENT) {
-            firstError = errno;
+            firstError = error;
             firstPath = path;
         }
     }

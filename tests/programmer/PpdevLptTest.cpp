@@ -45,21 +45,20 @@ TEST_F(PpdevLptTest, UnreadableDeviceNamesTheLpGroup) {
     EXPECT_NE(kit.FailureHint().find("lp group"), std::string::npos) << kit.FailureHint();
 }
 
-TEST_F(PpdevLptTest, PortThatCannotBeClaimedHasNoBase) {
+TEST_F(PpdevLptTest, PortThatCannotBeClaimedIsNotUsable) {
     // A plain file opens but refuses the claim, as a port held by another driver would.
     std::ofstream(dir / "parport1").put('x');
     TPpdevLpt kit(pattern(), (dir / "base%d").string());
     kit.Open();
-    ASSERT_TRUE(kit.IsOpen());
+    EXPECT_FALSE(kit.IsOpen());
     EXPECT_EQ(kit.PortCount(), 2);
+    EXPECT_NE(kit.FailureHint().find((dir / "parport1").string()), std::string::npos)
+        << kit.FailureHint();
     kit.SelectPort(2);
     EXPECT_EQ(kit.BaseAddress(), 0);
-    EXPECT_FALSE(kit.FailureHint().empty());
     kit.SetPin(16, true); // no claimed port: ignored
     EXPECT_FALSE(kit.GetPin(16));
     EXPECT_EQ(kit.ReadEcr(), 0);
-    kit.Close();
-    EXPECT_FALSE(kit.IsOpen());
 }
 
 } // namespace

@@ -24,6 +24,10 @@
 //   mode: without it, or without a target, they still deliver their data bytes (0xFF) and
 //   end with '?','C'. Every error reply ends programming mode, as the driver assumes.
 // - An unknown command answers '?','?'.
+// - garble=N and stall=N count the bytes sent over the board's whole life, the
+//   identification text included. stuck= and no-erase are handed to the chip when the
+//   board is made; later, use Chip().AddStuckCell / SetEraseDisabled.
+// - One board serves one side: the parallel port holds it in reset until pin 1 rises.
 // - The 'T', 'X' and 'O' parameters are kept (Parameters()); the real-time model charges
 //   the 'T' delays (the chip's own when 0): per page, per byte-wise Flash byte, per EEPROM
 //   block on paged EEPROM or per EEPROM byte otherwise, and the erase delay.

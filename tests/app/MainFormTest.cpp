@@ -1,6 +1,7 @@
 // The window's view-model: menus and their update rules, caption, pages, close and exit,
 // help, readme and about.
 #include "app/AppFixture.h"
+#include "app/isperrors.h"
 
 #include <fstream>
 
@@ -206,6 +207,14 @@ TEST_F(Window, CloseAndExitAreRefusedWhileBusy) {
     EXPECT_EQ(action, TCloseAction::caFree);
     EXPECT_EQ(saved, 1);
     EXPECT_TRUE(main_.Closed());
+}
+
+TEST_F(Window, AfterClosingExceptionsOnlyShowTheStandardBox) {
+    TCloseAction action = TCloseAction::caFree;
+    main_.SaveEnvironment = [] { throw EBadPort(); };
+    main_.Dispatch([&] { main_.FormClose(action); });
+    EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Bad Port"});
+    EXPECT_TRUE(main_.ListBox1.Items.empty());
 }
 
 TEST_F(Window, AboutWithShiftRevealsSupportInsteadOfTheBox) {

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/MainForm.h"
 #include "app/isperrors.h"
+#include "gui/app/QtUIService.h"
 #include "ui/ScriptedUIService.h"
 
 #include <QAction>
@@ -200,6 +201,13 @@ TEST_F(Window, UserTabChoiceRunsTheShowHandler) {
     Find<QTabWidget>("PageControl1")->setCurrentIndex(1); // as a click on the tab does
     EXPECT_EQ(main_->PageControl1.ActivePageIndex, 1);
     EXPECT_EQ(window_->windowTitle(), "ZEL-ISP - EEPROM: data.eep");
+}
+
+TEST(QtFilter, SystemFiltersBecomeQtFilters) {
+    EXPECT_EQ(QtFilter("Log file|*.log"), "Log file (*.log)");
+    EXPECT_EQ(QtFilter("Intel Hex|*.hex;*.ihx|All files|*.*"),
+              "Intel Hex (*.hex *.ihx);;All files (*.*)");
+    EXPECT_EQ(QtFilter(""), "");
 }
 
 } // namespace

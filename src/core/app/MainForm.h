@@ -5,6 +5,16 @@
 // close, caption, pages, help, readme, about, dispatch), Operations.cpp (operation lifecycle
 // and status log), AppException.cpp (the one exception handler) and MainMenu.cpp (actions,
 // menus and their update rules).
+//
+// A subsystem plugs its commands in by giving the existing actions and entries their work:
+//
+//     TAction& a = main.ActionList1["ProgramFlash"];     // caption, hint, shortcut are set
+//     a.OnExecute = [&] { ProgramFlashExecute(); };
+//     a.OnUpdate = [&](TAction& self) { self.Enabled = main.CanRunCommand(); };
+//     main.MainMenu1.Find("SerialNumbers1")->OnClick = [&] { ... };  // entries without action
+//
+// New actions come from ActionList1.Add; user input reaches them through UserExecute /
+// UserClick, which run Dispatch, so exceptions end in AppException.
 
 #include "app/FileVersionInfo.h"
 #include "app/MainView.h"

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zel::gui {
@@ -20,6 +21,15 @@ TFuseFrameView::TFuseFrameView(TBaseFuseForm& frame, QWidget* parent)
         QString::fromLatin1(frame.ClassName().data(), static_cast<int>(frame.ClassName().size())));
     setWindowTitle(QString::fromStdString(frame.Caption));
     frame_.OnChange = [this] { Refresh(); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    content_ = new QWidget(scroll);
+    content_->setObjectName("Content");
+    scroll->setWidget(content_);
+    layout->addWidget(scroll);
 }
 
 TFuseFrameView::~TFuseFrameView() {
@@ -60,7 +70,7 @@ namespace {
 class TBaseFuseFormView : public TFuseFrameView {
 public:
     TBaseFuseFormView(TBaseFuseForm& frame, QWidget* parent) : TFuseFrameView(frame, parent) {
-        auto* layout = new QVBoxLayout(this);
+        auto* layout = new QVBoxLayout(Content());
         layout->addWidget(MakeLockRow());
         layout->addWidget(MakeValueRow());
         layout->addStretch(1);

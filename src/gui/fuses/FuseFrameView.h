@@ -22,6 +22,8 @@ public:
 
 protected:
     TFuseWidgets& Widgets() { return widgets_; }
+    // The family's controls go here; it scrolls when the fuse tab is too small for them.
+    QWidget* Content() { return content_; }
     // Label1 and SecuritySelector, the lock selector every frame inherits.
     QWidget* MakeLockRow();
     // Each fuse byte's value (and the lock byte's) in hex.
@@ -30,6 +32,7 @@ protected:
 private:
     TBaseFuseForm& frame_;
     TFuseWidgets widgets_;
+    QWidget* content_ = nullptr;
 };
 
 // The view of a frame, by its class, parented to parent (which owns it). The window puts

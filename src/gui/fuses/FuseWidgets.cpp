@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -82,8 +83,11 @@ QComboBox* TFuseWidgets::Combo(TComboBox& state, const char* name, QWidget* pare
             combo->addItems(items);
         }
         combo->setCurrentIndex(state.ItemIndex);
-        if (combo->isEditable() && state.ItemIndex < 0)
-            combo->setEditText(Q(state.EditText));
+        if (combo->isEditable()) {
+            if (state.ItemIndex < 0)
+                combo->setEditText(Q(state.EditText));
+            combo->lineEdit()->setCursorPosition(0); // show the start of a long line
+        }
         CopyControl(combo, state);
     });
     QObject::connect(combo, &QComboBox::activated, combo, [this, &state](int index) {
@@ -116,6 +120,7 @@ QCheckBox* TFuseWidgets::CheckBox(TCheckBox& state, const char* name, QWidget* p
 QGroupBox* TFuseWidgets::RadioGroup(TRadioGroup& state, const char* name, QWidget* parent) {
     auto* group = new QGroupBox(parent);
     group->setObjectName(name);
+    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QGridLayout(group);
     auto* buttons = new QButtonGroup(group);
     buttons->setExclusive(true);
@@ -166,6 +171,7 @@ QListWidget* TFuseWidgets::CheckList(TCheckListBox& state, const char* name, int
         list->setFlow(QListView::LeftToRight);
         list->setWrapping(true);
         list->setResizeMode(QListView::Adjust);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     copiers_.push_back([list, &state] {
         const QSignalBlocker block(list);
@@ -201,6 +207,10 @@ QListWidget* TFuseWidgets::CheckList(TCheckListBox& state, const char* name, int
             Input();
         });
     return list;
+}
+
+int TFuseWidgets::ListHeight(const QListWidget* list, int rows) {
+    return rows * (list->fontMetrics().height() + 8) + 2 * list->frameWidth() + 4;
 }
 
 QGroupBox* TFuseWidgets::GroupBox(TGroupBox& state, const char* name, QWidget* parent) {

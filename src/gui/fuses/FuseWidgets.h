@@ -32,6 +32,9 @@ public:
     QGroupBox* GroupBox(TGroupBox& state, const char* name, QWidget* parent);
     QTabWidget* PageControl(TPageControl& state, const char* name, QWidget* parent);
 
+    // A height for a list that shows rows rows of check boxes.
+    static int ListHeight(const QListWidget* list, int rows);
+
     // Copies every registered control's state into its widget.
     void Refresh();
 

@@ -20,7 +20,7 @@ class Tatmega128fView : public TFuseFrameView {
 public:
     Tatmega128fView(Tatmega128f& f, QWidget* parent) : TFuseFrameView(f, parent) {
         TFuseWidgets& w = Widgets();
-        auto* layout = new QVBoxLayout(this);
+        auto* layout = new QVBoxLayout(Content());
         layout->setContentsMargins(0, 0, 0, 0);
         QTabWidget* pages = w.PageControl(f.PageControl1, "PageControl1", this);
         layout->addWidget(pages);
@@ -48,7 +48,7 @@ public:
         left->addWidget(w.CheckList(f.GeneralOptions, "GeneralOptions", 1, fuses), 1);
         left->addWidget(w.Label(f.Label8, "Label8", fuses));
         QListWidget* sut = w.CheckList(f.SutList, "SutList", 1, fuses);
-        sut->setMaximumHeight(sut->sizeHintForRow(0) * 2 + 2 * sut->frameWidth() + 8);
+        sut->setFixedHeight(TFuseWidgets::ListHeight(sut, 2));
         left->addWidget(sut);
         left->addWidget(w.RadioGroup(f.BodLevel, "BodLevel", fuses));
         left->addWidget(w.Label(f.Label11, "Label11", fuses));
@@ -62,7 +62,7 @@ public:
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
         clockLayout->addWidget(w.Label(f.Label3, "Label3", clock));
         QListWidget* cksel = w.CheckList(f.CKSEL, "CKSEL", 4, clock);
-        cksel->setMaximumHeight(cksel->fontMetrics().height() * 3);
+        cksel->setFixedHeight(TFuseWidgets::ListHeight(cksel, 1));
         clockLayout->addWidget(cksel);
         right->addWidget(clock);
         for (auto [label, name] :

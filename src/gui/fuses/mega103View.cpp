@@ -14,7 +14,7 @@ class Tfmega103View : public TFuseFrameView {
 public:
     Tfmega103View(Tfmega103& f, QWidget* parent) : TFuseFrameView(f, parent) {
         TFuseWidgets& w = Widgets();
-        auto* layout = new QVBoxLayout(this);
+        auto* layout = new QVBoxLayout(Content());
         layout->addWidget(MakeLockRow());
         auto* grid = new QGridLayout;
         grid->addWidget(w.Label(f.Label2, "Label2", this), 0, 0);

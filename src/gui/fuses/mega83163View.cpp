@@ -16,7 +16,7 @@ class Tfmega83163View : public TFuseFrameView {
 public:
     Tfmega83163View(Tfmega83163& f, QWidget* parent) : TFuseFrameView(f, parent) {
         TFuseWidgets& w = Widgets();
-        auto* layout = new QVBoxLayout(this);
+        auto* layout = new QVBoxLayout(Content());
         layout->addWidget(MakeLockRow());
 
         QGroupBox* bootLock = w.GroupBox(f.BootBlock, "BootBlock", this);
@@ -49,7 +49,10 @@ public:
         clockLayout->addWidget(w.Label(f.Label13, "Label13", clock));
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
         clockLayout->addWidget(w.Label(f.Label2, "Label2", clock));
-        clockLayout->addWidget(w.CheckList(f.CKSEL, "CKSEL", 4, clock));
+        QListWidget* cksel = w.CheckList(f.CKSEL, "CKSEL", 4, clock);
+        cksel->setFixedHeight(TFuseWidgets::ListHeight(cksel, 1));
+        clockLayout->addWidget(cksel);
+        clockLayout->addStretch(1);
         columns->addWidget(clock, 1);
         layout->addLayout(columns, 1);
         layout->addWidget(MakeValueRow());

@@ -16,7 +16,7 @@ class Tftiny1011View : public TFuseFrameView {
 public:
     Tftiny1011View(Tftiny1011& f, QWidget* parent) : TFuseFrameView(f, parent) {
         TFuseWidgets& w = Widgets();
-        auto* layout = new QVBoxLayout(this);
+        auto* layout = new QVBoxLayout(Content());
         layout->addWidget(MakeLockRow());
         auto* columns = new QHBoxLayout;
         auto* left = new QVBoxLayout;
@@ -31,7 +31,10 @@ public:
         QGroupBox* clock = w.GroupBox(f.GroupBox1, "GroupBox1", this);
         auto* clockLayout = new QVBoxLayout(clock);
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
-        clockLayout->addWidget(w.CheckList(f.CKSEL, "CKSEL", 4, clock));
+        QListWidget* cksel = w.CheckList(f.CKSEL, "CKSEL", 4, clock);
+        cksel->setFixedHeight(TFuseWidgets::ListHeight(cksel, 1));
+        clockLayout->addWidget(cksel);
+        clockLayout->addStretch(1);
         columns->addWidget(clock, 1);
         layout->addLayout(columns, 1);
         layout->addWidget(MakeValueRow());

@@ -13,7 +13,7 @@ class Tf8535tiny22View : public TFuseFrameView {
 public:
     Tf8535tiny22View(Tf8535tiny22& f, QWidget* parent) : TFuseFrameView(f, parent) {
         TFuseWidgets& w = Widgets();
-        auto* layout = new QVBoxLayout(this);
+        auto* layout = new QVBoxLayout(Content());
         layout->addWidget(MakeLockRow());
         layout->addWidget(w.RadioGroup(f.RCEN, "RCEN", this));
         layout->addWidget(w.RadioGroup(f.FSTRT, "FSTRT", this));

@@ -179,6 +179,23 @@ TEST_F(Window, FollowsTheOperationLifecycle) {
     window_->grab().save("/tmp/zel-isp-main-window.png");
 }
 
+TEST_F(Window, StatusListFollowsClearsAndRefills) {
+    auto* list = Find<QListWidget>("ListBox1");
+    main_->SetStatusMessage("same", smDone, {});
+    main_->SetStatusMessage("same", smDone, {});
+    main_->ClearStatus1Click();
+    EXPECT_EQ(list->count(), 0);
+    for (int i = 0; i < 3; ++i)
+        main_->SetStatusMessage("same", smDone, {});
+    EXPECT_EQ(list->count(), 3);
+    // A refill that happens to end like the old list still replaces it.
+    main_->ListBox1.Items = {"other", "same", "same", "same"};
+    ++main_->ListBox1Resets;
+    window_->LogChanged();
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(0)->text(), "other");
+}
+
 TEST_F(Window, ViewerWidgetsGoIntoTheirPages) {
     auto* viewer = new QLabel("viewer");
     window_->SetFlashViewer(viewer);

@@ -206,6 +206,7 @@ void TMain::ViewReadMeExecute() {
         throw Exception("Cannot open file \"" + path + "\"");
     ListBox1.Items.clear();
     ListBox1.ItemIndex = -1;
+    ++ListBox1Resets;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')

@@ -108,7 +108,8 @@ public:
     TPageControl PageControl1;  // FlashTab, EEPROMTab, FuseSheet, StatusSheet
     TLabel FusesHolder;         // its caption shows when no fuse frame covers it
     TLabel HintLabel;
-    TListBox ListBox1; // the status list
+    TListBox ListBox1;                // the status list
+    std::uint32_t ListBox1Resets = 0; // counts clears and refills; lines are otherwise appended
     TProgressBar LMDProgress1;
     TCursor Cursor = TCursor::crDefault;
     bool Timer1Enabled = false;

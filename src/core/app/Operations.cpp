@@ -162,6 +162,7 @@ void TMain::ResetButtonClick() {
 void TMain::ClearStatus1Click() {
     ListBox1.Items.clear();
     ListBox1.ItemIndex = -1;
+    ++ListBox1Resets;
     View().LogChanged();
     SetTimer(false);
     SetStatusMessage({}, smNone, {});

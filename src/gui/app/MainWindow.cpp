@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStatusBar>
@@ -322,6 +323,13 @@ void MainWindow::RebuildMenus() {
 
 // ---- hooks
 
+void MainWindow::AddApplicationHotKey(const std::string& keys, std::function<void()> run) {
+    auto* shortcut = new QShortcut(QKeySequence(Q(keys), QKeySequence::PortableText), this);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [run = std::move(run)] { UserEntry(run, "ApplicationHotKey"); });
+}
+
 void MainWindow::SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer) {
     if (slot == viewer)
         return;
@@ -355,12 +363,11 @@ void MainWindow::RepaintStatusBar() {
 
 void MainWindow::LogChanged() {
     const auto& items = main_.ListBox1.Items;
-    const int have = statusList_->count();
-    const bool appendOnly = have <= static_cast<int>(items.size()) &&
-                            (have == 0 || statusList_->item(have - 1)->text() ==
-                                              Q(items[static_cast<std::size_t>(have - 1)]));
-    if (!appendOnly)
+    if (listResets_ != main_.ListBox1Resets ||
+        statusList_->count() > static_cast<int>(items.size())) {
+        listResets_ = main_.ListBox1Resets;
         statusList_->clear();
+    }
     for (std::size_t i = static_cast<std::size_t>(statusList_->count()); i < items.size(); ++i)
         statusList_->addItem(Q(items[i]));
     const QSignalBlocker block(statusList_);

@@ -7,7 +7,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -56,6 +58,8 @@ public:
     void SetFuseFrameViewFactory(FuseFrameViewFactory factory);
     // Builds the menus again from TMain's menu tables (after a subsystem added entries).
     void RebuildMenus();
+    // An application-wide hot key ("Ctrl+Alt+Z"); `run` goes through UserEntry.
+    void AddApplicationHotKey(const std::string& keys, std::function<void()> run);
 
     // ---- IMainView
     void RepaintStatusBar() override;
@@ -123,6 +127,7 @@ private:
     std::vector<QAction*> shortcuts_;
     FuseFrameViewFactory fuseFactory_;
     QTimer timer1_;
+    std::uint32_t listResets_ = 0;
     bool shown_ = false;
     bool waitCursor_ = false;
 };

@@ -216,6 +216,8 @@ void TSimBoard::Receive(std::uint8_t byte) {
         StartCommand(byte);
         return;
     }
+    if (log_.Commands.empty()) // the log was cleared inside a command
+        log_.Commands.push_back({static_cast<char>(command_), {}});
     log_.Commands.back().Data.push_back(byte);
     args_.push_back(byte);
     Continue();

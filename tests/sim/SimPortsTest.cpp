@@ -135,3 +135,21 @@ TEST(SimPtyServer, ServesABlockingClientFromItsOwnThread) {
 }
 
 } // namespace zel::sim::test
+
+namespace zel::sim::test {
+
+TEST(SimBoardLog, ClearedInsideACommandItKeepsRecordingThatCommand) {
+    auto board = Board();
+    board->Receive('P');
+    board->Receive('F');
+    board->Receive(0xAC);
+    board->ClearLog();
+    board->Receive(0xA0);
+    board->Receive(0xE1);
+    board->Receive('V');
+    const std::vector<TSimCommandRecord> expected{{'F', {0xA0, 0xE1}}, {'V', {}}};
+    EXPECT_EQ(board->Log().Commands, expected);
+    EXPECT_EQ(board->Log().Received, (Bytes{0xA0, 0xE1, 'V'}));
+}
+
+} // namespace zel::sim::test

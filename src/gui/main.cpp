@@ -1,11 +1,17 @@
 // zel-isp: the window program. "--batch" and "--list-devices" belong to zel-isp-cli, which
 // links no Qt; they are handed over to it before Qt is loaded.
 #include "app/MainForm.h"
+#include "devices/DeviceObj.h"
 #include "gui/QtMessagePump.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtUIService.h"
+#include "platform/PpdevLpt.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RegistryFile.h"
+#include "programmer/HardwareRegistry.h"
+#include "programmer/ProgrammerState.h"
+#include "settings/Registry.h"
 
 #include <QApplication>
 
@@ -14,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -67,6 +74,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zel-isp: no display found; running zel-isp-cli instead\n");
         RunCli(argc, argv);
     }
+
+    // Before any window: the settings' registry file, the hardware types with the parallel
+    // port's driver kit, and the device catalogue.
+    zel::platform::TRegistryFile registry;
+    const zel::TScopedRegistry useRegistry(registry);
+    zel::RegisterHardwareTypes();
+    zel::SetLptDriver(std::make_unique<zel::platform::TPpdevLpt>());
+    (void)zel::DeviceCatalogue();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZEL-ISP");

@@ -95,7 +95,8 @@ void HexEditView::keyPressEvent(QKeyEvent* e) {
         return;
     }
     case Qt::Key_Backspace:
-        if (model_->KeyPress(ctrl ? CtrlDel : Backspace)) {
+        // With Ctrl or Alt it removes a word or undoes: never a single character.
+        if (model_->KeyPress(ctrl || (mods & Qt::AltModifier) ? CtrlDel : Backspace)) {
             QLineEdit::keyPressEvent(e);
             AfterEdit(before);
         }

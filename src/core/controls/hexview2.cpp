@@ -354,6 +354,11 @@ std::string THexWindow::HintText(std::uint32_t address, bool asciiColumn) const 
     return hint;
 }
 
+int THexWindow::PictureWidth() const {
+    const THexMetrics& m = metrics_;
+    return HexMargin + m.AddressWidth + HexBytesPerLine * (m.ByteWidth + m.CharWidth) + HexMargin;
+}
+
 THexPicture THexWindow::Draw() const {
     const THexMetrics& m = metrics_;
     const int hexX = HexMargin + m.AddressWidth;
@@ -361,7 +366,7 @@ THexPicture THexWindow::Draw() const {
     const int rows = VisibleRows() + 1;
 
     THexPicture picture;
-    picture.Width = asciiX + HexBytesPerLine * m.CharWidth + HexMargin;
+    picture.Width = PictureWidth();
     picture.Height = clientHeight_;
     if (rows <= 0)
         return picture;

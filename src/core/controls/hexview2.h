@@ -161,6 +161,8 @@ public:
     THexHit HitTest(int x, int y) const;
     // The picture of the lines shown; costs only as many lines as are visible.
     THexPicture Draw() const;
+    // Address column, 16 bytes and 16 characters plus the margins.
+    int PictureWidth() const;
     // Hint text for the byte at address (inside the buffer), over the hex or character column.
     std::string HintText(std::uint32_t address, bool asciiColumn) const;
 

@@ -187,7 +187,7 @@ QString HexWindowView::HintString() const {
 }
 
 QSize HexWindowView::sizeHint() const {
-    return {model_.Draw().Width + scrollBar_.sizeHint().width(), 100};
+    return {model_.PictureWidth() + scrollBar_.sizeHint().width(), 100};
 }
 
 QSize HexWindowView::minimumSizeHint() const {

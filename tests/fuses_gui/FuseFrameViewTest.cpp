@@ -219,6 +219,19 @@ TEST(FuseFrameView, BaseFrameShowsTheLockSelector) {
     EXPECT_EQ(selector->currentIndex(), 1);
 }
 
+TEST(FuseFrameView, AFrameReleasedBeforeItsViewLeavesTheViewInert) {
+    // The main window replaces the frame first and the view afterwards.
+    TShownFrame shown("ATmega8");
+    auto* clock = shown.Find<QComboBox>("ClockSource");
+    shown.Frame = CreateFuseFrame(Device("ATtiny12"), shown.UI);
+    EXPECT_EQ(shown.View->Frame(), nullptr);
+    EXPECT_FALSE(shown.View->isEnabled());
+    emit clock->activated(3); // ignored, nothing to write to
+    shown.View->Refresh();
+    shown.Holder.reset(); // and the view goes without touching the new frame
+    EXPECT_FALSE(shown.Frame->OnChange);
+}
+
 TEST(FuseFrameView, ReleasedViewNoLongerListens) {
     TShownFrame shown("ATmega8");
     shown.Holder.reset();

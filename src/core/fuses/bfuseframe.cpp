@@ -16,6 +16,11 @@ TBaseFuseForm::TBaseFuseForm(TFuseFrameEnv env) : Env(std::move(env)) {
     Bind(SecuritySelector);
 }
 
+TBaseFuseForm::~TBaseFuseForm() {
+    if (OnDestroy)
+        OnDestroy();
+}
+
 void TBaseFuseForm::SetLowFuses(std::string_view, std::string_view) {
     NotProvided("SetLowFuses");
 }

@@ -31,7 +31,7 @@ struct TFuseFrameEnv {
 class TBaseFuseForm {
 public:
     explicit TBaseFuseForm(TFuseFrameEnv env = {});
-    virtual ~TBaseFuseForm() = default;
+    virtual ~TBaseFuseForm();
     TBaseFuseForm(const TBaseFuseForm&) = delete;
     TBaseFuseForm& operator=(const TBaseFuseForm&) = delete;
 
@@ -64,6 +64,8 @@ public:
     // handler; the view copies the whole state again.
     std::function<void()> OnChange;
     void Changed();
+    // Called when the frame is released, so a view that outlives it lets go of it.
+    std::function<void()> OnDestroy;
 
     // Form state.
     std::string Caption = "Device Fuses";

@@ -16,11 +16,16 @@
 namespace zel::gui {
 
 TFuseFrameView::TFuseFrameView(TBaseFuseForm& frame, QWidget* parent)
-    : QWidget(parent), frame_(frame), widgets_([this] { Refresh(); }) {
+    : QWidget(parent), frame_(&frame), widgets_([this] { Refresh(); }) {
     setObjectName(
         QString::fromLatin1(frame.ClassName().data(), static_cast<int>(frame.ClassName().size())));
     setWindowTitle(QString::fromStdString(frame.Caption));
-    frame_.OnChange = [this] { Refresh(); };
+    frame.OnChange = [this] { Refresh(); };
+    frame.OnDestroy = [this] {
+        frame_ = nullptr;
+        widgets_.Detach();
+        setEnabled(false);
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -33,15 +38,19 @@ TFuseFrameView::TFuseFrameView(TBaseFuseForm& frame, QWidget* parent)
 }
 
 TFuseFrameView::~TFuseFrameView() {
-    frame_.OnChange = nullptr;
+    if (frame_ != nullptr) {
+        frame_->OnChange = nullptr;
+        frame_->OnDestroy = nullptr;
+    }
 }
 
 QWidget* TFuseFrameView::MakeLockRow() {
+    TBaseFuseForm* frame = frame_;
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(widgets_.Label(frame_.Label1, "Label1", row));
-    layout->addWidget(widgets_.Combo(frame_.SecuritySelector, "SecuritySelector", row), 1);
+    layout->addWidget(widgets_.Label(frame->Label1, "Label1", row));
+    layout->addWidget(widgets_.Combo(frame->SecuritySelector, "SecuritySelector", row), 1);
     return row;
 }
 
@@ -50,10 +59,10 @@ QWidget* TFuseFrameView::MakeValueRow() {
     row->setObjectName("FuseValues");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    for (auto [label, name] : {std::pair{&frame_.LowValueLab, "LowValueLab"},
-                               std::pair{&frame_.HighValueLab, "HighValueLab"},
-                               std::pair{&frame_.ExtValueLab, "ExtValueLab"},
-                               std::pair{&frame_.LockValueLab, "LockValueLab"}}) {
+    for (auto [label, name] : {std::pair{&frame_->LowValueLab, "LowValueLab"},
+                               std::pair{&frame_->HighValueLab, "HighValueLab"},
+                               std::pair{&frame_->ExtValueLab, "ExtValueLab"},
+                               std::pair{&frame_->LockValueLab, "LockValueLab"}}) {
         QLabel* value = widgets_.Label(*label, name, row);
         QFont mono = value->font();
         mono.setFamily("monospace");

@@ -1,6 +1,7 @@
 #pragma once
-// Qt views of the fuse frames. A view shows its frame's state and forwards user input; it
-// refers to the frame, so the owner deletes the view before it releases the frame.
+// Qt views of the fuse frames. A view shows its frame's state and forwards user input. The
+// owner replaces the view whenever it replaces the frame; a view whose frame is released
+// first goes blank and disabled until then.
 
 #include "fuses/bfuseframe.h"
 #include "gui/fuses/FuseWidgets.h"
@@ -16,7 +17,8 @@ public:
     TFuseFrameView(TBaseFuseForm& frame, QWidget* parent);
     ~TFuseFrameView() override;
 
-    TBaseFuseForm& Frame() { return frame_; }
+    // The frame shown; null once the frame has been released before its view.
+    TBaseFuseForm* Frame() { return frame_; }
     // Copies the frame's whole state into the widgets.
     void Refresh() { widgets_.Refresh(); }
 
@@ -30,7 +32,7 @@ protected:
     QWidget* MakeValueRow();
 
 private:
-    TBaseFuseForm& frame_;
+    TBaseFuseForm* frame_;
     TFuseWidgets widgets_;
     QWidget* content_ = nullptr;
 };

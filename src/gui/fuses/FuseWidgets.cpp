@@ -47,7 +47,7 @@ void TFuseWidgets::Input() {
 }
 
 void TFuseWidgets::Refresh() {
-    if (refreshing_)
+    if (refreshing_ || detached_)
         return;
     refreshing_ = true;
     for (auto& copy : copiers_)
@@ -91,6 +91,8 @@ QComboBox* TFuseWidgets::Combo(TComboBox& state, const char* name, QWidget* pare
         CopyControl(combo, state);
     });
     QObject::connect(combo, &QComboBox::activated, combo, [this, &state](int index) {
+        if (detached_)
+            return;
         state.ItemIndex = index;
         if (state.OnChange)
             state.OnChange();
@@ -109,6 +111,8 @@ QCheckBox* TFuseWidgets::CheckBox(TCheckBox& state, const char* name, QWidget* p
         CopyControl(box, state);
     });
     QObject::connect(box, &QCheckBox::clicked, box, [this, &state](bool checked) {
+        if (detached_)
+            return;
         state.Checked = checked;
         if (state.OnClick)
             state.OnClick();
@@ -154,6 +158,8 @@ QGroupBox* TFuseWidgets::RadioGroup(TRadioGroup& state, const char* name, QWidge
         CopyControl(group, state);
     });
     QObject::connect(buttons, &QButtonGroup::idClicked, group, [this, &state](int id) {
+        if (detached_)
+            return;
         state.ItemIndex = id;
         if (state.OnClick)
             state.OnClick();
@@ -198,6 +204,8 @@ QListWidget* TFuseWidgets::CheckList(TCheckListBox& state, const char* name, int
     });
     QObject::connect(
         list, &QListWidget::itemChanged, list, [this, list, &state](QListWidgetItem* item) {
+            if (detached_)
+                return;
             const int i = list->row(item);
             if (i < 0 || static_cast<std::size_t>(i) >= state.Checked.size())
                 return;
@@ -239,6 +247,8 @@ QTabWidget* TFuseWidgets::PageControl(TPageControl& state, const char* name, QWi
         CopyControl(tabs, state);
     });
     QObject::connect(tabs, &QTabWidget::tabBarClicked, tabs, [this, &state](int index) {
+        if (detached_)
+            return;
         if (index < 0 || index >= static_cast<int>(state.Pages.size()))
             return;
         state.ActivePageIndex = index;

@@ -37,12 +37,15 @@ public:
 
     // Copies every registered control's state into its widget.
     void Refresh();
+    // The control states are gone: no more copying, input is ignored.
+    void Detach() { detached_ = true; }
 
 private:
     void Input(); // after user input: copy the whole state again
     std::function<void()> refreshAll_;
     std::vector<std::function<void()>> copiers_;
     bool refreshing_ = false;
+    bool detached_ = false;
 };
 
 } // namespace zel::gui

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/MainForm.h"
 #include "app/isperrors.h"
+#include "fuses/bfuseframe.h"
 #include "gui/app/QtUIService.h"
 #include "ui/ScriptedUIService.h"
 
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -194,6 +196,32 @@ TEST_F(Window, StatusListFollowsClearsAndRefills) {
     window_->LogChanged();
     ASSERT_EQ(list->count(), 4);
     EXPECT_EQ(list->item(0)->text(), "other");
+}
+
+TEST_F(Window, FuseFrameViewFollowsTheFrame) {
+    int built = 0;
+    window_->SetFuseFrameViewFactory([&](TMain&, QWidget* holder) -> QWidget* {
+        ++built;
+        return new QLabel("frame view", holder);
+    });
+    auto* caption = Find<QLabel>("FusesHolderCaption");
+    EXPECT_EQ(built, 0); // no frame yet: the caption shows
+    main_->FuseFrame = Own(std::make_unique<TBaseFuseForm>());
+    window_->TabsChanged(); // a device switch replaces the frame, then reports the tabs
+    ASSERT_EQ(built, 1);
+    QPointer<QLabel> view;
+    for (QLabel* l : window_->findChildren<QLabel*>())
+        if (l->text() == "frame view")
+            view = l;
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(caption->isHidden() || !caption->isVisibleTo(window_.get()));
+    window_->TabsChanged();
+    EXPECT_EQ(built, 1); // same frame, same view
+
+    main_->FuseFrame.reset();
+    window_->TabsChanged();
+    EXPECT_FALSE(view); // deleted with its frame
+    EXPECT_EQ(built, 1);
 }
 
 TEST_F(Window, ViewerWidgetsGoIntoTheirPages) {

@@ -419,6 +419,9 @@ void MainWindow::TabsChanged() {
     if (model.ActivePageIndex >= 0 && model.ActivePageIndex < pages_->count())
         pages_->setCurrentIndex(model.ActivePageIndex);
     fusesCaption_->setText(Q(main_.FusesHolder.Caption));
+    // A device switch replaces the frame and then reports the tabs.
+    if (main_.FuseFrame.get() != shownFrame_)
+        FuseFrameChanged();
 }
 
 void MainWindow::SelectorsChanged() {
@@ -439,9 +442,12 @@ void MainWindow::ViewersChanged() {
         flashViewer_->update();
     if (eepromViewer_)
         eepromViewer_->update();
+    if (OnViewersChanged)
+        OnViewersChanged();
 }
 
 void MainWindow::FuseFrameChanged() {
+    shownFrame_ = main_.FuseFrame.get();
     if (fuseFrameView_) {
         fusesHolder_->removeWidget(fuseFrameView_);
         delete fuseFrameView_;

@@ -58,6 +58,9 @@ public:
     void SetFuseFrameViewFactory(FuseFrameViewFactory factory);
     // Builds the menus again from TMain's menu tables (after a subsystem added entries).
     void RebuildMenus();
+    // Runs whenever TMain reports ViewersChanged, after the viewers were told to repaint:
+    // the place to point the viewers at the buffers they show.
+    std::function<void()> OnViewersChanged;
     // An application-wide hot key ("Ctrl+Alt+Z"); `run` goes through UserEntry.
     void AddApplicationHotKey(const std::string& keys, std::function<void()> run);
 
@@ -114,6 +117,7 @@ private:
     QStackedLayout* fusesHolder_ = nullptr;
     QLabel* fusesCaption_ = nullptr;
     QWidget* fuseFrameView_ = nullptr;
+    const void* shownFrame_ = nullptr; // the frame fuseFrameView_ was built for
     QListWidget* statusList_ = nullptr;
     QLabel* hintLabel_ = nullptr;
     StatusPanelView* statusPanel_ = nullptr;

@@ -451,6 +451,18 @@ TEST(HexWindow, CursorLeftBeyondAShrunkBufferIsNeitherDrawnNorWritten) {
     EXPECT_EQ(v.buffer.Size(), 16u);
 }
 
+TEST(HexWindow, ScrollRangeFollowsABufferResizedBehindTheViewer) {
+    Viewer v(512);
+    v.hex.ScrollTo(TScrollCode::Bottom, 0, false);
+    ASSERT_EQ(v.hex.ScrollBar().Position, 32);
+    v.buffer.SetSize(128); // a device with less memory selected, same buffer
+    EXPECT_EQ(v.hex.ScrollBar().Max, 8);
+    EXPECT_EQ(v.hex.ScrollBar().Position, 8);
+    v.hex.ScrollTo(TScrollCode::LineUp, 0, false);
+    EXPECT_EQ(v.hex.TopLine(), 7);
+    EXPECT_LT(v.hex.CursorAddress(), 128u);
+}
+
 TEST(HexWindow, ClearBufferDropsThePendingEntry) {
     Viewer v(64);
     v.ClickHex(0x05);

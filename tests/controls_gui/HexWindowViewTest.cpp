@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace zel::gui {
 namespace {
@@ -148,6 +150,35 @@ TEST_F(HexWindowViewTest, PopupEntriesWithoutHandlerStayDisabled) {
     EXPECT_TRUE(actions[3]->isEnabled());
     actions[0]->trigger();
     EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(HexWindowViewTest, RightClickShowsTheOwnersCurrentMenu) {
+    std::unique_ptr<QMenu> menu = std::make_unique<QMenu>();
+    menu->addAction("Program Flash");
+    view.SetPopupMenu([&] { return menu.get(); });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, CellCentre(0x10),
+                            view.mapToGlobal(CellCentre(0x10)));
+    QApplication::sendEvent(&view, &click);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    menu = std::make_unique<QMenu>(); // built again by the owner: the new one is shown
+    menu->addAction("Verify Flash");
+    QApplication::sendEvent(&view, &click);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
+TEST_F(HexWindowViewTest, ShowBufferResetsOnlyForAnotherBuffer) {
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    view.ShowBuffer(&buffer); // same buffer: a repaint, the place is kept
+    EXPECT_EQ(view.Model().CursorAddress(), 0x1FFu);
+    THexList other;
+    other.SetSize(64);
+    view.ShowBuffer(&other);
+    EXPECT_EQ(view.Model().CursorAddress(), 0u);
+    EXPECT_EQ(view.Buffer(), &other);
+    view.SetBuffer(&other); // attaching always resets
+    EXPECT_EQ(view.Model().TopLine(), 0);
 }
 
 TEST_F(HexWindowViewTest, HintShowsTheByteUnderThePointer) {

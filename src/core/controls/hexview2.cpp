@@ -64,6 +64,13 @@ int THexWindow::VisibleRows() const {
     return (clientHeight_ - HexMargin) / metrics_.LineHeight - 1;
 }
 
+THexScrollBar THexWindow::ScrollBar() const {
+    THexScrollBar bar = scrollBar_;
+    bar.Max = static_cast<int>(Size() / HexBytesPerLine);
+    bar.Position = std::min(bar.Position, bar.Max);
+    return bar;
+}
+
 void THexWindow::ResetView() {
     cursorAddress_ = 0;
     topLine_ = 0;
@@ -71,7 +78,6 @@ void THexWindow::ResetView() {
     editText_.clear();
     hintAddress_.reset();
     scrollBar_ = THexScrollBar{};
-    scrollBar_.Max = static_cast<int>(Size() / HexBytesPerLine);
     Repaint();
 }
 
@@ -105,7 +111,7 @@ void THexWindow::SetCursor(std::int64_t address) {
 
 void THexWindow::ScrollTo(TScrollCode code, int position, bool keepFirstLine) {
     const int bottom = static_cast<int>(Size() / HexBytesPerLine);
-    std::int64_t pos = scrollBar_.Position;
+    std::int64_t pos = std::min(scrollBar_.Position, bottom); // the buffer may have shrunk
     switch (code) {
     case TScrollCode::LineUp:
         pos -= 1;
@@ -131,7 +137,6 @@ void THexWindow::ScrollTo(TScrollCode code, int position, bool keepFirstLine) {
         pos = bottom;
         break;
     }
-    scrollBar_.Max = bottom;
     scrollBar_.Position = static_cast<int>(std::clamp<std::int64_t>(pos, 0, bottom));
     if (!keepFirstLine) {
         topLine_ = scrollBar_.Position;

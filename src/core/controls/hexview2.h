@@ -131,7 +131,8 @@ public:
     // Hex digits of an entry in progress: empty (no digit), one digit or two digits.
     const std::string& EditText() const { return editText_; }
     bool CtrlDown() const { return ctrlDown_; }
-    const THexScrollBar& ScrollBar() const { return scrollBar_; }
+    // Range 0 ... Size / 16 of the buffer as it is now (it may be resized behind the viewer).
+    THexScrollBar ScrollBar() const;
 
     // Cursor and first line to the top, no entry open, scroll bar back to 0.
     void ResetView();

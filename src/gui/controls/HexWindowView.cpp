@@ -117,6 +117,13 @@ HexWindowView::~HexWindowView() {
 void HexWindowView::SetBuffer(THexList* buffer) {
     model_.SetData(buffer);
 }
+void HexWindowView::ShowBuffer(THexList* buffer) {
+    if (buffer != model_.Data())
+        model_.SetData(buffer);
+    else
+        model_.Repaint();
+}
+
 void HexWindowView::ResetView() {
     model_.ResetView();
 }
@@ -137,6 +144,10 @@ void HexWindowView::SetPopupActions(const QList<QAction*>& actions) {
     entryActions_.clear();
     popup_->clear();
     popup_->addActions(actions);
+}
+
+void HexWindowView::SetPopupMenu(std::function<QMenu*()> menu) {
+    ownerMenu_ = std::move(menu);
 }
 
 void HexWindowView::SetPopupEntries(std::vector<HexPopupEntry> entries) {
@@ -220,7 +231,7 @@ void HexWindowView::UpdateMetrics() {
 }
 
 void HexWindowView::SyncScrollBar() {
-    const THexScrollBar& bar = model_.ScrollBar();
+    const THexScrollBar bar = model_.ScrollBar();
     const QSignalBlocker block(&scrollBar_);
     scrollBar_.setRange(bar.Min, bar.Max);
     scrollBar_.setPageStep(bar.Page);
@@ -302,9 +313,10 @@ bool HexWindowView::event(QEvent* e) {
         return true;
     }
     if (e->type() == QEvent::ContextMenu) {
-        auto* menu = static_cast<QContextMenuEvent*>(e);
-        if (!popup_->isEmpty())
-            popup_->popup(menu->globalPos());
+        auto* request = static_cast<QContextMenuEvent*>(e);
+        QMenu* menu = ownerMenu_ ? ownerMenu_() : popup_.get();
+        if (menu && !menu->isEmpty())
+            menu->popup(request->globalPos());
         return true;
     }
     return QWidget::event(e);

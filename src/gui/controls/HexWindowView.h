@@ -54,6 +54,9 @@ public:
 
     // Attaches a buffer (not owned; nullptr detaches) and resets the view to the top.
     void SetBuffer(THexList* buffer);
+    // Attaches the buffer when it is another one than shown, else only repaints: for an owner
+    // that reports "buffers changed" without saying whether they were replaced.
+    void ShowBuffer(THexList* buffer);
     THexList* Buffer() const { return model_.Data(); }
     void ResetView();
     void ClearBuffer();
@@ -67,6 +70,9 @@ public:
     void SetPopupActions(const QList<QAction*>& actions);
     // Entries the viewer turns into actions of its own.
     void SetPopupEntries(std::vector<HexPopupEntry> entries);
+    // A menu kept by the owner, asked for at each right click (so a menu the owner builds
+    // again is always the one shown); it takes the place of the entries and actions above.
+    void SetPopupMenu(std::function<QMenu*()> menu);
     QMenu* PopupMenu() const { return popup_.get(); }
 
     // Text shown as the tool-tip: the model's hint with the byte as its sign.
@@ -100,6 +106,7 @@ private:
     HexColours colours_;
     QScrollBar scrollBar_{Qt::Vertical, this};
     std::unique_ptr<QMenu> popup_;
+    std::function<QMenu*()> ownerMenu_;
     std::vector<HexPopupEntry> entries_;
     QList<QAction*> entryActions_; // the actions made for entries_, owned by popup_
     int wheelRemainder_ = 0;

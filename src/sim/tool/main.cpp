@@ -4,7 +4,7 @@
 //
 // FAULTS are the simulator's option names (no-target, garble=12, ...), one per argument or
 // comma-separated. The first line of standard output is the pseudo-terminal's path; the
-// program serves until it is killed or its standard input closes.
+// program serves until it is killed or its standard input (unless a terminal) closes.
 
 #include "sim/SimBoard.h"
 #include "sim/SimPtyServer.h"
@@ -21,7 +21,9 @@ void Usage() {
     std::cerr << "usage: zel-isp-sim [--chip NAME] [FAULT[,FAULT...]]...\n"
                  "faults: no-board wrong-id id=edition|base|generic firmware=HHHH no-target\n"
                  "        bad-checksum verify-fail garble=N bad-echo stall=N stuck=ADDR\n"
-                 "        no-erase chip=NAME realtime\n";
+                 "        no-erase chip=NAME realtime\n"
+                 "Prints the pseudo-terminal path, then serves until killed or until standard\n"
+                 "input (when not a terminal) reaches end of file.\n";
 }
 
 } // namespace
@@ -53,7 +55,9 @@ int main(int argc, char** argv) {
         TSimPtyServer server(*board);
         server.Open();
         std::cout << server.SlavePath() << std::endl;
-        server.Serve(STDIN_FILENO);
+        // A terminal on standard input is not watched: a program started in the background
+        // of a shell would be stopped the moment it read from it. Ctrl+C ends it there.
+        server.Serve(::isatty(STDIN_FILENO) ? -1 : STDIN_FILENO);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "zel-isp-sim: " << e.what() << "\n";

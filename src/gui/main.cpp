@@ -2,10 +2,13 @@
 // links no Qt; they are handed over to it before Qt is loaded.
 #include "app/MainForm.h"
 #include "devices/DeviceObj.h"
+#include "fuses/bfuseframe.h"
 #include "gui/QtMessagePump.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtUIService.h"
+#include "gui/controls/HexWindowView.h"
+#include "gui/fuses/FuseFrameView.h"
 #include "platform/PpdevLpt.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryFile.h"
@@ -14,6 +17,7 @@
 #include "settings/Registry.h"
 
 #include <QApplication>
+#include <QMenu>
 
 #include <cerrno>
 #include <cstdio>
@@ -93,6 +97,19 @@ int main(int argc, char** argv) {
     zel::TMain main(ui, zel::platform::ProgramFolder(), ZEL_VERSION);
     zel::gui::MainWindow window(main);
     ui.SetParent(&window);
+
+    auto* flashViewer = new zel::gui::HexWindowView;
+    flashViewer->setObjectName("FlashViewer");
+    flashViewer->SetPopupActions(window.FlashPopupMenu()->actions());
+    window.SetFlashViewer(flashViewer);
+    auto* eepromViewer = new zel::gui::HexWindowView;
+    eepromViewer->setObjectName("EEPROMViewer");
+    eepromViewer->SetPopupActions(window.EEPROMPopupMenu()->actions());
+    window.SetEEPROMViewer(eepromViewer);
+    window.SetFuseFrameViewFactory([](zel::TMain& m, QWidget* holder) -> QWidget* {
+        return zel::gui::CreateFuseFrameView(*m.FuseFrame, holder);
+    });
+
     window.show();
     return app.exec();
 }

@@ -17,7 +17,6 @@
 #include "settings/Registry.h"
 
 #include <QApplication>
-#include <QMenu>
 
 #include <cerrno>
 #include <cstdio>
@@ -100,11 +99,11 @@ int main(int argc, char** argv) {
 
     auto* flashViewer = new zel::gui::HexWindowView;
     flashViewer->setObjectName("FlashViewer");
-    flashViewer->SetPopupActions(window.FlashPopupMenu()->actions());
+    flashViewer->SetPopupMenu([&window] { return window.FlashPopupMenu(); });
     window.SetFlashViewer(flashViewer);
     auto* eepromViewer = new zel::gui::HexWindowView;
     eepromViewer->setObjectName("EEPROMViewer");
-    eepromViewer->SetPopupActions(window.EEPROMPopupMenu()->actions());
+    eepromViewer->SetPopupMenu([&window] { return window.EEPROMPopupMenu(); });
     window.SetEEPROMViewer(eepromViewer);
     window.SetFuseFrameViewFactory([](zel::TMain& m, QWidget* holder) -> QWidget* {
         return zel::gui::CreateFuseFrameView(*m.FuseFrame, holder);

@@ -74,7 +74,7 @@ std::string TSimLog::Letters() const {
     return letters;
 }
 
-TSimBoard::TSimBoard(TSimChipSpec chip, TSimFaults faults)
+TSimBoard::TSimBoard(TSimChipParams chip, TSimFaults faults)
     : chip_(std::move(chip)), faults_(std::move(faults)) {
     for (std::uint32_t cell : faults_.StuckCells)
         chip_.AddStuckCell(cell);
@@ -193,11 +193,11 @@ void TSimBoard::Charge(std::uint32_t ms, std::uint32_t times) {
 }
 
 std::uint32_t TSimBoard::FlashDelayMs() const {
-    return params_.FlashDelay != 0 ? params_.FlashDelay : chip_.Spec().FlashDelayMs;
+    return params_.FlashDelay != 0 ? params_.FlashDelay : chip_.Params().FlashDelayMs;
 }
 
 std::uint32_t TSimBoard::EepromDelayMs() const {
-    return params_.EepromDelay != 0 ? params_.EepromDelay : chip_.Spec().EepromDelayMs;
+    return params_.EepromDelay != 0 ? params_.EepromDelay : chip_.Params().EepromDelayMs;
 }
 
 std::uint32_t TSimBoard::FlashAddress() const {
@@ -297,7 +297,7 @@ void TSimBoard::Execute() {
                 }
                 if (paged)
                     Charge(FlashDelayMs());
-                else if (chip_.Spec().EepromPageSize != 0)
+                else if (chip_.Params().EepromPageSize != 0)
                     Charge(EepromDelayMs());
                 else
                     Charge(EepromDelayMs(), recordSize_);
@@ -331,7 +331,7 @@ void TSimBoard::Execute() {
     case 'E':
         TargetInstruction({0xAC, 0x80, 0x00, 0x00}, TSimAccess::Any);
         if (target)
-            Charge(params_.EraseDelay != 0 ? params_.EraseDelay : chip_.Spec().EraseDelayMs);
+            Charge(params_.EraseDelay != 0 ? params_.EraseDelay : chip_.Params().EraseDelayMs);
         WriteReply();
         return;
     case 's':

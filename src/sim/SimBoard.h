@@ -81,7 +81,7 @@ struct TSimParameters {
 
 class TSimBoard {
 public:
-    explicit TSimBoard(TSimChipSpec chip, TSimFaults faults = {});
+    explicit TSimBoard(TSimChipParams chip, TSimFaults faults = {});
 
     // A board whose target is `device`, or the catalogue device named by the chip= fault.
     // An unknown chip= name raises std::invalid_argument.

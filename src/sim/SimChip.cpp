@@ -66,15 +66,15 @@ std::uint8_t ReadThroughMaps(std::span<const TSimFuseSlot* const> slots) {
     return result;
 }
 
-TSimChip::TSimChip(TSimChipSpec spec)
-    : spec_(std::move(spec)), flash_(spec_.FlashSize, 0xFF), eeprom_(spec_.EepromSize, 0xFF),
-      pageBuffer_(spec_.PageSize, -1) {
-    if (!spec_.LockBits.Present) {
+TSimChip::TSimChip(TSimChipParams params)
+    : params_(std::move(params)), flash_(params_.FlashSize, 0xFF),
+      eeprom_(params_.EepromSize, 0xFF), pageBuffer_(params_.PageSize, -1) {
+    if (!params_.LockBits.Present) {
         // Without a lock descriptor the chip takes the common form of the older devices.
-        spec_.LockBits.WriteCommand = "AC??XXXX";
-        spec_.LockBits.ReadCommand = "5800XX??";
-        spec_.LockBits.WriteMap = "11111UT1";
-        spec_.LockBits.ReadMap = "11111UT1";
+        params_.LockBits.WriteCommand = "AC??XXXX";
+        params_.LockBits.ReadCommand = "5800XX??";
+        params_.LockBits.WriteMap = "11111UT1";
+        params_.LockBits.ReadMap = "11111UT1";
     }
 }
 
@@ -108,7 +108,7 @@ void TSimChip::WriteEeprom(std::uint32_t address, std::uint8_t value) {
 }
 
 bool TSimChip::EepromSaved() const {
-    for (const TSimFuseSlot* slot : {&spec_.LowFuse, &spec_.HighFuse, &spec_.ExtFuse}) {
+    for (const TSimFuseSlot* slot : {&params_.LowFuse, &params_.HighFuse, &params_.ExtFuse}) {
         if (!slot->Present)
             continue;
         const auto p = slot->WriteMap.find('Q');
@@ -128,22 +128,22 @@ void TSimChip::ChipErase() {
     }
     if (!EepromSaved())
         std::fill(eeprom_.begin(), eeprom_.end(), 0xFF);
-    spec_.LockBits.Value = 0xFF;
+    params_.LockBits.Value = 0xFF;
 }
 
 std::uint8_t TSimChip::SignatureByte(std::uint32_t index) const {
-    return index < 3 ? spec_.Signature[index] : 0xFF;
+    return index < 3 ? params_.Signature[index] : 0xFF;
 }
 
 std::uint8_t TSimChip::CalibrationByte(std::uint32_t index) const {
-    return index < spec_.Calibration.size() ? spec_.Calibration[index] : 0xFF;
+    return index < params_.Calibration.size() ? params_.Calibration[index] : 0xFF;
 }
 
 bool TSimChip::WriteByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAccess access) {
     std::vector<TSimFuseSlot*> matches;
     std::vector<std::uint8_t> data;
     auto consider = [&](TSimFuseSlot& slot) {
-        if (!slot.Present && &slot != &spec_.LockBits)
+        if (!slot.Present && &slot != &params_.LockBits)
             return;
         int dataAt = -1;
         for (int i = 0; i < 4; ++i) {
@@ -159,12 +159,12 @@ bool TSimChip::WriteByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAcc
         data.push_back(bytes[static_cast<std::size_t>(dataAt)]);
     };
     if (access != TSimAccess::Lock) {
-        consider(spec_.LowFuse);
-        consider(spec_.HighFuse);
-        consider(spec_.ExtFuse);
+        consider(params_.LowFuse);
+        consider(params_.HighFuse);
+        consider(params_.ExtFuse);
     }
     if (access != TSimAccess::Fuse)
-        consider(spec_.LockBits);
+        consider(params_.LockBits);
     if (matches.empty())
         return false;
     std::size_t pick = 0;
@@ -172,7 +172,7 @@ bool TSimChip::WriteByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAcc
         // The older form is shared by fuse and lock writes: 111xxxxx is the lock write.
         const bool lockPattern = (data[0] & 0xE0) == 0xE0;
         for (std::size_t i = 0; i < matches.size(); ++i) {
-            if ((matches[i] == &spec_.LockBits) == lockPattern) {
+            if ((matches[i] == &params_.LockBits) == lockPattern) {
                 pick = i;
                 break;
             }
@@ -186,8 +186,8 @@ bool TSimChip::ReadByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAcce
                               std::uint8_t& result) const {
     std::vector<const TSimFuseSlot*> matches;
     for (const TSimFuseSlot* slot :
-         {&spec_.LowFuse, &spec_.HighFuse, &spec_.ExtFuse, &spec_.LockBits}) {
-        if (!slot->Present && slot != &spec_.LockBits)
+         {&params_.LowFuse, &params_.HighFuse, &params_.ExtFuse, &params_.LockBits}) {
+        if (!slot->Present && slot != &params_.LockBits)
             continue;
         bool match = PairOf(slot->ReadCommand, 3).kind == TPair::Data;
         for (int i = 0; i < 3 && match; ++i) {
@@ -205,7 +205,7 @@ bool TSimChip::ReadByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAcce
 
 bool TSimChip::FixedInstruction(const std::array<std::uint8_t, 4>& b, std::uint8_t& result) {
     const std::uint32_t word = (std::uint32_t(b[1]) << 8) | b[2];
-    const std::uint32_t pageWords = spec_.PageSize / 2;
+    const std::uint32_t pageWords = params_.PageSize / 2;
     result = 0x00;
     switch (b[0]) {
     case 0xAC:

@@ -46,7 +46,7 @@ struct TSimFuseSlot {
 };
 
 // Everything the chip needs to know about its device, as plain values.
-struct TSimChipSpec {
+struct TSimChipParams {
     std::string Name;
     std::uint32_t FlashSize = 0;
     std::uint32_t EepromSize = 0;
@@ -67,9 +67,9 @@ struct TSimChipSpec {
 // The programmer type the simulated board stands for when it picks a device's option set.
 inline constexpr std::uint8_t SimHardwareMask = 4;
 
-// The spec of a catalogue device, seen through the option set for `mask` (the first option
-// set when none meets it). Signature: the first of the device's signatures.
-TSimChipSpec SimChipSpecFromDevice(const TDevice& device, std::uint8_t mask = SimHardwareMask);
+// The chip parameters of a catalogue device, seen through the option set for `mask` (the first
+// option set when none meets it). Signature: the first of the device's signatures.
+TSimChipParams SimChipParamsFromDevice(const TDevice& device, std::uint8_t mask = SimHardwareMask);
 
 // Which commands of the board an instruction comes from, so the chip picks the matching
 // descriptor: fuse writes and reads ('F', 'f'), lock writes and reads ('L', 'l'), or a raw
@@ -78,11 +78,11 @@ enum class TSimAccess { Any, Fuse, Lock };
 
 class TSimChip {
 public:
-    explicit TSimChip(TSimChipSpec spec);
-    // The chip of a catalogue device, as SimChipSpecFromDevice describes it.
-    explicit TSimChip(const TDevice& device) : TSimChip(SimChipSpecFromDevice(device)) {}
+    explicit TSimChip(TSimChipParams params);
+    // The chip of a catalogue device, as SimChipParamsFromDevice describes it.
+    explicit TSimChip(const TDevice& device) : TSimChip(SimChipParamsFromDevice(device)) {}
 
-    const TSimChipSpec& Spec() const { return spec_; }
+    const TSimChipParams& Params() const { return params_; }
 
     // Executes one 4-byte instruction; returns the byte the chip shifts out during the
     // fourth byte.
@@ -109,10 +109,10 @@ public:
     // Direct views for tests and for preloading contents.
     std::span<std::uint8_t> Flash() { return flash_; }
     std::span<std::uint8_t> Eeprom() { return eeprom_; }
-    std::uint8_t LowFuse() const { return spec_.LowFuse.Value; }
-    std::uint8_t HighFuse() const { return spec_.HighFuse.Value; }
-    std::uint8_t ExtFuse() const { return spec_.ExtFuse.Value; }
-    std::uint8_t LockByte() const { return spec_.LockBits.Value; }
+    std::uint8_t LowFuse() const { return params_.LowFuse.Value; }
+    std::uint8_t HighFuse() const { return params_.HighFuse.Value; }
+    std::uint8_t ExtFuse() const { return params_.ExtFuse.Value; }
+    std::uint8_t LockByte() const { return params_.LockBits.Value; }
     int ChipErases() const { return chipErases_; }
 
 private:
@@ -124,7 +124,7 @@ private:
                         std::uint8_t& result) const;
     bool FixedInstruction(const std::array<std::uint8_t, 4>& bytes, std::uint8_t& result);
 
-    TSimChipSpec spec_;
+    TSimChipParams params_;
     std::vector<std::uint8_t> flash_;
     std::vector<std::uint8_t> eeprom_;
     std::vector<std::uint32_t> stuck_;

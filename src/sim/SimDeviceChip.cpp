@@ -35,37 +35,38 @@ constexpr std::array<std::uint8_t, 4> FactoryCalibration{0xA7, 0x9C, 0xB2, 0xA9}
 
 } // namespace
 
-TSimChipSpec SimChipSpecFromDevice(const TDevice& device, std::uint8_t mask) {
-    TSimChipSpec spec;
-    spec.Name = device.Name;
-    spec.FlashSize = static_cast<std::uint32_t>(std::max(device.FlashSize, 0));
-    spec.EepromSize = static_cast<std::uint32_t>(std::max(device.EepromSize, 0));
-    spec.PageSize = static_cast<std::uint32_t>(std::max(device.PageSize, 0));
-    spec.EepromPageSize = static_cast<std::uint32_t>(std::max(device.EepromPageSize, 0));
-    spec.Signature = SignatureBytes(device);
+TSimChipParams SimChipParamsFromDevice(const TDevice& device, std::uint8_t mask) {
+    TSimChipParams params;
+    params.Name = device.Name;
+    params.FlashSize = static_cast<std::uint32_t>(std::max(device.FlashSize, 0));
+    params.EepromSize = static_cast<std::uint32_t>(std::max(device.EepromSize, 0));
+    params.PageSize = static_cast<std::uint32_t>(std::max(device.PageSize, 0));
+    params.EepromPageSize = static_cast<std::uint32_t>(std::max(device.EepromPageSize, 0));
+    params.Signature = SignatureBytes(device);
     const TDeviceOptions* options = device.FindOptions(mask);
     if (options == nullptr && !device.Options.empty())
         options = device.Options.front().get();
     std::size_t calibration = static_cast<std::size_t>(std::max(device.CalibrationBytes, 0));
     if (options != nullptr) {
-        spec.LowFuse = SlotOf(options->LowFuse.get());
-        spec.HighFuse = SlotOf(options->HighFuse.get());
-        spec.ExtFuse = SlotOf(options->ExtFuse.get());
-        spec.LockBits = SlotOf(options->LockBits.get());
+        params.LowFuse = SlotOf(options->LowFuse.get());
+        params.HighFuse = SlotOf(options->HighFuse.get());
+        params.ExtFuse = SlotOf(options->ExtFuse.get());
+        params.LockBits = SlotOf(options->LockBits.get());
         if ((options->Capabilities & dcCalibrationByte) != 0)
             calibration = std::max<std::size_t>(calibration, 1);
         if ((options->Capabilities & dcFourCalibrationBytes) != 0)
             calibration = 4;
         if ((options->Capabilities & dcPagedFlash) == 0)
-            spec.PageSize = 0;
+            params.PageSize = 0;
     }
     calibration = std::min(calibration, FactoryCalibration.size());
-    spec.Calibration.assign(FactoryCalibration.begin(),
-                            FactoryCalibration.begin() + static_cast<std::ptrdiff_t>(calibration));
-    spec.FlashDelayMs = static_cast<std::uint32_t>(std::max(device.FlashDelay, 0));
-    spec.EepromDelayMs = static_cast<std::uint32_t>(std::max(device.EepromDelay, 0));
-    spec.EraseDelayMs = static_cast<std::uint32_t>(std::max(device.EraseDelay, 0));
-    return spec;
+    params.Calibration.assign(FactoryCalibration.begin(),
+                              FactoryCalibration.begin() +
+                                  static_cast<std::ptrdiff_t>(calibration));
+    params.FlashDelayMs = static_cast<std::uint32_t>(std::max(device.FlashDelay, 0));
+    params.EepromDelayMs = static_cast<std::uint32_t>(std::max(device.EepromDelay, 0));
+    params.EraseDelayMs = static_cast<std::uint32_t>(std::max(device.EraseDelay, 0));
+    return params;
 }
 
 } // namespace zel::sim
@@ -104,7 +105,7 @@ const TDevice& CatalogueDevice(const std::string& name) {
 
 std::unique_ptr<TSimBoard> TSimBoard::ForDevice(const TDevice& device, TSimFaults faults) {
     const TDevice& target = faults.Chip.empty() ? device : CatalogueDevice(faults.Chip);
-    return std::make_unique<TSimBoard>(SimChipSpecFromDevice(target), std::move(faults));
+    return std::make_unique<TSimBoard>(SimChipParamsFromDevice(target), std::move(faults));
 }
 
 std::unique_ptr<TSimBoard> TSimBoard::ForDeviceName(const std::string& name, TSimFaults faults) {

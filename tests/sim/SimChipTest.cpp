@@ -128,16 +128,16 @@ TEST(SimChip, UpperFlashThroughTheExtendedAddress) {
     EXPECT_EQ(s.Instruction(0x28, 0x01, 0xFF, 0x00), 0x22); // byte 0x203FF
 }
 
-TEST(SimChip, SpecFromTheCatalogue) {
+TEST(SimChip, ParamsFromTheCatalogue) {
     auto board = TSimBoard::ForDeviceName("ATmega128");
-    const TSimChipSpec& spec = board->Chip().Spec();
-    EXPECT_EQ(spec.FlashSize, 131072u);
-    EXPECT_EQ(spec.EepromSize, 4096u);
-    EXPECT_EQ(spec.PageSize, 256u);
-    EXPECT_EQ(spec.Signature, (std::array<std::uint8_t, 3>{0x1E, 0x97, 0x02}));
-    EXPECT_TRUE(spec.LowFuse.Present && spec.HighFuse.Present && spec.ExtFuse.Present);
-    EXPECT_EQ(spec.LowFuse.WriteCommand, "ACA0XX??");
-    EXPECT_EQ(spec.Calibration.size(), 4u);
+    const TSimChipParams& params = board->Chip().Params();
+    EXPECT_EQ(params.FlashSize, 131072u);
+    EXPECT_EQ(params.EepromSize, 4096u);
+    EXPECT_EQ(params.PageSize, 256u);
+    EXPECT_EQ(params.Signature, (std::array<std::uint8_t, 3>{0x1E, 0x97, 0x02}));
+    EXPECT_TRUE(params.LowFuse.Present && params.HighFuse.Present && params.ExtFuse.Present);
+    EXPECT_EQ(params.LowFuse.WriteCommand, "ACA0XX??");
+    EXPECT_EQ(params.Calibration.size(), 4u);
     EXPECT_THROW(TSimBoard::ForDeviceName("ATmega9"), std::invalid_argument);
 }
 

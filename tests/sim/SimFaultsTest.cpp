@@ -139,7 +139,7 @@ TEST(SimFaults, GarbleInvertsTheNthByteSent) {
 }
 
 TEST(SimFaults, BadEchoBreaksTheReceiveEcho) {
-    TSimBoard board(TSimChipSpec{}, ParseSimFaults("bad-echo"));
+    TSimBoard board(TSimChipParams{}, ParseSimFaults("bad-echo"));
     TSimParallelPort port(board);
     TPinHost host(port);
     host.Start();
@@ -147,7 +147,7 @@ TEST(SimFaults, BadEchoBreaksTheReceiveEcho) {
     EXPECT_NE(echo, 0x2A);
     EXPECT_EQ(board.Log().Letters(), "V"); // the byte itself arrived
 
-    TSimBoard good(TSimChipSpec{});
+    TSimBoard good(TSimChipParams{});
     TSimParallelPort goodPort(good);
     TPinHost goodHost(goodPort);
     goodHost.Start();
@@ -193,7 +193,7 @@ TEST(SimFaults, ChipNamesAnotherCatalogueDevice) {
     rig.Link->Start();
     ASSERT_EQ(rig.Link->Transact({'P'}, 1), Bytes{Ack});
     EXPECT_EQ(rig.Link->Transact({'s'}, 4), (Bytes{0x1E, 0x94, 0x03, Ack}));
-    EXPECT_EQ(rig.Board->Chip().Spec().FlashSize, 16384u);
+    EXPECT_EQ(rig.Board->Chip().Params().FlashSize, 16384u);
     EXPECT_THROW(TSimBoard::ForDeviceName("ATmega8", ParseSimFaults("chip=ATmega9")),
                  std::invalid_argument);
 }

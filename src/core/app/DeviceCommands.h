@@ -1,0 +1,103 @@
+#pragma once
+// The Device menu's commands and the programmer's setup, information and firmware update:
+// the execute and update handlers of the main window's actions that talk to the target
+// through the current programmer. Each command is one operation of TMain; failures are
+// exceptions that reach TMain::AppException.
+
+#include "devices/DeviceObj.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+class TMain;
+struct TAction;
+class TBaseFuseForm;
+class THexList;
+class TStartUp;
+class IProcessLauncher;
+class ILptDriverKit;
+
+// The updater program next to the application, and its product argument.
+inline constexpr std::string_view FirmwareUpdaterName = "Firmwareupdater";
+inline constexpr std::string_view FirmwareUpdaterProduct = "zelisp";
+
+class TDeviceCommands {
+public:
+    // launcher may be null: the firmware update then stays disabled.
+    TDeviceCommands(TMain& main, TStartUp& startUp, IProcessLauncher* launcher);
+    TDeviceCommands(const TDeviceCommands&) = delete;
+    TDeviceCommands& operator=(const TDeviceCommands&) = delete;
+
+    // Sets and clears the handlers of the actions this class serves.
+    void Attach();
+    void Detach();
+
+    // Execute handlers. Auto program calls them directly, without the update rules.
+    void DeviceEraseExecute();
+    void ProgramFlashExecute();
+    void ReadFlashExecute();
+    void VerifyFlashExecute();
+    void ProgramEEPROMExecute();
+    void ReadEEPROMExecute();
+    void VerifyeepromExecute();
+    void ProgramFusesExecute();
+    void ReadFusesExecute();
+    void ProgramLockbitsExecute();
+    void ReadLockBitsExecute();
+    void DeviceRunExecute();
+    void ResetCommand(); // ResetIt while no operation runs
+    void ProgrammerOptionsExecute();
+    void ProgrammerStatusExecute();
+    void FirmwareUpdate1Click();
+    void SlowTargetExecute();
+    // Ctrl+Alt+Z: the search for the parallel port's ECR value, outside any operation.
+    void JvApplicationHotKey1HotKey();
+
+    // Update handlers.
+    void DeviceEraseUpdate(TAction& action);
+    void ProgramFlashUpdate(TAction& action);
+    void ReadFlashUpdate(TAction& action);
+    void VerifyFlashUpdate(TAction& action);
+    void ProgramEEPROMUpdate(TAction& action);
+    void ReadEEPROMUpdate(TAction& action);
+    void VerifyeepromUpdate(TAction& action);
+    void ProgramFusesUpdate(TAction& action);
+    void ReadFusesUpdate(TAction& action);
+    void ProgramLockbitsUpdate(TAction& action);
+    void ReadLockBitsUpdate(TAction& action);
+    void DeviceRunUpdate(TAction& action);
+    void ProgrammerOptionsUpdate(TAction& action);
+    void ProgrammerStatusUpdate(TAction& action);
+    void FirmwareUpdateUpdate(TAction& action);
+    void SlowTargetUpdate(TAction& action);
+
+    // Makes the parallel-port driver kit again when none is installed after the update.
+    std::function<std::unique_ptr<ILptDriverKit>()> MakeLptDriver;
+
+    // The ".upd" file that enables the firmware update; empty without a programmer.
+    std::string FirmwareFile() const;
+
+private:
+    const TDevice* SelectedDevice() const;
+    // HasCapability of the selected device for the programmer's mask; false without either.
+    bool Has(TDeviceCapabilities flag) const;
+    const TDeviceOptions* Options() const;
+    // The device's own family frame is there (not a stand-in of another class).
+    bool FrameFits() const;
+    TBaseFuseForm& Frame() const;
+    bool EepromTabEnabled() const;
+    // The memory command's programmer call with the Reset button disabled around it.
+    void Transfer(std::string_view page, bool showOnFailure, const std::function<void()>& call);
+    void ShowViewer(std::string_view page);
+    void RunUpdater();
+
+    TMain& main_;
+    TStartUp& startUp_;
+    IProcessLauncher* launcher_;
+};
+
+} // namespace zel

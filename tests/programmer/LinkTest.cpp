@@ -20,7 +20,8 @@ TEST_F(LinkTest, ConnectResetsIdentifiesChecksFirmwareAndSendsParameters) {
                                                                 std::uint8_t(device->FlashDelay),
                                                                 std::uint8_t(device->EepromDelay),
                                                                 std::uint8_t(device->EraseDelay)}));
-    EXPECT_EQ(Log().Of('X')[0].Data, (std::vector<std::uint8_t>{0, 20}));
+    // Connect reads the stored settings: a fresh store gives the reset delay 50.
+    EXPECT_EQ(Log().Of('X')[0].Data, (std::vector<std::uint8_t>{0, 50}));
     EXPECT_EQ(board->Parameters().Speed, 0);
     EXPECT_TRUE(port->DrivenLevel(1));
     for (int pin = 2; pin <= 9; ++pin)
@@ -90,11 +91,16 @@ TEST_F(LinkTest, MissingDriverPortOrBoard) {
 
 TEST_F(LinkTest, PortIndexAboveTwoMeansLpt1AndAMissingPortIsBad) {
     Make("ATmega8");
-    programmer->PortIndex = 5;
+    const auto storePort = [&](int index) {
+        settings.PutSetting("AVR ZEL ISP (LPT)", "BASEPORT", EnvironmentStore, index);
+    };
+    storePort(5);
     EXPECT_NO_THROW(programmer->Connect());
     EXPECT_EQ(programmer->PortIndex, 0);
+    programmer->Disconnect();
+    EXPECT_EQ(settings.GetSetting("AVR ZEL ISP (LPT)", "BASEPORT", -1).AsInteger(), 0);
 
-    programmer->PortIndex = 1; // LPT2: the simulated kit has only one port
+    storePort(1); // LPT2: the simulated kit has only one port
     EXPECT_EQ(MessageOf<EBadPort>([&] { programmer->Connect(); }), "Bad Port");
 }
 

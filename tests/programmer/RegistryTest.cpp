@@ -6,6 +6,7 @@
 #include "app/isperrors.h"
 #include "programmer/HardwareRegistry.h"
 #include "programmer/SmartParallel.h"
+#include "programmer/SmartSerial.h"
 #include "programmer/VavizTimer.h"
 
 namespace zel {
@@ -64,13 +65,17 @@ TEST_F(RegistryTest, CreatesAnUnconnectedParallelProgrammer) {
     EXPECT_EQ(family, "tolvane");
 }
 
-TEST_F(RegistryTest, SerialEntryFailsClearlyUntilItsDriverExists) {
-    try {
-        CreateHardware(1);
-        FAIL();
-    } catch (const EISPException& e) {
-        EXPECT_NE(e.Message().find("serial"), std::string::npos);
-    }
+TEST_F(RegistryTest, SerialEntryMakesTheSerialDriver) {
+    auto made = CreateHardware(1);
+    auto* serial = dynamic_cast<TSmartSerial*>(made.get());
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->HardwareName, "AVR ZEL ISP (COM)");
+    EXPECT_EQ(serial->HardwareMask(), 4);
+    EXPECT_TRUE(serial->AltEdition);
+    EXPECT_FALSE(serial->PortCreated);
+    EXPECT_EQ(serial->Port, nullptr);
+    EXPECT_TRUE(serial->HasOptions);
+    EXPECT_TRUE(serial->HasInformation);
 }
 
 TEST(HardwareRegistry, LaterEntryWinsAndOnlyVisibleAreListed) {

@@ -5,6 +5,7 @@
 
 #include "app/isperrors.h"
 #include "programmer/SmartParallel.h"
+#include "programmer/SmartSerial.h"
 
 namespace zel {
 
@@ -108,9 +109,10 @@ void RegisterHardwareTypes() {
         true);
     RegisterHardware(
         ComHardwareName, 4,
-        []() -> std::unique_ptr<TISPProgrammer> {
-            // The serial driver joins later; until then the choice ends in a failure line.
-            throw EISPException("The serial programmer link is not available in this build");
+        [] {
+            auto programmer = std::make_unique<TSmartSerial>();
+            programmer->AltEdition = true;
+            return std::unique_ptr<TISPProgrammer>(std::move(programmer));
         },
         true);
 }

@@ -14,6 +14,7 @@ namespace zel {
 class THexList;
 class TISPSettings;
 class IUIService;
+class TPrintStatusD;
 
 // Progress and abort hook: the main window's handler moves its bar and raises EAbortOp
 // when the user asked to abort, so every call is a point where an operation may end.
@@ -39,6 +40,9 @@ public:
     // Where message boxes go (the wrong-programmer warning); none shows nothing.
     IUIService* UIService = nullptr; // not owned
     TStatusLineEvent OnStatusLine;
+    // The main window's "Information" text dialog; without one the serial driver shows a
+    // dialog of its own through UIService.
+    TPrintStatusD* InformationDialog = nullptr; // not owned
 
     virtual void SetDevice(const TDevice& device) { Device = &device; }
     virtual void ProgramFlash(THexList& image) = 0;
@@ -72,6 +76,7 @@ public:
     virtual void CheckFirmware() = 0;
     // Not offered by the drivers of this system: calling them fails with "Abstract Error".
     virtual void SetSlowTarget(bool on);
+    // Nothing stored here; each driver reads and writes its own settings.
     virtual void LoadSettings();
     virtual void SaveSettings();
     virtual bool IsTargetPresent();
@@ -92,6 +97,7 @@ public:
     void SetHasInformation(bool on) { HasInformation = on; }
     void SetUIService(IUIService* service) { UIService = service; }
     void SetOnStatusLine(TStatusLineEvent event) { OnStatusLine = std::move(event); }
+    void SetInformationDialog(TPrintStatusD* dialog) { InformationDialog = dialog; }
 
 protected:
     // Appends a line to the status list through OnStatusLine.

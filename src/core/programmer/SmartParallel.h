@@ -44,8 +44,11 @@ public:
     std::uint8_t ReadCalibrationByte() override;
     void ReadCalibrationBytes(std::int32_t count, std::string& text) override;
     void CheckFirmware() override;
-    // Sets the link time-outs; the stored values are read once the settings store joins.
+    // The link time-outs, then the stored values of this hardware name (or their defaults).
     void LoadSettings() override;
+    void SaveSettings() override;
+    void ShowSetup() override;
+    void ShowInformation(const std::string& softwareVersion) override;
     void ApplyEcr() override;
     void RestoreEcr() override;
     void DetectEcr() override;

@@ -37,10 +37,8 @@ bool elapsedMoreThan(std::int64_t start, std::int64_t seconds) {
 } // namespace
 
 TSmartParallel::TSmartParallel() {
-    // The setup and information dialogs join with the settings store; until then the
-    // main window keeps "&Options" and "&Information" disabled.
-    HasOptions = false;
-    HasInformation = false;
+    HasOptions = true;
+    HasInformation = true;
     ResetDelay = 20;
 }
 
@@ -217,11 +215,6 @@ void TSmartParallel::WrongProgrammer() {
         UIService->MessageDlg(WrongProgrammerText, TMsgDlgType::mtWarning, mbOK);
     throw EISPException("ISP is not responding, check your communications settings", false, {},
                         HardwareName);
-}
-
-void TSmartParallel::LoadSettings() {
-    ReadTimeout = 500000;
-    WriteTimeout = 500000;
 }
 
 bool TSmartParallel::Connect() {

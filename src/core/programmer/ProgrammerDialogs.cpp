@@ -1,0 +1,222 @@
+// The drivers' setup and information: the "ISP Configuration" dialog, then a fresh link;
+// the "ISP Information" dialog of the parallel driver and the serial driver's lines in the
+// main window's "Information" dialog.
+
+#include <cstdio>
+#include <vector>
+
+#include "app/SilentAbort.h"
+#include "app/isperrors.h"
+#include "app/newdstatd.h"
+#include "devices/DeviceObj.h"
+#include "programmer/ProgrammerState.h"
+#include "programmer/SerialPorts.h"
+#include "programmer/SmartParallel.h"
+#include "programmer/SmartSerial.h"
+#include "programmer/StatusForm.h"
+#include "programmer/tolvanef.h"
+
+namespace zel {
+
+namespace {
+
+IUIService& uiOf(const TISPProgrammer& programmer) {
+    if (!programmer.UIService)
+        throw EISPException("Internal error: no user interface for the programmer's dialogs", false,
+                            {}, programmer.HardwareName);
+    return *programmer.UIService;
+}
+
+std::string hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+// The dialog's choices, read before anything is taken over, so a choice that cannot be
+// used changes nothing.
+struct TSetupChoice {
+    std::uint16_t Port;
+    std::uint8_t Speed;
+    std::uint8_t EepromTime;
+    std::uint8_t FlashTime;
+    std::uint16_t ResetDelay;
+    bool PartialWrite;
+};
+
+TSetupChoice readChoice(const Tftolvane& dialog) {
+    return {static_cast<std::uint16_t>(dialog.GetPort()),
+            dialog.GetSpeed(),
+            dialog.GetEepromTime(),
+            dialog.GetFlashTime(),
+            dialog.GetResetDelay(),
+            dialog.GetPartialWrite()};
+}
+
+} // namespace
+
+void TSmartParallel::ShowSetup() {
+    Tftolvane dialog(uiOf(*this), Device);
+    ILptDriverKit& kit = LptDriver();
+    kit.Open();
+    for (int n = 1; n <= kit.PortCount(); ++n)
+        dialog.AddPort("LPT" + std::to_string(n));
+    if (!dialog.Execute(PortIndex, SckSpeed, PartialWrite, ResetDelay))
+        throw EAbort();
+    const TSetupChoice choice = readChoice(dialog);
+    PortIndex = choice.Port;
+    SckSpeed = choice.Speed;
+    EepromTime = choice.EepromTime;
+    FlashTime = choice.FlashTime;
+    ResetDelay = choice.ResetDelay;
+    PartialWrite = choice.PartialWrite;
+    SaveSettings();
+    Disconnect();
+    Connect();
+}
+
+void TSmartSerial::ShowSetup() {
+    LinkMode = 1;
+    Tftolvane dialog(uiOf(*this), Device);
+    if (Settings)
+        LoadComPortPins(*Settings);
+    for (const TComPortEntry& entry : ComPortTable())
+        dialog.AddPort(entry.Name, entry.Path);
+    if (!dialog.Execute(PortIndex, SckSpeed, PartialWrite, ResetDelay))
+        return;
+    const TSetupChoice choice = readChoice(dialog);
+    PortIndex = choice.Port;
+    SckSpeed = choice.Speed;
+    EepromTime = choice.EepromTime;
+    FlashTime = choice.FlashTime;
+    PartialWrite = choice.PartialWrite;
+    // The field is shown and editable here too, so its value is taken like on the parallel
+    // link rather than dropped.
+    ResetDelay = choice.ResetDelay;
+    SaveSettings();
+    Disconnect();
+    Connect();
+}
+
+void TSmartParallel::ShowInformation(const std::string& softwareVersion) {
+    TFISPStat dialog(uiOf(*this));
+    dialog.SoftRev.Caption = softwareVersion;
+    dialog.FirmRev.Caption = "Unknown Hardware not available";
+
+    ILptDriverKit& kit = LptDriver();
+    std::uint16_t base = 0;
+    if (kit.IsOpen()) {
+        kit.SelectPort(PortIndex + 1);
+        base = kit.BaseAddress();
+    }
+    dialog.AddInfo("Printer Port: LPT" + std::to_string(PortIndex + 1) +
+                   " Port Address:" + hex(base, 3));
+    dialog.AddInfo(kit.IsOpen() ? "Printer Port Driver: OK" : "Printer Port Driver: Unavailable");
+    bool answered = true;
+    bool targetMissing = false;
+    try {
+        EnsureTarget();
+    } catch (const ETargetNotFound&) {
+        targetMissing = true;
+    } catch (const EISPException&) {
+        dialog.AddInfo("*Communications to Programmer Failed");
+        answered = false;
+    }
+    dialog.AddInfo("======== General Information =======");
+    if (answered) {
+        std::string id;
+        QueryText('S', 9, id);
+        dialog.AddInfo("Programmer ID: " + id);
+        SendCommand('v');
+        const std::uint8_t major = ReceiveByte();
+        const std::uint8_t minor = ReceiveByte();
+        ReceiveByte();
+        dialog.AddInfo("Hardware Version: " + std::to_string(major) + "." + std::to_string(minor));
+        SendCommand('V');
+        const std::uint8_t high = ReceiveByte();
+        const std::uint8_t low = ReceiveByte();
+        ReceiveByte();
+        dialog.FirmRev.Caption = std::to_string(high) + "." + hex(low, 2);
+        dialog.AddInfo("Device Selected: " + (Device ? Device->Name : std::string()));
+        if (targetMissing) {
+            dialog.AddInfo("*Target device not responding");
+        } else {
+            std::string signature;
+            ReadSignature(signature);
+            if (Device && Device->IsKnownSignature(signature)) {
+                dialog.AddInfo("Target Device Signature: " + signature + " (OK)");
+            } else {
+                dialog.AddInfo("Signature Read " + signature + " Not Recognised");
+                dialog.AddInfo("Correct Sig: " + (Device ? Device->SignatureText() : ""));
+            }
+        }
+    }
+    dialog.Show();
+}
+
+std::vector<std::string> TSmartSerial::InformationLines() {
+    std::vector<std::string> lines;
+    lines.push_back("======== Programmer Connection =======");
+    lines.push_back("Hardware Selected: " + HardwareName);
+    lines.push_back("Connection Method: Serial Port");
+    lines.push_back("Port Number: " + std::to_string(PortIndex + 1));
+    lines.push_back(Port && Port->IsOpen() ? "Driver Status: Connected"
+                                           : "*Driver Status: Not Connected");
+    lines.push_back("Max Read Timeout: " + std::to_string(ReadTimeout));
+    lines.push_back("Max Write Timeout: " + std::to_string(WriteTimeout));
+    bool answered = true;
+    bool targetMissing = false;
+    try {
+        EnsureTarget();
+    } catch (const ETargetNotFound&) {
+        targetMissing = true;
+    } catch (const EISPException&) {
+        lines.push_back("*Communications to Programmer Failed");
+        answered = false;
+    }
+    lines.push_back("======== General Information =======");
+    if (!answered)
+        return lines;
+    std::string id;
+    QueryText('S', 9, id);
+    lines.push_back("Programmer ID: " + id);
+    SendCommand('v');
+    const std::uint8_t major = ReceiveByte();
+    const std::uint8_t minor = ReceiveByte();
+    ReceiveByte();
+    lines.push_back("Hardware Version: " + std::to_string(major) + "." + std::to_string(minor));
+    SendCommand('V');
+    const std::uint8_t high = ReceiveByte();
+    const std::uint8_t low = ReceiveByte();
+    ReceiveByte();
+    lines.push_back("Firmware Version: " + std::to_string(high) + "." + hex(low, 2));
+    lines.push_back("======== Device Information =======");
+    lines.push_back("Device Selected: " + (Device ? Device->Name : std::string()));
+    if (targetMissing) {
+        lines.push_back("*Target device not responding");
+        return lines;
+    }
+    std::string signature;
+    ReadSignature(signature);
+    if (Device && Device->IsKnownSignature(signature)) {
+        lines.push_back("Target Device Signature: " + signature + " (OK)");
+    } else {
+        lines.push_back("*Target Device Signature Mismatch");
+        lines.push_back("*Signature Read" + signature);
+        lines.push_back("*Correct Sig" + (Device ? Device->SignatureText() : std::string()));
+    }
+    return lines;
+}
+
+void TSmartSerial::ShowInformation(const std::string&) {
+    IUIService& ui = uiOf(*this);
+    const std::vector<std::string> lines = InformationLines();
+    if (InformationDialog) {
+        InformationDialog->ShowLines(lines);
+        return;
+    }
+    TPrintStatusD dialog(ui);
+    dialog.ShowLines(lines);
+}
+
+} // namespace zel

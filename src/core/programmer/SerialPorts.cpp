@@ -1,0 +1,213 @@
+#include "programmer/SerialPorts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <utility>
+
+#include "app/isperrors.h"
+#include "settings/ISPSettings.h"
+
+namespace zel {
+
+namespace {
+
+// Stands in until the program installs a backend: nothing opens, so Connect fails with the
+// port error instead of pretending.
+class TNoSerialPort final : public ISerialPort {
+public:
+    void SetDeviceName(const std::string& name) override { name_ = name; }
+    std::string DeviceName() const override { return name_; }
+    void Open() override {
+        throw EComError("Unable to open com port " + name_,
+                        "No serial port access is installed in this program");
+    }
+    void Close() override {}
+    bool IsOpen() const override { return false; }
+    void SetBaudRate(int) override {}
+    void SetDataBits(int) override {}
+    void SetParity(TParity) override {}
+    void SetDTR(bool) override {}
+    void SetRTS(bool) override {}
+    void FlushOutput() override {}
+    std::size_t InputCount() override { return 0; }
+    std::size_t OutputCount() override { return 0; }
+    std::size_t Read(std::span<std::uint8_t>, int) override { return 0; }
+    void Write(std::span<const std::uint8_t>) override {
+        throw EComError("Com port " + name_ + " is not open");
+    }
+
+private:
+    std::string name_;
+};
+
+struct TSerialState {
+    std::mutex Lock;
+    TSerialPortFactory Factory;
+    TSerialDeviceLister Lister;
+    std::map<int, std::string> ProgramPins;
+    std::map<int, std::string> StoredPins;
+};
+
+TSerialState& State() {
+    static TSerialState state;
+    return state;
+}
+
+std::string upper(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+} // namespace
+
+TSerialPortFactory SetSerialPortFactory(TSerialPortFactory factory) {
+    std::lock_guard lock(State().Lock);
+    return std::exchange(State().Factory, std::move(factory));
+}
+
+std::unique_ptr<ISerialPort> MakeSerialPort() {
+    TSerialPortFactory factory;
+    {
+        std::lock_guard lock(State().Lock);
+        factory = State().Factory;
+    }
+    if (factory)
+        if (auto port = factory())
+            return port;
+    return std::make_unique<TNoSerialPort>();
+}
+
+bool HasSerialPortFactory() {
+    std::lock_guard lock(State().Lock);
+    return bool(State().Factory);
+}
+
+TSerialDeviceLister SetSerialDeviceLister(TSerialDeviceLister lister) {
+    std::lock_guard lock(State().Lock);
+    return std::exchange(State().Lister, std::move(lister));
+}
+
+void SetComPortPin(int number, std::string path) {
+    std::lock_guard lock(State().Lock);
+    if (path.empty())
+        State().ProgramPins.erase(number);
+    else
+        State().ProgramPins[number] = std::move(path);
+}
+
+void ClearComPortPins() {
+    std::lock_guard lock(State().Lock);
+    State().ProgramPins.clear();
+    State().StoredPins.clear();
+}
+
+void LoadComPortPins(const TISPSettings& settings) {
+    std::map<int, std::string> pins;
+    for (const TSetting& entry : settings.Entries()) {
+        if (upper(entry.Section) != ComPortsSection)
+            continue;
+        const int number = ComPortNumber(entry.Ident);
+        const std::string path = entry.Value.AsString();
+        // Only the first entry of a number counts, as every settings read does.
+        if (number > 0 && !path.empty() && !pins.contains(number))
+            pins[number] = path;
+    }
+    std::lock_guard lock(State().Lock);
+    State().StoredPins = std::move(pins);
+}
+
+int ComPortNumber(std::string_view name) {
+    if (name.starts_with("\\\\.\\"))
+        name.remove_prefix(4);
+    if (name.size() < 4 || upper(name.substr(0, 3)) != "COM")
+        return 0;
+    int number = 0;
+    for (char c : name.substr(3)) {
+        if (c < '0' || c > '9' || number > 99999)
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+std::string ComPortDeviceName(int number) {
+    std::string name = "COM" + std::to_string(number);
+    return number >= 4 ? "\\\\.\\" + name : name;
+}
+
+std::vector<TComPortEntry> BuildComPortTable(const std::vector<std::string>& devices,
+                                             const std::map<int, std::string>& pins) {
+    std::map<int, std::string> table;
+    int number = 0;
+    for (const std::string& device : devices)
+        table[++number] = device;
+    for (const auto& [n, path] : pins)
+        if (n > 0)
+            table[n] = path;
+    std::vector<TComPortEntry> entries;
+    for (const auto& [n, path] : table)
+        entries.push_back({"COM" + std::to_string(n), path});
+    return entries;
+}
+
+std::vector<TComPortEntry> ComPortTable() {
+    TSerialDeviceLister lister;
+    std::map<int, std::string> pins;
+    {
+        std::lock_guard lock(State().Lock);
+        lister = State().Lister;
+        pins = State().StoredPins;
+        for (const auto& [n, path] : State().ProgramPins)
+            pins[n] = path;
+    }
+    return BuildComPortTable(lister ? lister() : std::vector<std::string>{}, pins);
+}
+
+std::string ResolveComPort(std::string_view name) {
+    if (name.starts_with("/"))
+        return std::string(name);
+    const int number = ComPortNumber(name);
+    if (number == 0)
+        return {};
+    const std::string wanted = "COM" + std::to_string(number);
+    for (const TComPortEntry& entry : ComPortTable())
+        if (entry.Name == wanted)
+            return entry.Path;
+    return {};
+}
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            std::size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie]))
+                ++ie;
+            while (je < b.size() && digit(b[je]))
+                ++je;
+            std::string_view x = a.substr(i, ie - i), y = b.substr(j, je - j);
+            while (x.size() > 1 && x.front() == '0')
+                x.remove_prefix(1);
+            while (y.size() > 1 && y.front() == '0')
+                y.remove_prefix(1);
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            if (x != y)
+                return x < y;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+} // namespace zel

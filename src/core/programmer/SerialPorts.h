@@ -1,0 +1,60 @@
+#pragma once
+// How the serial driver reaches a port, and which device each COM name stands for.
+//
+// The program installs a port factory once at start: the termios backend for real ports,
+// or the simulator's port for a simulated session. Ports are named as on the original
+// system ("COM3", or "\\.\COM4" from COM4 on); the port table turns such a name into a
+// device path: by default the system's serial devices in a stable order (COM1 is the
+// first), and a pin can tie COMn to any path (a /dev/serial/by-id link, a pseudo-terminal).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "programmer/SerialPort.h"
+
+namespace zel {
+
+class TISPSettings;
+
+using TSerialPortFactory = std::function<std::unique_ptr<ISerialPort>()>;
+// Lists the system's serial device paths in their stable order.
+using TSerialDeviceLister = std::function<std::vector<std::string>()>;
+
+// Installs the factory (an empty one puts back the default, whose ports fail to open with
+// EComError) and returns the one it replaces.
+TSerialPortFactory SetSerialPortFactory(TSerialPortFactory factory);
+std::unique_ptr<ISerialPort> MakeSerialPort();
+bool HasSerialPortFactory();
+
+TSerialDeviceLister SetSerialDeviceLister(TSerialDeviceLister lister);
+
+// Pins set by the program (a simulated session's pseudo-terminal); they win over stored ones.
+void SetComPortPin(int number, std::string path); // an empty path removes the pin
+void ClearComPortPins();
+// Pins stored in the settings: section COMPORTS, idents COM1, COM2 ... with a path each.
+inline constexpr std::string_view ComPortsSection = "COMPORTS";
+void LoadComPortPins(const TISPSettings& settings);
+
+// The COM number of "COM3", "com3" or "\\.\COM12"; 0 when the name is no COM name.
+int ComPortNumber(std::string_view name);
+// "COM" + number, with "\\.\" in front from COM4 on, as the driver names its port.
+std::string ComPortDeviceName(int number);
+
+// The table: `devices` numbered from COM1 in their order, then the pins replace or add
+// entries. Sorted by COM number.
+std::vector<TComPortEntry> BuildComPortTable(const std::vector<std::string>& devices,
+                                             const std::map<int, std::string>& pins);
+// The current table from the installed lister and all pins.
+std::vector<TComPortEntry> ComPortTable();
+// The device path a port name stands for: a COM name through the table, an absolute path
+// as it is; empty when the table has no such COM port.
+std::string ResolveComPort(std::string_view name);
+
+// Orders "ttyS2" before "ttyS10": runs of digits compare by their value.
+bool NaturalLess(std::string_view a, std::string_view b);
+
+} // namespace zel

@@ -1,0 +1,171 @@
+// The serial link: bytes over a COM port, the 'S' identification, and the waits the board
+// needs between bytes because the link has no handshake of its own.
+
+#include "programmer/SmartSerial.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/Clock.h"
+#include "app/MessagePump.h"
+#include "app/isperrors.h"
+#include "programmer/ProgrammerState.h"
+#include "programmer/SerialPorts.h"
+
+namespace zel {
+
+namespace {
+
+// Milliseconds of performance-counter time since `start`.
+std::int64_t elapsedMs(std::int64_t start) {
+    IClock& clock = Clock();
+    return (clock.PerformanceCounter() - start) * 1000 / clock.PerformanceFrequency();
+}
+
+// Polls that run back to back before a ready wait starts to yield the processor.
+constexpr int EagerPolls = 200;
+
+} // namespace
+
+TSmartSerial::TSmartSerial() {
+    AltEdition = true;
+    PortCreated = false;
+}
+
+TSmartSerial::~TSmartSerial() {
+    FreePort();
+}
+
+void TSmartSerial::CreatePort() {
+    if (PortCreated)
+        return;
+    HasInformation = true;
+    Port = MakeSerialPort();
+    HasOptions = true;
+    PortCreated = true;
+}
+
+void TSmartSerial::FreePort() {
+    if (!PortCreated)
+        return;
+    if (Port)
+        Port->Close();
+    Port.reset();
+    PortCreated = false;
+}
+
+bool TSmartSerial::Connect() {
+    DoProgress(0, 3);
+    CreatePort();
+    LoadSettings();
+    if (Settings)
+        LoadComPortPins(*Settings);
+    LinkInterrupted = false;
+    InProgMode = false;
+
+    Port->SetDeviceName(ComPortDeviceName(PortIndex + 1));
+    Port->Open();
+    Port->SetBaudRate(BaudRate);
+    Port->SetDataBits(8);
+    for (int i = 0; i < 3; ++i) {
+        Port->SetDTR(true);
+        Port->SetRTS(true);
+        Clock().Sleep(250);
+    }
+    Port->FlushOutput();
+    Port->SetParity(TParity::None);
+    Clock().Sleep(250);
+
+    // Asked, not reset: the board answers 'S' with its identification.
+    std::string id;
+    QueryText('S', 9, id);
+    std::string expected;
+    GetExpectedId(expected);
+    if (id != expected)
+        WrongProgrammer();
+
+    SendParameters(false);
+    CheckFirmware();
+    LinkMode = 1;
+    return true;
+}
+
+void TSmartSerial::Disconnect() {
+    FreePort();
+    InProgMode = false;
+    SaveSettings();
+}
+
+std::uint8_t TSmartSerial::ReceiveByte() {
+    if (!Port)
+        throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+    const std::int64_t start = Clock().PerformanceCounter();
+    std::uint8_t byte = 0;
+    for (;;) {
+        const std::int64_t left = ByteTimeoutMs - elapsedMs(start);
+        if (left <= 0)
+            throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        if (Port->Read(std::span(&byte, 1), int(left)) == 1)
+            return byte;
+    }
+}
+
+void TSmartSerial::SendByte(std::uint8_t value) {
+    if (!Port)
+        throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+    Port->Write(std::span(&value, 1));
+    if (LinkMode == 1)
+        WaitMicroseconds(std::uint32_t(SckSpeed) * 300 + 150);
+}
+
+void TSmartSerial::SendCommand(std::uint8_t value) {
+    SendByte(value);
+}
+
+bool TSmartSerial::WaitReady() {
+    if (!Port)
+        throw EISPException(TimedOutMessage, false, {}, HardwareName);
+    const std::int64_t start = Clock().PerformanceCounter();
+    for (int polls = 0;; ++polls) {
+        if (elapsedMs(start) > ByteTimeoutMs)
+            throw EISPException(TimedOutMessage, false, {}, HardwareName);
+        ProcessPendingMessages();
+        if (Port->InputCount() > 0)
+            return true;
+        if (polls >= EagerPolls)
+            Clock().Sleep(1);
+    }
+}
+
+void TSmartSerial::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t command, int count,
+                             int offset) {
+    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > buffer.size())
+        throw Exception("Internal error: block read beyond its buffer");
+    SendCommand(command);
+    SendByte(static_cast<std::uint8_t>(count & 0xFF));
+    SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
+
+    // The request must be on the wire before the answer can come.
+    const std::int64_t sent = Clock().PerformanceCounter();
+    for (int polls = 0; Port->OutputCount() > 0; ++polls) {
+        if (elapsedMs(sent) > ByteTimeoutMs)
+            throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        if (polls >= EagerPolls)
+            Clock().Sleep(1);
+    }
+
+    // One read of the whole block; each further byte may take as long as ReceiveByte allows,
+    // so a board that stops half-way ends the read instead of hanging it.
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(count));
+    std::size_t have = 0;
+    while (have < scratch.size()) {
+        const std::size_t got = Port->Read(std::span(scratch).subspan(have), int(ByteTimeoutMs));
+        if (got == 0)
+            throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        have += got;
+    }
+    ReadAck();
+    std::copy(scratch.begin(), scratch.end(), buffer.begin() + offset);
+}
+
+} // namespace zel

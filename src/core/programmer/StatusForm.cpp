@@ -1,0 +1,46 @@
+#include "programmer/StatusForm.h"
+
+namespace zel {
+
+TFISPStat::TFISPStat(IUIService& ui) : ui_(ui) {
+    Caption = "ISP Information";
+    SoftRevLabel.Caption = "ISP Version:";
+    FirmRevLabel.Caption = "ISP Firmware Revision:";
+    FirmRev.Caption = "Unknown Hardware not available";
+    InfoLabel.Caption = "Additional Information:";
+    CloseButton.Caption = "Close";
+    CloseButton.Cancel = true;
+    CloseButton.Default = true;
+    CloseButton.OnClick = [this] { CloseButtonClick(); };
+    CopyButton.Caption = "Copy to Clipboard";
+    CopyButton.OnClick = [this] { CopyButtonClick(); };
+}
+
+void TFISPStat::AddInfo(std::string line) {
+    Info.Items.push_back(std::move(line));
+}
+
+std::string TFISPStat::ReportText() const {
+    std::string text = "ISP Information\r\n";
+    text += "ISP Software Revision: " + SoftRev.Caption + "\r\n";
+    text += "ISP Firmware Revision: " + FirmRev.Caption + "\r\n";
+    text += "Additional Information:\r\n";
+    for (const std::string& line : Info.Items)
+        text += line + "\r\n";
+    return text;
+}
+
+void TFISPStat::CopyButtonClick() {
+    ui_.SetClipboardText(ReportText());
+}
+
+void TFISPStat::CloseButtonClick() {
+    ModalResult = TModalResult::mrOk;
+}
+
+TModalResult TFISPStat::Show() {
+    ModalResult = TModalResult::mrNone;
+    return ui_.ShowModal(*this);
+}
+
+} // namespace zel

@@ -1,7 +1,8 @@
 #pragma once
 // The "Information" text dialog: a read-only text box with the lines a programmer reports,
 // a button that copies them to the clipboard and one that closes the dialog. Created once
-// at program start; whoever has lines to show fills and shows it with ShowLines.
+// at program start; whoever has lines to show fills and shows it with ShowLines. Kept in
+// this header alone, so the programmer drivers that fill it need no library above theirs.
 
 #include "ui/ControlState.h"
 #include "ui/UIService.h"
@@ -13,7 +14,17 @@ namespace zel {
 
 class TPrintStatusD : public TFormModel {
 public:
-    explicit TPrintStatusD(IUIService& ui);
+    explicit TPrintStatusD(IUIService& ui) : ui_(ui) {
+        Caption = "Information";
+        Memo1.ReadOnly = true;
+        CopyButton.Caption = "Copy to Clipboard";
+        CopyButton.OnClick = [this] { CopyButtonClick(); };
+        CloseButton.Caption = "Close";
+        CloseButton.Cancel = true;
+        CloseButton.OnClick = [this] { CloseButtonClick(); };
+    }
+    TPrintStatusD(const TPrintStatusD&) = delete;
+    TPrintStatusD& operator=(const TPrintStatusD&) = delete;
 
     std::string FormName() const override { return "TPrintStatusD"; }
 
@@ -24,12 +35,20 @@ public:
     TButton CloseButton;           // "Close"
 
     // Selects the whole text and puts it on the clipboard.
-    void CopyButtonClick();
+    void CopyButtonClick() {
+        Memo1AllSelected = true;
+        ui_.SetClipboardText(Memo1.Text());
+    }
     // Closes the dialog with the OK result.
-    void CloseButtonClick();
+    void CloseButtonClick() { ModalResult = TModalResult::mrOk; }
 
     // Clears the text box, fills it with `lines` and shows the dialog modally.
-    TModalResult ShowLines(std::span<const std::string> lines);
+    TModalResult ShowLines(std::span<const std::string> lines) {
+        Memo1.Lines.assign(lines.begin(), lines.end());
+        Memo1AllSelected = false;
+        ModalResult = TModalResult::mrNone;
+        return ui_.ShowModal(*this);
+    }
 
 private:
     IUIService& ui_;

@@ -91,6 +91,18 @@ TEST_F(HexEditViewTest, EnterIsSwallowed) {
     EXPECT_EQ(returns.count(), 0);
 }
 
+TEST(HexEditView, ShowsAModelOwnedByAForm) {
+    THexEdit serial; // as a form's view-model would hold it
+    serial.SetNumBase(TEditBase::ebDec);
+    HexEditView view(serial);
+    serial.SetValue(1234);
+    EXPECT_EQ(view.text(), "1234");
+    view.setCursorPosition(4);
+    QTest::keyClicks(&view, "5x");
+    EXPECT_EQ(serial.Text(), "12345");
+    EXPECT_EQ(serial.Value(), 12345);
+}
+
 TEST(HexEditView, LeavingTheFieldNormalisesTheText) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window); // owned by the window

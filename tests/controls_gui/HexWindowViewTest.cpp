@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,26 @@ TEST_F(HexWindowViewTest, ScrollBarFollowsTheModel) {
 
     QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(bar->value(), 0);
+
+    // Dragging the thumb moves nothing until it is released.
+    bar->setSliderDown(true);
+    bar->setSliderPosition(10);
+    EXPECT_EQ(view.Model().TopLine(), 0);
+    bar->setSliderDown(false);
+    EXPECT_EQ(view.Model().TopLine(), 10);
+    EXPECT_EQ(view.Model().CursorAddress(), 0xA0u);
+}
+
+TEST_F(HexWindowViewTest, WheelScrollsThreeLinesANotch) {
+    const QPointF at = CellCentre(0x20);
+    QWheelEvent down(at, view.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &down);
+    EXPECT_EQ(view.Model().TopLine(), 3);
+    QWheelEvent up(at, view.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &up);
+    EXPECT_EQ(view.Model().TopLine(), 0);
 }
 
 TEST_F(HexWindowViewTest, CtrlTabGoesOnToThePageControl) {

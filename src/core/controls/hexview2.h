@@ -138,7 +138,8 @@ public:
     void ResetView();
     // Clears the attached buffer (0xFF, {ps_normal}) and drops a pending entry.
     void ClearBuffer();
-    // Commits a pending two-digit hex entry and moves the cursor, clamped to the buffer.
+    // Moves the cursor (clamped to the buffer) to another address, committing a pending
+    // two-digit hex entry first; the address it already has changes nothing.
     void SetCursor(std::int64_t address);
     // Scroll-bar movement; position is used by ThumbPosition. Unless keepFirstLine, the first
     // line follows the scroll bar and the cursor is pulled into view.

@@ -1,22 +1,71 @@
 // zel-isp-cli: the system without a window. Links no Qt, so it starts in milliseconds.
+//
+//     zel-isp-cli [PROJECT=FILE] [OPTIONS] STEP...
+//     zel-isp-cli --list-devices | --version | --help
+//
+// The same TMain, start-up, operations and status lines as the window; each step is one
+// of its commands. Exit code 0 when every step ended with a success line, 1 when a failure
+// line ended one (the rest are skipped), 2 for a command line that cannot be run.
+#include "app/MainCommands.h"
+#include "app/MainForm.h"
+#include "cli/BatchRun.h"
+#include "cli/BatchSteps.h"
+#include "cli/BatchUIService.h"
+#include "cli/BatchView.h"
 #include "devices/DeviceListing.h"
+#include "platform/ProgramFolder.h"
+#include "session/Session.h"
 
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 namespace {
-void usage() {
-    std::puts("Usage: zel-isp-cli [--version | --help | --list-devices]\n"
-              "  --version        print the program version\n"
-              "  --help           print this text\n"
-              "  --list-devices   print the device catalogue, one TAB-separated line per device");
+
+constexpr const char* Synopsis = "Usage: zel-isp-cli [PROJECT=FILE] [OPTIONS] STEP...\n"
+                                 "       zel-isp-cli --list-devices | --version | --help\n";
+
+void Help() {
+    std::string text = Synopsis;
+    text += "\nRuns the main window's commands without a window: each STEP is one command with\n"
+            "its own operation and status line; every status line is printed as it is added.\n"
+            "Exit code 0 when every step succeeded, 1 when one failed (later steps are\n"
+            "skipped), 2 for a usage error.\n\nOptions:\n";
+    text += zel::session::SessionOptionsHelp();
+    text += "  --list-devices      print the device catalogue, one TAB-separated line per device\n"
+            "  --version           print the program version\n"
+            "  --help              print this text\n\nSteps, run in order:\n";
+    text += zel::cli::StepsHelp();
+    text += "\nFormats for save-flash and save-eeprom (FILE:FORMAT); loading detects the format:\n";
+    text += zel::cli::FormatsHelp();
+    text += "\nSimulator words for --simulate=LIST (comma-separated):\n";
+    text += zel::session::SimulatorFaultsHelp();
+    text += "\nThe settings live in $XDG_CONFIG_HOME/zel-isp/registry.reg (~/.config when unset).\n"
+            "Example:\n"
+            "  zel-isp-cli --simulate --device ATmega8 load-flash examples/blink/blink.hex \\\n"
+            "      erase program-flash verify-flash read-fuses\n";
+    std::fputs(text.c_str(), stdout);
 }
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "zel-isp-cli: %s\n%s", message.c_str(), Synopsis);
+    std::fputs("Try 'zel-isp-cli --help' for every option, step, format and simulator fault.\n",
+               stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        Help();
+        return 0;
+    }
+    for (const std::string& arg : args) {
         if (arg == "--version") {
             std::printf("zel-isp %s\n", ZEL_VERSION);
             return 0;
@@ -27,13 +76,42 @@ int main(int argc, char** argv) {
             return std::cout ? 0 : 1;
         }
         if (arg == "--help" || arg == "-h") {
-            usage();
+            Help();
             return 0;
         }
-        std::fprintf(stderr, "zel-isp-cli: unknown option '%s'\n", argv[i]);
-        usage();
-        return 2;
     }
-    usage();
-    return 0;
+
+    zel::session::TSessionOptions options;
+    std::vector<zel::cli::TBatchStep> steps;
+    try {
+        for (std::size_t i = 0; i < args.size();) {
+            // zel-isp --batch hands its whole command line over.
+            if (i == 0 && args[i] == "--batch") {
+                ++i;
+                continue;
+            }
+            if (zel::session::TakeSessionOption(args, i, options))
+                continue;
+            if (zel::cli::TakeStep(args, i, steps))
+                continue;
+            const std::string& word = args[i];
+            return UsageError(word.starts_with("-") ? "unknown option '" + word + "'"
+                                                    : "unknown step '" + word + "'");
+        }
+    } catch (const zel::session::EUsageError& e) {
+        return UsageError(e.what());
+    }
+
+    zel::cli::TBatchUIService ui(options.Yes, stdout, stderr);
+    try {
+        zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), ZEL_VERSION);
+        zel::cli::TBatchView view(session.Main(), stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+        session.Main().SetView(&view);
+        zel::cli::TBatchView::InstallInterruptHandler();
+        const int code = zel::cli::RunBatch(session, ui, steps);
+        session.Main().SetView(nullptr);
+        return code;
+    } catch (const zel::session::EUsageError& e) {
+        return UsageError(e.what());
+    }
 }

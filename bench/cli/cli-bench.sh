@@ -1,0 +1,96 @@
+#!/bin/sh
+# Whole-process speed of zel-isp-cli, side by side with public tools:
+#  1. converting a 256 KiB Intel HEX image to Motorola S-records with --offline, against
+#     srec_cat and avr-objcopy doing the same conversion (hyperfine wall time, and
+#     instruction counts from valgrind's callgrind, which stay steady on a noisy machine);
+#  2. program + verify of 256 KiB (ATmega2560) on the simulated board in real time,
+#     against the link's lower bound: the erase and page-write delays the chip needs.
+# Results go to a scratch folder and are printed; nothing is written into the tree.
+#
+#   BUILD_DIR=build-batch bench/cli/cli-bench.sh
+set -eu
+cd "$(dirname "$0")/../.."
+B=${BUILD_DIR:-build}
+CLI=$(realpath "$B/src/cli/zel-isp-cli")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export XDG_CONFIG_HOME="$WORK/config"
+
+for tool in hyperfine valgrind srec_cat srec_cmp avr-objcopy python3; do
+    command -v "$tool" >/dev/null || { echo "cli-bench: $tool is not installed" >&2; exit 1; }
+done
+
+# A full 256 KiB image of varied bytes, 16 bytes a record, an extended linear address
+# record before each 64 KiB.
+python3 - "$WORK/in.hex" <<'PY'
+import random, sys
+random.seed(2560)
+data = bytes(random.randrange(256) for _ in range(256 * 1024))
+def record(kind, address, payload):
+    body = bytes([len(payload), address >> 8, address & 0xFF, kind]) + payload
+    return ":" + body.hex().upper() + "%02X" % (-sum(body) & 0xFF) + "\r\n"
+with open(sys.argv[1], "w", newline="") as out:
+    for a in range(0, len(data), 16):
+        if a % 0x10000 == 0:
+            out.write(record(4, 0, bytes([0, a >> 16])))
+        out.write(record(0, a & 0xFFFF, data[a:a + 16]))
+    out.write(":00000001FF\r\n")
+PY
+
+ZEL="$CLI --offline --device ATmega2560 load-flash $WORK/in.hex save-flash $WORK/zel.s:motorola"
+SREC="srec_cat $WORK/in.hex -intel -o $WORK/srec.s -motorola"
+OBJCOPY="avr-objcopy -I ihex -O srec $WORK/in.hex $WORK/objcopy.s"
+
+# The three must agree on the data before their speed means anything.
+$ZEL >/dev/null
+$SREC
+$OBJCOPY
+for out in zel srec objcopy; do
+    srec_cmp "$WORK/$out.s" -motorola "$WORK/in.hex" -intel || {
+        echo "cli-bench: $out.s differs from the input" >&2
+        exit 1
+    }
+done
+
+echo "== 256 KiB Intel HEX to Motorola S-records: wall time"
+hyperfine -N --warmup 3 --export-json "$WORK/convert.json" \
+    -n zel-isp-cli "$ZEL" -n srec_cat "$SREC" -n avr-objcopy "$OBJCOPY"
+
+instructions() {
+    valgrind --tool=callgrind --callgrind-out-file="$WORK/cg.out" "$@" >/dev/null 2>&1
+    sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$WORK/cg.out"
+}
+echo
+echo "== 256 KiB Intel HEX to Motorola S-records: instructions (callgrind)"
+I_ZEL=$(instructions $ZEL)
+I_SREC=$(instructions $SREC)
+I_OBJ=$(instructions $OBJCOPY)
+python3 - "$I_ZEL" "$I_SREC" "$I_OBJ" <<'PY'
+import sys
+zel, srec, obj = (int(v) for v in sys.argv[1:])
+print(f"zel-isp-cli  {zel:>14,}")
+print(f"srec_cat     {srec:>14,}   zel-isp-cli / srec_cat    = {zel / srec:.3f}  (aim < 0.1)")
+print(f"avr-objcopy  {obj:>14,}   zel-isp-cli / avr-objcopy = {zel / obj:.3f}  (aim < 0.5)")
+PY
+
+# Program + verify on the simulated board in real time, against the delays the chip needs.
+LINE=$("$CLI" --list-devices | awk -F'\t' '$1 == "ATmega2560"')
+PROGRAM="$CLI --simulate=realtime --device ATmega2560 load-flash $WORK/in.hex erase program-flash verify-flash"
+echo
+echo "== program + verify of 256 KiB, simulated board in real time (parallel link)"
+hyperfine -N --runs 3 --export-json "$WORK/program.json" -n program+verify "$PROGRAM"
+python3 - "$WORK/program.json" "$LINE" <<'PY'
+import json, sys
+mean = json.load(open(sys.argv[1]))["results"][0]["mean"]
+fields = sys.argv[2].split("\t")
+flash, page = int(fields[2]), int(fields[4])
+erase, eeprom, write = (int(v) for v in fields[9].split("/"))
+pages = flash // page
+bound = (erase + pages * write) / 1000
+print(f"lower bound: erase {erase} ms + {pages} pages x {write} ms = {bound:.3f} s")
+print(f"measured   : {mean:.3f} s   measured / bound = {mean / bound:.3f}")
+PY
+echo
+echo "== program + verify of 256 KiB on virtual time: instructions (callgrind)"
+I_PROG=$(instructions $CLI --simulate --device ATmega2560 load-flash "$WORK/in.hex" erase program-flash verify-flash)
+python3 -c "import sys; print(f'zel-isp-cli  {int(sys.argv[1]):>14,}')" "$I_PROG"

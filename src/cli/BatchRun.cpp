@@ -1,0 +1,150 @@
+#include "cli/BatchRun.h"
+
+#include "app/MainForm.h"
+#include "cli/BatchUIService.h"
+#include "cli/BatchView.h"
+#include "fuses/bfuseframe.h"
+#include "session/Session.h"
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace zel::cli {
+
+namespace {
+
+// A step the window's command cannot take: the run's own failure, not a status line.
+class EStepRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool Failed(const TMain& main) {
+    return main.StatusText.starts_with("2|");
+}
+
+std::string DeviceName(const TMain& main) {
+    const TISPProgrammer* programmer = main.CurrentProgrammer.get();
+    return programmer && programmer->Device ? programmer->Device->Name : std::string("no device");
+}
+
+// The values of program-fuses and program-lockbits go into the fuse frame, as a user would
+// set them there before pressing the command.
+void ShowValues(TMain& main, const TBatchStep& step) {
+    if (step.Values.empty())
+        return;
+    TISPProgrammer* programmer = main.CurrentProgrammer.get();
+    if (!programmer || !programmer->Device || !main.FuseFrame)
+        throw EStepRefused("no device is selected");
+    const TDevice& device = *programmer->Device;
+    const THardwareMask mask = programmer->HardwareMask();
+    TBaseFuseForm& frame = *main.FuseFrame;
+    auto need = [&](TDeviceCapabilities flag, const char* what) {
+        if (!device.HasCapability(mask, flag))
+            throw EStepRefused(device.Name + " has no " + what);
+    };
+    if (step.Kind->Argument == TStepArgument::LockValue) {
+        need(dcWriteLockBits, "writable lock bits");
+        frame.ShowLockBits(step.Values[0]);
+        return;
+    }
+    need(dcWriteFuses, "writable fuse bytes");
+    frame.ShowLowFuses(step.Values[0]);
+    if (step.Values.size() > 1) {
+        need(dcHighFuses, "high fuse byte");
+        frame.ShowHighFuses(step.Values[1]);
+    }
+    if (step.Values.size() > 2) {
+        need(dcExtFuses, "extended fuse byte");
+        frame.ShowExtFuses(step.Values[2]);
+    }
+}
+
+void Refuse(const TBatchStep& step, const std::string& why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zel-isp-cli: %s: %s\n", step.Text.c_str(), why.c_str());
+    std::fflush(stderr);
+}
+
+// Runs one step as the window's command; true when it ended with a success line.
+bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step, std::size_t& linesBefore,
+             const std::function<std::size_t()>& lines) {
+    TAction* action = main.ActionList1.Find(step.Kind->Action);
+    if (!action || !action->OnExecute) {
+        Refuse(step, "this command is not available in this build");
+        return false;
+    }
+    action->Update();
+    if (!action->Enabled) {
+        Refuse(step, "the command is not available for " + DeviceName(main) + " on " +
+                         main.CurrentHardwareName());
+        return false;
+    }
+    try {
+        ShowValues(main, step);
+    } catch (const std::exception& e) {
+        Refuse(step, e.what());
+        return false;
+    }
+    switch (step.Kind->Argument) {
+    case TStepArgument::OpenFile:
+        ui.AnswerOpen(step.File);
+        break;
+    case TStepArgument::SaveFile:
+        ui.AnswerSave(step.File, step.Format);
+        break;
+    default:
+        break;
+    }
+    linesBefore = lines();
+    main.UserExecute(*action);
+    ui.ClearAnswers();
+    if (Failed(main))
+        return false;
+    if (lines() == linesBefore || !main.StatusText.starts_with("0|")) {
+        Refuse(step, "the command ended without a result");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunBatch(session::TSession& session, TBatchUIService& ui, std::span<const TBatchStep> steps) {
+    TMain& main = session.Main();
+    auto* view = dynamic_cast<TBatchView*>(&main.View());
+    auto lines = [&main, view]() -> std::size_t {
+        return view ? view->LinesWritten() : main.ListBox1.Items.size();
+    };
+
+    int code = 0;
+    session.Start();
+    std::size_t next = 0;
+    if (session.StartUpFailed() && !session.Options().Offline) {
+        code = 1;
+    } else {
+        std::size_t before = 0;
+        for (; next < steps.size(); ++next) {
+            if (!RunStep(main, ui, steps[next], before, lines)) {
+                code = 1;
+                ++next;
+                break;
+            }
+        }
+    }
+    if (code != 0 && next < steps.size()) {
+        std::string skipped;
+        for (std::size_t i = next; i < steps.size(); ++i)
+            skipped += " " + steps[i].Text;
+        std::fprintf(stderr, "zel-isp-cli: steps skipped:%s\n", skipped.c_str());
+    }
+    session.Close();
+    // Settings that could not be stored are a failure of the run too.
+    if (Failed(main))
+        code = 1;
+    return code;
+}
+
+} // namespace zel::cli

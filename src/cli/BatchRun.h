@@ -1,0 +1,20 @@
+#pragma once
+// A batch run: the start-up, the steps in order, the close.
+
+#include "cli/BatchSteps.h"
+
+#include <span>
+
+namespace zel::session {
+class TSession;
+}
+
+namespace zel::cli {
+
+class TBatchUIService;
+
+// 0 when the start-up and every step ended with a success line, 1 when a failure ended
+// the run (the remaining steps are skipped).
+int RunBatch(session::TSession& session, TBatchUIService& ui, std::span<const TBatchStep> steps);
+
+} // namespace zel::cli

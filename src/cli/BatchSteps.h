@@ -1,0 +1,58 @@
+#pragma once
+// The steps of a batch run: each is one command of the main window, named by a word on
+// the command line, with the file, format or values it needs.
+
+#include "buffers/FileLoader.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel::cli {
+
+enum class TStepArgument {
+    None,
+    OpenFile,   // FILE: the open dialog's answer
+    SaveFile,   // FILE[:FORMAT]: the save dialog's answer
+    FuseValues, // [=LOW[,HIGH[,EXT]]]
+    LockValue,  // [=BYTE]
+};
+
+struct TStepKind {
+    std::string_view Word;
+    std::string_view Action; // the main window's action that runs it
+    TStepArgument Argument;
+    std::string_view ArgumentText; // for the usage text
+    std::string_view Help;
+};
+
+struct TBatchStep {
+    const TStepKind* Kind = nullptr;
+    std::string Text;                      // as written on the command line
+    std::string File;                      // OpenFile, SaveFile
+    FileTypeCode Format = ftIntelIntellex; // SaveFile
+    std::vector<std::string> Values;       // FuseValues, LockValue: 8-character bit texts
+};
+
+struct TSaveFormat {
+    std::string_view Word;
+    FileTypeCode Code;
+};
+
+std::span<const TStepKind> StepKinds();
+std::span<const TSaveFormat> SaveFormats();
+
+// When args[i] begins a step, parses it (and its file argument), moves i past it and
+// returns true; false for a word that is no step. A missing or bad argument raises
+// session::EUsageError.
+bool TakeStep(std::span<const std::string> args, std::size_t& i, std::vector<TBatchStep>& steps);
+
+// "E1" or "11100001" as the 8-character bit text; empty for anything else.
+std::string FuseValueBits(std::string_view value);
+
+// The steps and formats for the usage text.
+std::string StepsHelp();
+std::string FormatsHelp();
+
+} // namespace zel::cli

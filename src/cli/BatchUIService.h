@@ -1,0 +1,44 @@
+#pragma once
+// The UI service of a batch run: questions are answered by --yes (default No, the safe
+// answer), file dialogs by the step's file name, boxes and the information dialog are
+// written out. Nothing ever waits for a person.
+
+#include "ui/UIService.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace zel::cli {
+
+class TBatchUIService final : public IUIService {
+public:
+    TBatchUIService(bool yes, std::FILE* out, std::FILE* err) : yes_(yes), out_(out), err_(err) {}
+
+    // The answer of the next open or save dialog (the running step's file).
+    void AnswerOpen(std::string file) { open_ = TFileDialogResult{std::move(file), 1}; }
+    void AnswerSave(std::string file, int filterIndex) {
+        save_ = TFileDialogResult{std::move(file), filterIndex};
+    }
+    void ClearAnswers() {
+        open_.reset();
+        save_.reset();
+    }
+
+    TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
+                            std::string_view caption = {}) override;
+    TModalResult ShowModal(TFormModel& form) override;
+    std::optional<TFileDialogResult> OpenFileDialog(const TFileDialogRequest& req) override;
+    std::optional<TFileDialogResult> SaveFileDialog(const TFileDialogRequest& req) override;
+    void SetClipboardText(std::string_view) override {}
+    bool ShiftDown() override { return false; }
+
+private:
+    bool yes_;
+    std::FILE* out_;
+    std::FILE* err_;
+    std::optional<TFileDialogResult> open_;
+    std::optional<TFileDialogResult> save_;
+};
+
+} // namespace zel::cli

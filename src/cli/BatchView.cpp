@@ -1,0 +1,95 @@
+#include "cli/BatchView.h"
+
+#include "app/MainForm.h"
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+namespace zel::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+    // A second Ctrl+C ends the program at once.
+    std::signal(SIGINT, SIG_DFL);
+}
+
+constexpr int BarWidth = 40;
+
+} // namespace
+
+TBatchView::TBatchView(TMain& main, std::FILE* out, std::FILE* err, bool progressBar)
+    : main_(main), out_(out), err_(err), progressBar_(progressBar) {}
+
+TBatchView::~TBatchView() {
+    ClearBar();
+}
+
+void TBatchView::InstallInterruptHandler() {
+    std::signal(SIGINT, OnInterrupt);
+}
+
+void TBatchView::ClearBar() {
+    if (barPermille_ < 0)
+        return;
+    std::fputs("\r\033[K", err_);
+    std::fflush(err_);
+    barPermille_ = -1;
+}
+
+void TBatchView::LogChanged() {
+    const auto& items = main_.ListBox1.Items;
+    if (items.size() < shown_) // the list was cleared or refilled
+        shown_ = 0;
+    if (shown_ == items.size())
+        return;
+    ClearBar();
+    const std::string_view status = main_.StatusText;
+    for (; shown_ < items.size(); ++shown_) {
+        const std::string& line = items[shown_];
+        std::fprintf(out_, "%s\n", line.c_str());
+        ++written_;
+        const bool failure = status.starts_with("2|") && shown_ + 1 == items.size() &&
+                             std::string_view(line).starts_with(status.substr(2));
+        if (failure) {
+            std::fflush(out_);
+            std::fprintf(err_, "%s\n", line.c_str());
+            std::fflush(err_);
+        }
+    }
+    std::fflush(out_);
+}
+
+void TBatchView::ProgressChanged() {
+    if (!progressBar_)
+        return;
+    const TProgressBar& bar = main_.LMDProgress1;
+    if (!main_.Busy || bar.Maximum <= 0 || bar.Position <= 0) {
+        ClearBar();
+        return;
+    }
+    const long long permille =
+        std::min<long long>(1000, 1000LL * bar.Position / std::max(1, bar.Maximum));
+    if (permille == barPermille_)
+        return;
+    barPermille_ = static_cast<int>(permille);
+    const int filled = static_cast<int>(permille * BarWidth / 1000);
+    std::string text = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
+                       std::string(static_cast<std::size_t>(BarWidth - filled), '.') + "] " +
+                       std::to_string(permille / 10) + "%";
+    std::fputs(text.c_str(), err_);
+    std::fflush(err_);
+}
+
+void TBatchView::ProcessPendingMessages() {
+    if (interrupted && main_.Busy) {
+        interrupted = 0;
+        main_.AbortRequested = true;
+    }
+}
+
+} // namespace zel::cli

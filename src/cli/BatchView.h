@@ -1,0 +1,44 @@
+#pragma once
+// The main view of a batch run: every line the status list receives goes to standard
+// output as it is added (a failure line to standard error too), the progress bar to
+// standard error when that is a terminal. An interrupt (Ctrl+C) is the Abort button
+// with its question answered Yes.
+
+#include "app/MainView.h"
+
+#include <cstddef>
+#include <cstdio>
+
+namespace zel {
+class TMain;
+}
+
+namespace zel::cli {
+
+class TBatchView final : public IMainView {
+public:
+    TBatchView(TMain& main, std::FILE* out, std::FILE* err, bool progressBar);
+    ~TBatchView() override;
+
+    void LogChanged() override;
+    void ProgressChanged() override;
+    void ProcessPendingMessages() override;
+
+    // Lines written so far.
+    std::size_t LinesWritten() const { return written_; }
+    // Routes SIGINT to the running operation's abort.
+    static void InstallInterruptHandler();
+
+private:
+    void ClearBar();
+
+    TMain& main_;
+    std::FILE* out_;
+    std::FILE* err_;
+    bool progressBar_;
+    std::size_t shown_ = 0; // lines of the list already written
+    std::size_t written_ = 0;
+    int barPermille_ = -1; // -1: no bar on screen
+};
+
+} // namespace zel::cli

@@ -1,0 +1,251 @@
+#include "session/Session.h"
+
+#include "app/MainCommands.h"
+#include "app/isperrors.h"
+#include "devices/DeviceObj.h"
+#include "platform/PpdevLpt.h"
+#include "platform/ProcessStart.h"
+#include "platform/SerialPosix.h"
+#include "programmer/HardwareRegistry.h"
+#include "programmer/ProgrammerState.h"
+#include "programmer/SerialPorts.h"
+#include "settings/CaseRules.h"
+#include "settings/ISPSettings.h"
+#include "settings/SettingValue.h"
+#include "sim/SimBoard.h"
+#include "sim/SimParallelPort.h"
+#include "sim/SimPtyServer.h"
+#include "sim/SimSerialPort.h"
+
+#include <filesystem>
+
+namespace zel::session {
+
+namespace {
+
+constexpr int SimulatedPortCount = 3;
+
+std::string EnvironmentKey() {
+    return std::string(EnvironmentRegistryPath) + "\\ENVIRONMENT";
+}
+
+std::string HardwareKey(std::string_view hardware) {
+    return std::string(EnvironmentRegistryPath) + "\\" + std::string(hardware);
+}
+
+std::vector<std::string> CommandLine(const TSessionOptions& options) {
+    if (options.Project.empty())
+        return {};
+    return {std::string(ProjectKeyword) + options.Project};
+}
+
+} // namespace
+
+TSession::TSession(TSessionOptions options, IUIService& ui, std::string programFolder,
+                   std::string version)
+    : options_(std::move(options)), registry_(registryFile_), useRegistry_(registry_) {
+    RegisterHardwareTypes();
+    ChooseHardwareAndDevice();
+    InstallLinks();
+
+    main_ = std::make_unique<TMain>(ui, std::move(programFolder), std::move(version));
+    TMainCommandsConfig config;
+    config.CommandLine = CommandLine(options_);
+    config.Launcher = launcher_.get();
+    if (board_) {
+        sim::TSimBoard* board = board_.get();
+        const int port = SimulatedBoardPort(LptHardwareName);
+        config.MakeLptDriver = [board, port]() -> std::unique_ptr<ILptDriverKit> {
+            return std::make_unique<sim::TSimParallelPort>(
+                *board, std::max(SimulatedPortCount, port), port);
+        };
+    } else if (!options_.Offline) {
+        config.MakeLptDriver = []() -> std::unique_ptr<ILptDriverKit> {
+            return std::make_unique<platform::TPpdevLpt>();
+        };
+    }
+    commands_ = AttachDeviceCommands(*main_, std::move(config));
+    if (options_.Offline) {
+        main_->InitialiseProgrammer = [this] { OfflineStartUp(); };
+        main_->SaveEnvironment = [this] { OfflineSaveEnvironment(); };
+    }
+}
+
+TSession::~TSession() {
+    // The commands live shorter than TMain, and both shorter than the links they use.
+    commands_.reset();
+    main_.reset();
+    SetLptDriver(nullptr);
+    SetSerialPortFactory({});
+    if (pty_) {
+        pty_->Stop();
+        ClearComPortPins();
+    }
+    pty_.reset();
+}
+
+bool TSession::SameHardware(std::string_view name) const {
+    return SameText(name, hardware_);
+}
+
+int TSession::SimulatedBoardPort(std::string_view hardware) const {
+    if (options_.Port > 0 && SameHardware(hardware))
+        return options_.Port;
+    const auto stored = registryFile_.ReadString(HardwareKey(hardware), "BASEPORT");
+    const int index = stored ? static_cast<int>(StrToIntDef(*stored, 0)) : 0;
+    return index >= 0 && index < 255 ? index + 1 : 1;
+}
+
+void TSession::ChooseHardwareAndDevice() {
+    if (!options_.Hardware.empty()) {
+        const int index = FindHardware(options_.Hardware);
+        if (index < 0 || !GetHardware(index).Visible)
+            throw EUsageError("unknown hardware '" + options_.Hardware + "'");
+        hardware_ = GetHardware(index).Name;
+        registry_.Override(EnvironmentKey(), "LASTHARDWARE", hardware_);
+    } else {
+        const auto stored = registryFile_.ReadString(EnvironmentKey(), "LASTHARDWARE");
+        hardware_ = ValidHardwareName(stored ? *stored : GetHardware(0).Name);
+    }
+    const THardwareMask mask = GetHardwareByName(hardware_).HardwareMask;
+    const TDeviceList& catalogue = DeviceCatalogue();
+    if (!options_.Device.empty()) {
+        device_ = catalogue.FindDevice(options_.Device, mask);
+        if (!device_)
+            throw EUsageError("unknown device '" + options_.Device + "' for " + hardware_ +
+                              " (see --list-devices)");
+        registry_.Override(EnvironmentKey(), "LASTDEVICE", device_->Name);
+    } else {
+        const auto stored = registryFile_.ReadString(EnvironmentKey(), "LASTDEVICE");
+        device_ = stored ? catalogue.FindDevice(*stored, mask) : nullptr;
+        if (!device_)
+            device_ = catalogue.FirstDevice(mask);
+        if (!device_)
+            throw EUsageError("no device of the catalogue suits " + hardware_);
+    }
+    if (options_.Port > 0)
+        registry_.Override(HardwareKey(hardware_), "BASEPORT", std::to_string(options_.Port - 1));
+}
+
+void TSession::InstallLinks() {
+    if (options_.Offline) {
+        // No link at all: a step that needs the chip fails as it would on a machine
+        // without the ports, and since nothing can answer, its waits need not be real.
+        SetLptDriver(nullptr);
+        SetSerialPortFactory({});
+        useClock_.emplace(virtualClock_);
+        return;
+    }
+    if (!options_.Simulate) {
+        SetLptDriver(std::make_unique<platform::TPpdevLpt>());
+        platform::InstallSerialPosix();
+        // The firmware updater works on a real board only.
+        launcher_ = std::make_unique<platform::TPosixProcessLauncher>();
+        return;
+    }
+    if (!options_.RealTime())
+        useClock_.emplace(virtualClock_);
+    // A board for each entry (the parallel side holds its board in reset while it is
+    // idle), each on the chosen or stored port of its hardware.
+    try {
+        board_ = sim::TSimBoard::ForDevice(*device_, options_.Faults);
+        serialBoard_ = sim::TSimBoard::ForDevice(*device_, options_.Faults);
+    } catch (const std::invalid_argument& e) {
+        throw EUsageError(std::string("--simulate: ") + e.what());
+    }
+    const int port = SimulatedBoardPort(LptHardwareName);
+    SetLptDriver(
+        std::make_unique<sim::TSimParallelPort>(*board_, std::max(SimulatedPortCount, port), port));
+    if (options_.Pty) {
+        // The real serial code end to end: termios on a pseudo-terminal the board serves
+        // from a thread of its own, pinned as the chosen COM port.
+        pty_ = std::make_unique<sim::TSimPtyServer>(*serialBoard_);
+        try {
+            pty_->Open();
+        } catch (const std::system_error& e) {
+            throw EUsageError(std::string("--simulate=pty: ") + e.what());
+        }
+        pty_->Start();
+        platform::InstallSerialPosix();
+        SetComPortPin(SimulatedBoardPort(ComHardwareName), pty_->SlavePath());
+        return;
+    }
+    sim::TSimBoard* board = serialBoard_.get();
+    const std::string name = ComPortDeviceName(SimulatedBoardPort(ComHardwareName));
+    SetSerialPortFactory([board, name]() -> std::unique_ptr<ISerialPort> {
+        auto serial = std::make_unique<sim::TSimSerialPort>(*board, name);
+        serial->SetBoardPortName(name);
+        return serial;
+    });
+}
+
+void TSession::Start() {
+    main_->FormShow();
+    main_->Dispatch([this] { main_->WMStartup(); }, "WMStartup");
+    startUpFailed_ = main_->StatusText.starts_with("2|");
+}
+
+void TSession::Close() {
+    TCloseAction action = TCloseAction::caNone;
+    main_->Dispatch([this, &action] { main_->FormClose(action); }, "FormClose");
+}
+
+std::string TSession::SimulationText() const {
+    if (!Simulated())
+        return {};
+    std::string text = "Simulated board, target ";
+    text += options_.Faults.Chip.empty() ? device_->Name : options_.Faults.Chip;
+    text += options_.RealTime() ? ", real time" : ", virtual time";
+    return text;
+}
+
+// The start-up without a connection: the environment, the hardware and the device, and a
+// project named on the command line.
+void TSession::OfflineStartUp() {
+    TMain& m = *main_;
+    TStartUp& startUp = commands_->StartUp;
+    m.AppSettings->LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    offlineLoaded_ = true;
+    startUp.SwitchDevice(device_->Name, hardware_);
+    m.EndOp("Offline: " + device_->Name + " selected, programmer not connected", " ");
+
+    if (options_.Project.empty())
+        return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options_.Project, ec)) {
+        m.FailOp("Project file specified in commandline not found!");
+        return;
+    }
+    if (!startUp.LoadWorkspace) {
+        m.FailOp("Project loading is not available yet!");
+        return;
+    }
+    m.StartOp("Loading Workspace");
+    startUp.LoadWorkspace(options_.Project);
+    m.WorkspaceFile = options_.Project;
+    m.CurrentProgrammer->SaveSettings();
+    m.EndOp("Workspace loaded successfully");
+}
+
+void TSession::OfflineSaveEnvironment() {
+    TMain& m = *main_;
+    if (!offlineLoaded_)
+        return;
+    TISPSettings& settings = *m.AppSettings;
+    if (m.CurrentProject && m.CurrentProject->Device())
+        settings.PutSetting("ENVIRONMENT", "LASTDEVICE", EnvironmentStore,
+                            m.CurrentProject->Device()->Name);
+    if (m.CurrentProgrammer) {
+        settings.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore,
+                            m.CurrentProgrammer->HardwareName);
+        m.CurrentProgrammer->SaveSettings();
+    }
+    settings.SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    commands_->StartUp.FlashViewerData = nullptr;
+    commands_->StartUp.EEPROMViewerData = nullptr;
+    m.View().ViewersChanged();
+    m.CurrentProgrammer.reset();
+    m.CurrentProject.reset();
+}
+
+} // namespace zel::session

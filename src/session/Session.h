@@ -1,0 +1,101 @@
+#pragma once
+// The composition root both programs share: from the common options it installs the
+// settings file, the clock, the parallel-port driver kit (the real ppdev one or the
+// simulated board's port), the hardware types and the commands, and makes TMain with them.
+// The window then shows TMain and lets it start up when it is on screen; the batch front
+// end starts it at once and runs its steps.
+//
+//     auto options = zel::session::ParseSessionOptions(args);
+//     zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), version);
+//     MainWindow window(session.Main());   // the window calls WMStartup as usual
+
+#include "session/SessionOptions.h"
+
+#include "app/Clock.h"
+#include "app/MainForm.h"
+#include "app/ProcessLauncher.h"
+#include "platform/RegistryFile.h"
+#include "programmer/HardwareRegistry.h"
+#include "session/OverrideRegistry.h"
+#include "settings/Registry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zel {
+class TDevice;
+class TMainCommands;
+class IProcessLauncher;
+namespace sim {
+class TSimBoard;
+class TSimPtyServer;
+} // namespace sim
+} // namespace zel
+
+namespace zel::session {
+
+class TSession {
+public:
+    // Raises EUsageError when --hardware or --device names nothing known, or the
+    // simulator's chip= names no device.
+    TSession(TSessionOptions options, IUIService& ui, std::string programFolder,
+             std::string version);
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    TMain& Main() { return *main_; }
+    TMainCommands& Commands() { return *commands_; }
+    const TSessionOptions& Options() const { return options_; }
+
+    // The start-up, through TMain's dispatch (the window does this itself once shown).
+    void Start();
+    // True when the start-up ended with a failure line.
+    bool StartUpFailed() const { return startUpFailed_; }
+    // The window's close: stores the environment and releases the programmer.
+    void Close();
+
+    bool Simulated() const { return options_.Simulate && !options_.Offline; }
+    // What the window shows so nobody mistakes the session for real hardware, for example
+    // "Simulated board, target ATmega8, virtual time"; empty for a real session.
+    std::string SimulationText() const;
+
+    // The hardware and device the start-up selects (after the options' overrides).
+    const std::string& HardwareName() const { return hardware_; }
+    const TDevice& StartDevice() const { return *device_; }
+    // The simulated board of the start hardware (null for a real or offline session).
+    sim::TSimBoard* Board() {
+        return SameHardware(ComHardwareName) ? serialBoard_.get() : board_.get();
+    }
+
+private:
+    void ChooseHardwareAndDevice();
+    // The port number (LPT1 or COM1 is 1) the simulated board sits on for an entry: the
+    // chosen port for the start hardware, otherwise the stored one.
+    int SimulatedBoardPort(std::string_view hardware) const;
+    void InstallLinks();
+    void OfflineStartUp();
+    void OfflineSaveEnvironment();
+
+    TSessionOptions options_;
+    platform::TRegistryFile registryFile_;
+    TOverrideRegistry registry_;
+    TScopedRegistry useRegistry_;
+    TVirtualClock virtualClock_;
+    std::optional<TScopedClock> useClock_;
+    std::string hardware_;
+    const TDevice* device_ = nullptr;
+    bool SameHardware(std::string_view name) const;
+
+    std::unique_ptr<sim::TSimBoard> board_;       // behind the parallel entry
+    std::unique_ptr<sim::TSimBoard> serialBoard_; // behind the serial entry
+    std::unique_ptr<sim::TSimPtyServer> pty_;
+    std::unique_ptr<IProcessLauncher> launcher_;
+    std::unique_ptr<TMain> main_;
+    std::unique_ptr<TMainCommands> commands_;
+    bool offlineLoaded_ = false;
+    bool startUpFailed_ = false;
+};
+
+} // namespace zel::session

@@ -1,0 +1,150 @@
+#include "session/SessionOptions.h"
+
+#include "settings/CaseRules.h"
+
+#include <charconv>
+
+namespace zel::session {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
+// "--name VALUE" or "--name=VALUE"; false when args[i] is not --name.
+bool TakeValue(std::span<const std::string> args, std::size_t& i, std::string_view name,
+               std::string& value) {
+    std::string_view arg = args[i];
+    if (arg == name) {
+        if (i + 1 >= args.size() || args[i + 1].empty())
+            throw EUsageError("option " + std::string(name) + " needs a value");
+        value = args[i + 1];
+        i += 2;
+        return true;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = std::string(arg.substr(name.size() + 1));
+        if (value.empty())
+            throw EUsageError("option " + std::string(name) + " needs a value");
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+// The simulator's list with the session's own word `pty` taken out.
+void TakeSimulateList(std::string_view list, TSessionOptions& options) {
+    std::string rest;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = TrimBlanks(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+        if (item == "pty") {
+            options.Pty = true;
+            continue;
+        }
+        if (!rest.empty())
+            rest += ',';
+        rest += item;
+    }
+    try {
+        sim::AddSimFaults(options.Faults, rest);
+    } catch (const std::invalid_argument& e) {
+        throw EUsageError(std::string("--simulate: ") + e.what());
+    }
+}
+
+} // namespace
+
+bool TakeSessionOption(std::span<const std::string> args, std::size_t& i,
+                       TSessionOptions& options) {
+    const std::string_view arg = args[i];
+    std::string value;
+    if (StartsWithNoCase(arg, ProjectKeyword)) {
+        options.Project = std::string(arg.substr(ProjectKeyword.size()));
+        if (options.Project.empty())
+            throw EUsageError("PROJECT= needs a file name");
+        ++i;
+        return true;
+    }
+    if (TakeValue(args, i, "--hardware", value)) {
+        options.Hardware = value;
+        return true;
+    }
+    if (TakeValue(args, i, "--device", value)) {
+        options.Device = value;
+        return true;
+    }
+    if (TakeValue(args, i, "--port", value)) {
+        int port = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+        if (ec != std::errc{} || end != value.data() + value.size() || port < 1 || port > 255)
+            throw EUsageError("--port needs a port number from 1, not '" + value + "'");
+        options.Port = port;
+        return true;
+    }
+    if (arg == "--simulate") {
+        options.Simulate = true;
+        ++i;
+        return true;
+    }
+    if (arg.starts_with("--simulate=")) {
+        options.Simulate = true;
+        TakeSimulateList(arg.substr(std::string_view("--simulate=").size()), options);
+        ++i;
+        return true;
+    }
+    if (arg == "--offline") {
+        options.Offline = true;
+        ++i;
+        return true;
+    }
+    if (arg == "--yes") {
+        options.Yes = true;
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+TSessionOptions ParseSessionOptions(std::span<const std::string> args) {
+    TSessionOptions options;
+    for (std::size_t i = 0; i < args.size();)
+        if (!TakeSessionOption(args, i, options))
+            throw EUsageError("unknown option '" + args[i] + "'");
+    return options;
+}
+
+std::string SessionOptionsHelp() {
+    return "  PROJECT=FILE        load this project file once the programmer is set up\n"
+           "  --hardware NAME     start with this programmer hardware (letter case ignored):\n"
+           "                      \"AVR ZEL ISP (LPT)\" or \"AVR ZEL ISP (COM)\"\n"
+           "  --device NAME       start with this target device (see --list-devices)\n"
+           "  --port N            port of the hardware, LPT1 or COM1 is 1 (kept as the setup\n"
+           "                      dialog keeps it)\n"
+           "  --simulate[=LIST]   talk to the built-in simulated board and target instead of\n"
+           "                      a real board; LIST: comma-separated simulator words below\n"
+           "  --offline           select hardware and device but do not connect\n"
+           "  --yes               answer confirmations Yes (the default answer is No)\n";
+}
+
+std::string SimulatorFaultsHelp() {
+    return "  pty             the COM entry goes through a real pseudo-terminal (real time)\n"
+           "  realtime        real waits, and the board's wire and write timing\n"
+           "  chip=NAME       the target is this catalogue device instead of the selected one\n"
+           "  no-board        nothing answers\n"
+           "  wrong-id        the board identifies itself with a text no driver accepts\n"
+           "  id=NAME         identify as edition (default), base or generic\n"
+           "  firmware=HHHH   report this firmware version (hex)\n"
+           "  no-target       the target does not answer\n"
+           "  bad-checksum    Flash and EEPROM writes answer with a checksum error\n"
+           "  verify-fail     Flash and EEPROM writes answer with a verify error\n"
+           "  garble=N        the Nth byte the board sends (from 1) arrives inverted\n"
+           "  bad-echo        the parallel receive echo is wrong\n"
+           "  stall=N         the board stops answering after N bytes\n"
+           "  stuck=ADDR      this Flash byte (hex) keeps its value; may be repeated\n"
+           "  no-erase        chip erase answers success and changes nothing\n";
+}
+
+} // namespace zel::session

@@ -1,0 +1,142 @@
+#include "cli/CliRun.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+extern char** environ;
+
+namespace zel::test {
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+std::vector<std::string> TCliResult::OutLines() const {
+    return Lines(Out);
+}
+
+std::vector<std::string> TCliResult::ErrLines() const {
+    return Lines(Err);
+}
+
+CliTest::CliTest() {
+    std::random_device rd;
+    folder_ = std::filesystem::temp_directory_path() /
+              ("zel-cli-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    std::filesystem::create_directories(folder_ / "config");
+}
+
+CliTest::~CliTest() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+TCliResult CliTest::Run(const std::vector<std::string>& args) {
+    const std::string out = File("stdout.txt"), err = File("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("XDG_CONFIG_HOME="))
+            env.emplace_back(*e);
+    env.push_back("XDG_CONFIG_HOME=" + (folder_ / "config").string());
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> argv{ZEL_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (auto& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+
+    TCliResult result;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, ZEL_CLI, &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << ZEL_CLI;
+        return result;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Out = ReadAll(out);
+    result.Err = ReadAll(err);
+    return result;
+}
+
+THexList CliTest::Pattern(std::uint32_t size, std::uint32_t seed) {
+    THexList image;
+    image.SetSize(size);
+    std::mt19937 random(seed);
+    // Three ranges: from 0, one across the middle (and across 64 KiB boundaries on large
+    // parts), one ending at the last byte; odd starts and lengths, erased bytes inside.
+    const std::uint32_t ranges[3][2] = {{0, std::min<std::uint32_t>(size, 301)},
+                                        {size / 2 - size / 8 + 3, size / 2 + size / 8},
+                                        {size - size / 16, size}};
+    for (const auto& range : ranges)
+        for (std::uint32_t a = range[0]; a < range[1]; ++a)
+            image.SetValue(a, static_cast<std::uint8_t>(random() % 7 == 0 ? 0xFF : random()));
+    return image;
+}
+
+std::string CliTest::Write(const THexList& image, FileTypeCode code, const std::string& name) {
+    const std::string path = File(name);
+    THexList copy = image;
+    const int rc = code == ftBinary ? TFileLoader::SaveBinaryFile(path, copy)
+                                    : TFileLoader::SaveFile(path, copy, code);
+    EXPECT_EQ(rc, SaveOK) << "writing " << path;
+    return path;
+}
+
+THexList CliTest::Load(const std::string& path, std::uint32_t size, bool binary) {
+    THexList image;
+    image.SetSize(size);
+    const int rc =
+        binary ? TFileLoader::LoadBinaryFile(path, image) : TFileLoader::LoadFile(path, image);
+    EXPECT_EQ(rc, LoadOK) << "loading " << path;
+    return image;
+}
+
+::testing::AssertionResult SameBytes(const THexList& expected, const THexList& actual) {
+    if (expected.Size() != actual.Size())
+        return ::testing::AssertionFailure()
+               << "sizes " << expected.Size() << " and " << actual.Size();
+    for (std::uint32_t a = 0; a < expected.Size(); ++a)
+        if (expected.GetValue(a) != actual.GetValue(a)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "first difference at %06X: %02X expected, %02X found",
+                          a, expected.GetValue(a), actual.GetValue(a));
+            return ::testing::AssertionFailure() << text;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace zel::test

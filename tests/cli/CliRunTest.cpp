@@ -1,0 +1,157 @@
+// How a run goes: the status lines on standard output, a failure that ends the run, the
+// answers to confirmations, the environment store between runs, and the README's job.
+#include "cli/CliRun.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace zel::test {
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool HasLineStarting(const std::vector<std::string>& lines, std::string_view start) {
+    for (const auto& l : lines)
+        if (l.starts_with(start))
+            return true;
+    return false;
+}
+
+struct TFailureCase {
+    std::string Name;
+    std::string Simulate;           // --simulate=...
+    std::vector<std::string> Steps; // {image} stands for a loaded blink image
+    std::string FailureLine;        // the line that ends the run
+    std::string FirstSkipped;       // a step whose opening line must not appear
+};
+
+void PrintTo(const TFailureCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class CliFailure : public CliTest, public ::testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(CliFailure, EndsTheRunWithCodeOneAndSkipsTheRest) {
+    std::vector<std::string> args{"--simulate=" + GetParam().Simulate, "--device", "ATmega8"};
+    for (const auto& s : GetParam().Steps)
+        args.push_back(s == "{image}" ? ZEL_SOURCE_DIR "/examples/blink/blink.hex" : s);
+    const TCliResult r = Run(args);
+    EXPECT_EQ(r.Code, 1) << r.Out << r.Err;
+    const auto out = r.OutLines();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), GetParam().FailureLine) << r.Out;
+    const auto err = r.ErrLines();
+    ASSERT_EQ(err.size(), 2u) << r.Err;
+    EXPECT_EQ(err[0], GetParam().FailureLine);
+    EXPECT_TRUE(err[1].starts_with("zel-isp-cli: steps skipped: " + GetParam().FirstSkipped))
+        << err[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliFailure,
+    ::testing::Values(
+        TFailureCase{"EmptyBuffer",
+                     "",
+                     {"erase", "program-flash", "read-fuses"},
+                     "Flash Buffer is Empty",
+                     "read-fuses"},
+        TFailureCase{"StuckCell",
+                     "stuck=40",
+                     {"load-flash", "{image}", "erase", "program-flash", "verify-flash",
+                      "read-fuses", "run"},
+                     "Flash: Verification Failed",
+                     "read-fuses run"},
+        TFailureCase{"TargetAbsentAtStartUp",
+                     "no-target",
+                     {"read-lockbits", "read-fuses"},
+                     "Your target device is not responding, check power, connections & clock "
+                     "settings",
+                     "read-lockbits read-fuses"},
+        TFailureCase{"NoBoard",
+                     "no-board",
+                     {"erase", "read-fuses"},
+                     "AVR ZEL ISP (LPT): Communications with ISP failed during this operation",
+                     "erase read-fuses"}),
+    [](const auto& info) { return info.param.Name; });
+
+// The README's first command, word for word.
+TEST_F(CliTest, ProgramsTheExampleOnTheSimulatedAtmega8) {
+    const TCliResult r = Run({"--simulate", "--device", "ATmega8", "load-flash",
+                              ZEL_SOURCE_DIR "/examples/blink/blink.hex", "erase", "program-flash",
+                              "verify-flash", "read-fuses"});
+    ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
+    EXPECT_EQ(r.Err, "");
+    const auto out = r.OutLines();
+    for (auto line : {"Attempting to switch to Device:ATmega8 Hardware:AVR ZEL ISP (LPT)",
+                      "ISP Initialized; Detected Device: ATmega8 with Signature: 1E9307 - ",
+                      "Flash File Load: File loaded (", "Erase: Erasing Device",
+                      "Erase: Complete - ", "Flash: Programming", "Flash: Programming Complete - ",
+                      "Flash: Verifying", "Flash: Verify Complete - ", "Fuses: Reading",
+                      "Fuses: Read Complete - Fuses=11100001 HighFuses=11011001  - "})
+        EXPECT_TRUE(HasLineStarting(out, line)) << line << "\n" << r.Out;
+}
+
+TEST_F(CliTest, KeepsTheDeviceAndHardwareForTheNextRun) {
+    ASSERT_EQ(Run({"--offline", "--device", "atmega16"}).Code, 0);
+    const std::string stored = ReadText(ConfigFile());
+    EXPECT_NE(stored.find("\"LASTDEVICE\"=\"ATmega16\""), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"LASTHARDWARE\"=\"AVR ZEL ISP (LPT)\""), std::string::npos);
+
+    const TCliResult next = Run({"--simulate=chip=ATmega16", "read-fuses"});
+    EXPECT_EQ(next.Code, 0) << next.Out << next.Err;
+    EXPECT_TRUE(
+        HasLineStarting(next.OutLines(), "Attempting to switch to Device:ATmega16 Hardware:"));
+    EXPECT_TRUE(HasLineStarting(next.OutLines(), "ISP Initialized; Detected Device: ATmega16"));
+}
+
+// RSTDISBL (bit 7 of the ATmega8's high fuse) turns the reset pin into an I/O pin, after
+// which the chip cannot be reached in-system: only --yes programs it.
+TEST_F(CliTest, ProgramsResetDisableOnlyWhenAnsweredYes) {
+    const TCliResult no = Run({"--simulate", "--device", "ATmega8", "program-fuses=E1,59"});
+    EXPECT_EQ(no.Code, 0) << no.Out << no.Err;
+    EXPECT_TRUE(
+        HasLineStarting(no.OutLines(), "Fuses: Programmed -  Fuses=11100001 HighFuses=11011001 - "))
+        << no.Out;
+    EXPECT_NE(no.Err.find("[answered No"), std::string::npos) << no.Err;
+
+    const TCliResult yes =
+        Run({"--simulate", "--device", "ATmega8", "--yes", "program-fuses=11100001,01011001"});
+    EXPECT_EQ(yes.Code, 0) << yes.Out << yes.Err;
+    EXPECT_TRUE(HasLineStarting(yes.OutLines(),
+                                "Fuses: Programmed -  Fuses=11100001 HighFuses=01011001 - "))
+        << yes.Out;
+}
+
+TEST_F(CliTest, RefusesAStepTheDeviceCannotTake) {
+    // AT90S1200 has no fuse bytes to read.
+    const TCliResult r = Run({"--simulate", "--device", "AT90S1200", "read-fuses", "erase"});
+    EXPECT_EQ(r.Code, 1) << r.Out << r.Err;
+    EXPECT_EQ(r.ErrLines().at(0),
+              "zel-isp-cli: read-fuses: the command is not available for AT90S1200 on AVR ZEL "
+              "ISP (LPT)");
+    EXPECT_FALSE(HasLineStarting(r.OutLines(), "Erase:"));
+}
+
+TEST_F(CliTest, StartUpFailureEndsTheRunUnlessOffline) {
+    const TCliResult r = Run({"--simulate=firmware=0300", "erase"});
+    EXPECT_EQ(r.Code, 1) << r.Out << r.Err;
+    EXPECT_EQ(r.OutLines().back(), "Firmware Update Required");
+    EXPECT_FALSE(HasLineStarting(r.OutLines(), "Erase:"));
+
+    const TCliResult missing = Run({"PROJECT=" + File("none.prj"), "--offline", "clear-flash"});
+    EXPECT_EQ(missing.Code, 0) << missing.Out << missing.Err;
+    EXPECT_TRUE(
+        HasLineStarting(missing.OutLines(), "Project file specified in commandline not found!"));
+}
+
+TEST_F(CliTest, TakesTheWindowProgramsBatchHandOver) {
+    const TCliResult r = Run({"--batch", "--offline", "--device", "ATmega8", "clear-flash"});
+    EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
+    EXPECT_TRUE(HasLineStarting(r.OutLines(), "Offline: ATmega8 selected"));
+}
+
+} // namespace
+} // namespace zel::test

@@ -25,10 +25,19 @@ bool HasLine(const TCliResult& r, std::string_view start) {
                        [start](const std::string& l) { return l.starts_with(start); });
 }
 
-class CliCycle : public CliTest, public ::testing::WithParamInterface<TCycleCase> {};
+class CliCycleTest : public CliTest {
+protected:
+    void Cycle(const TCycleCase& c, const std::string& simulate);
+};
+
+class CliCycle : public CliCycleTest, public ::testing::WithParamInterface<TCycleCase> {};
 
 TEST_P(CliCycle, ProgramsVerifiesAndReadsBackFlashAndEeprom) {
-    const TDevice* device = DeviceCatalogue().FindDevice(GetParam().Device, 4);
+    Cycle(GetParam(), "--simulate");
+}
+
+void CliCycleTest::Cycle(const TCycleCase& c, const std::string& simulate) {
+    const TDevice* device = DeviceCatalogue().FindDevice(c.Device, 4);
     ASSERT_NE(device, nullptr);
     const THexList flash = Pattern(device->FlashSize, 11);
     const THexList eeprom = Pattern(device->EepromSize, 12);
@@ -36,9 +45,9 @@ TEST_P(CliCycle, ProgramsVerifiesAndReadsBackFlashAndEeprom) {
     const std::string eepromIn = Write(eeprom, ftMotorola32, "in.eep");
     const std::string flashOut = File("flash-back.hex"), eepromOut = File("eeprom-back.s");
 
-    const TCliResult r = Run({"--simulate",
+    const TCliResult r = Run({simulate,
                               "--hardware",
-                              std::string(GetParam().Hardware),
+                              std::string(c.Hardware),
                               "--device",
                               device->Name,
                               "load-flash",
@@ -76,6 +85,15 @@ INSTANTIATE_TEST_SUITE_P(Lpt, CliCycle,
                          ::testing::Values(TCycleCase{"AT90S8515", LptHardwareName},
                                            TCycleCase{"ATmega8", LptHardwareName},
                                            TCycleCase{"ATmega2560", LptHardwareName}));
+INSTANTIATE_TEST_SUITE_P(Com, CliCycle,
+                         ::testing::Values(TCycleCase{"AT90S8515", ComHardwareName},
+                                           TCycleCase{"ATmega8", ComHardwareName},
+                                           TCycleCase{"ATmega2560", ComHardwareName}));
+
+// The serial entry through a pseudo-terminal and the termios code, on real time.
+TEST_F(CliCycleTest, RunsTheCycleOverAPseudoTerminal) {
+    Cycle(TCycleCase{"ATmega8", ComHardwareName}, "--simulate=pty");
+}
 
 } // namespace
 } // namespace zel::test

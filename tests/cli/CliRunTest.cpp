@@ -107,6 +107,21 @@ TEST_F(CliTest, KeepsTheDeviceAndHardwareForTheNextRun) {
     EXPECT_TRUE(HasLineStarting(next.OutLines(), "ISP Initialized; Detected Device: ATmega16"));
 }
 
+// --port is kept as the setup dialog keeps it: the board sits on LPT2 only, so the runs
+// succeed only when the driver opens the port given, then the port stored.
+TEST_F(CliTest, KeepsThePortAsTheSetupDialogDoes) {
+    const TCliResult first =
+        Run({"--simulate", "--device", "ATmega8", "--port", "2", "read-fuses"});
+    ASSERT_EQ(first.Code, 0) << first.Out << first.Err;
+    const std::string stored = ReadText(ConfigFile());
+    const auto section = stored.find("\\AVR ZEL ISP (LPT)]");
+    ASSERT_NE(section, std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"BASEPORT\"=\"1\"", section), std::string::npos) << stored;
+
+    const TCliResult next = Run({"--simulate", "read-fuses"});
+    EXPECT_EQ(next.Code, 0) << next.Out << next.Err;
+}
+
 // RSTDISBL (bit 7 of the ATmega8's high fuse) turns the reset pin into an I/O pin, after
 // which the chip cannot be reached in-system: only --yes programs it.
 TEST_F(CliTest, ProgramsResetDisableOnlyWhenAnsweredYes) {

@@ -9,6 +9,7 @@ TMainCommands::TMainCommands(TMain& main, TMainCommandsConfig config)
               std::move(config.CommandLine)),
       Commands(main, StartUp, config.Launcher), PrintStatusD(main.UI()), main_(main) {
     Commands.MakeLptDriver = std::move(config.MakeLptDriver);
+    StartUp.InformationDialog = &PrintStatusD;
     main.InitialiseProgrammer = [this] { StartUp.InitialiseProgrammer(); };
     main.SaveEnvironment = [this] { StartUp.SaveEnvironment(); };
     main.DeviceSelector.OnChange = [this] { StartUp.DeviceSelectorChange(); };

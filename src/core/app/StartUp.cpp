@@ -117,6 +117,7 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
         created.HardwareName = name;
         created.Settings = m.AppSettings.get();
         created.UIService = &m.UI();
+        created.InformationDialog = InformationDialog;
         created.OnStatusLine = [&m](const std::string& line) {
             m.ListBox1.Items.push_back(line);
             m.View().LogChanged();

@@ -14,6 +14,7 @@ namespace zel {
 
 class TMain;
 class THexList;
+class TPrintStatusD;
 
 // The hint of every "ISP Initialized; Detected Device: " line.
 inline constexpr std::string_view DetectedDeviceHint =
@@ -51,6 +52,9 @@ public:
     // Loads a workspace file named on the command line. Until projects can be loaded it is
     // empty and an existing file ends the start-up with a failure line.
     std::function<void(const std::string& path)> LoadWorkspace;
+
+    // The "Information" text dialog every new programmer is given.
+    TPrintStatusD* InformationDialog = nullptr;
 
     const TDeviceList& Catalogue() const { return catalogue_; }
 

@@ -1,5 +1,6 @@
 // zel-isp: the window program. "--batch" and "--list-devices" belong to zel-isp-cli, which
 // links no Qt; they are handed over to it before Qt is loaded.
+#include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "devices/DeviceObj.h"
 #include "fuses/bfuseframe.h"
@@ -10,6 +11,7 @@
 #include "gui/controls/HexWindowView.h"
 #include "gui/fuses/FuseFrameView.h"
 #include "platform/PpdevLpt.h"
+#include "platform/ProcessStart.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RegistryFile.h"
 #include "programmer/HardwareRegistry.h"
@@ -94,6 +96,17 @@ int main(int argc, char** argv) {
     zel::gui::QtUIService ui;
     zel::gui::RegisterAppViews(ui);
     zel::TMain main(ui, zel::platform::ProgramFolder(), ZEL_VERSION);
+
+    std::vector<std::string> commandLine;
+    for (const QString& arg : QApplication::arguments().mid(1))
+        commandLine.push_back(arg.toStdString());
+    zel::platform::TPosixProcessLauncher launcher;
+    zel::TMainCommandsConfig config;
+    config.CommandLine = std::move(commandLine);
+    config.Launcher = &launcher;
+    config.MakeLptDriver = [] { return std::make_unique<zel::platform::TPpdevLpt>(); };
+    const auto commands = zel::AttachDeviceCommands(main, std::move(config));
+
     zel::gui::MainWindow window(main);
     ui.SetParent(&window);
 
@@ -105,10 +118,16 @@ int main(int argc, char** argv) {
     eepromViewer->setObjectName("EEPROMViewer");
     eepromViewer->SetPopupMenu([&window] { return window.EEPROMPopupMenu(); });
     window.SetEEPROMViewer(eepromViewer);
+    window.OnViewersChanged = [&] {
+        flashViewer->ShowBuffer(commands->StartUp.FlashViewerData);
+        eepromViewer->ShowBuffer(commands->StartUp.EEPROMViewerData);
+    };
     window.SetFuseFrameViewFactory([](zel::TMain& m, QWidget* holder) -> QWidget* {
         return zel::gui::CreateFuseFrameView(*m.FuseFrame, holder);
     });
-
+    // The ECR search, application-wide.
+    window.AddApplicationHotKey("Ctrl+Alt+Z",
+                                [&] { commands->Commands.JvApplicationHotKey1HotKey(); });
     window.show();
     return app.exec();
 }

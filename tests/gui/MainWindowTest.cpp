@@ -3,21 +3,26 @@
 #include "app/Clock.h"
 #include "app/MainForm.h"
 #include "app/isperrors.h"
+#include "app/newdstatd.h"
 #include "fuses/bfuseframe.h"
+#include "gui/app/AboutDialog.h"
 #include "gui/app/QtUIService.h"
 #include "ui/ScriptedUIService.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -246,6 +251,26 @@ TEST_F(Window, UserTabChoiceRunsTheShowHandler) {
     Find<QTabWidget>("PageControl1")->setCurrentIndex(1); // as a click on the tab does
     EXPECT_EQ(main_->PageControl1.ActivePageIndex, 1);
     EXPECT_EQ(window_->windowTitle(), "ZEL-ISP - EEPROM: data.eep");
+}
+
+TEST(InformationDialog, CopiesItsTextAndClosesWithOk) {
+    App();
+    QtUIService ui;
+    RegisterAppViews(ui);
+    TPrintStatusD info(ui);
+    const std::vector<std::string> lines{"Programmer: AVR ZEL ISP", "Firmware: 0364"};
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        dialog->findChild<QPushButton*>("CopyButton")->click();
+        dialog->findChild<QPushButton*>("CloseButton")->click();
+    });
+    EXPECT_EQ(info.ShowLines(lines), TModalResult::mrOk);
+    EXPECT_EQ(shown, "Programmer: AVR ZEL ISP\nFirmware: 0364");
+    EXPECT_EQ(QApplication::clipboard()->text(), "Programmer: AVR ZEL ISP\r\nFirmware: 0364");
+    EXPECT_TRUE(info.Memo1AllSelected);
 }
 
 TEST(QtFilter, SystemFiltersBecomeQtFilters) {

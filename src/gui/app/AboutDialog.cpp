@@ -1,6 +1,7 @@
 #include "gui/app/AboutDialog.h"
 
 #include "app/MainForm.h"
+#include "gui/app/InformationDialog.h"
 #include "gui/app/QtUIService.h"
 
 #include <QDialog>
@@ -43,6 +44,7 @@ TModalResult RunAboutBox(TFormModel& form, QWidget* parent) {
 
 void RegisterAppViews(QtUIService& ui) {
     ui.RegisterFormView("TAboutBox", RunAboutBox);
+    RegisterInformationDialog(ui);
 }
 
 } // namespace zel::gui

@@ -1,5 +1,6 @@
 #pragma once
-// The views of the application shell's own forms (the about box).
+// The views of the application shell's own forms: the about box and the "Information"
+// text dialog.
 
 namespace zel::gui {
 

@@ -209,6 +209,8 @@ void MainWindow::BuildPages() {
     hintLabel_ = new QLabel(central);
     hintLabel_->setObjectName("HintLabel");
     hintLabel_->setTextFormat(Qt::PlainText);
+    // A long hint is cut at the window's edge instead of widening the window.
+    hintLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     layout->addWidget(pages_, 1);
     layout->addWidget(hintLabel_);

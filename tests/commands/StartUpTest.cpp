@@ -110,6 +110,16 @@ TEST_F(StartUpTest, FailedStartUpLeavesAUsableWindowAndResetRetries) {
         0u);
 }
 
+TEST_F(StartUpTest, ResetBeforeAnyProgrammerRunsTheStartUp) {
+    Board("ATmega8");
+    StoreEnvironment("ATmega8", Lpt);
+    Create();
+    ASSERT_TRUE(Enabled("ResetIt"));
+    Run("ResetIt");
+    ASSERT_TRUE(main->CurrentProgrammer);
+    EXPECT_EQ(LastLine().rfind("ISP Initialized; Detected Device: ATmega8", 0), 0u);
+}
+
 TEST_F(StartUpTest, MissingPortDriverGivesThePortMessage) {
     StoreEnvironment("ATmega8", Lpt);
     Create(); // no kit installed: no ports
@@ -339,6 +349,9 @@ TEST_F(StartUpTest, ShutDownStoresTheEnvironmentAndReleasesTheProgrammer) {
     EXPECT_EQ(Stored("LASTHARDWARE"), Lpt);
     EXPECT_EQ(Stored("ECRregister"), "53");
     EXPECT_EQ(port->ReadEcr(), 0); // restored
+    // The programmer's own settings went out with the same store.
+    EXPECT_EQ(registry.ReadString(std::string(EnvironmentRegistryPath) + "\\" + Lpt, "SCKSLOWDOWN"),
+              "0");
     EXPECT_FALSE(port->IsOpen());
     EXPECT_EQ(main->CurrentProgrammer, nullptr);
     EXPECT_EQ(main->CurrentProject, nullptr);

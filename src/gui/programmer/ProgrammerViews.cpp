@@ -1,0 +1,313 @@
+#include "gui/programmer/ProgrammerViews.h"
+
+#include "gui/app/QtUIService.h"
+#include "gui/app/UserEntry.h"
+#include "gui/controls/HexEditView.h"
+#include "programmer/StatusForm.h"
+#include "programmer/tolvanef.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace zel::gui {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text).replace("\r\n", "\n");
+}
+
+QLabel* helpLabel(const TLabel& label, QWidget* parent) {
+    auto* widget = new QLabel(qs(label.Caption), parent);
+    widget->setWordWrap(true);
+    return widget;
+}
+
+void showButton(QPushButton* widget, const TButton& button) {
+    widget->setText(qs(button.Caption).replace("&", "&&"));
+    widget->setEnabled(button.Enabled);
+    widget->setVisible(button.Visible);
+}
+
+void showCombo(QComboBox* widget, const TComboBox& combo,
+               const std::vector<std::string>* details = nullptr) {
+    const QSignalBlocker block(widget);
+    QStringList items;
+    for (std::size_t i = 0; i < combo.Items.size(); ++i) {
+        QString item = qs(combo.Items[i]);
+        if (details && i < details->size() && !(*details)[i].empty())
+            item += "  (" + qs((*details)[i]) + ")";
+        items << item;
+    }
+    QStringList current;
+    for (int i = 0; i < widget->count(); ++i)
+        current << widget->itemText(i);
+    if (current != items) {
+        widget->clear();
+        widget->addItems(items);
+    }
+    widget->setCurrentIndex(combo.ItemIndex);
+    widget->setEnabled(combo.Enabled);
+}
+
+void showEdit(HexEditView* widget, const THexEditControl& field) {
+    const QSignalBlocker block(widget);
+    widget->setMaxLength(field.MaxLength > 0 ? field.MaxLength : 32767);
+    widget->setEnabled(field.Enabled);
+    widget->ShowModel();
+}
+
+TModalResult RunSetup(TFormModel& form, QWidget* parent) {
+    auto& model = static_cast<Tftolvane&>(form);
+    QDialog dialog(parent);
+    dialog.setObjectName("ftolvane");
+    auto* layout = new QVBoxLayout(&dialog);
+
+    auto* portGroup = new QGroupBox(qs(model.PortGroup.Caption), &dialog);
+    auto* portLayout = new QVBoxLayout(portGroup);
+    auto* ports = new QComboBox(portGroup);
+    ports->setObjectName("PortSelector");
+    portLayout->addWidget(ports);
+    portLayout->addWidget(helpLabel(model.PortHelp, portGroup));
+    layout->addWidget(portGroup);
+
+    auto* speedGroup = new QGroupBox(qs(model.SpeedGroup.Caption), &dialog);
+    auto* speedLayout = new QVBoxLayout(speedGroup);
+    auto* speeds = new QComboBox(speedGroup);
+    speeds->setObjectName("scksel");
+    speedLayout->addWidget(speeds);
+    QLabel* speedHelp = helpLabel(model.SpeedHelp, speedGroup);
+    speedHelp->setStyleSheet("color: red;");
+    speedLayout->addWidget(speedHelp);
+    layout->addWidget(speedGroup);
+
+    auto* timingGroup = new QGroupBox(qs(model.TimingGroup.Caption), &dialog);
+    auto* timingLayout = new QVBoxLayout(timingGroup);
+    timingLayout->addWidget(new QLabel(qs(model.TimingLabel.Caption), timingGroup));
+    auto* fields = new QFormLayout;
+    auto* flash = new HexEditView(model.FlashTime.Edit, timingGroup);
+    flash->setObjectName("FlashTime");
+    auto* eeprom = new HexEditView(model.EEPROMTime.Edit, timingGroup);
+    eeprom->setObjectName("EEPROMTime");
+    fields->addRow(qs(model.FlashTimeLabel.Caption), flash);
+    fields->addRow(qs(model.EEPROMTimeLabel.Caption), eeprom);
+    timingLayout->addLayout(fields);
+    timingLayout->addWidget(helpLabel(model.TimingHelp, timingGroup));
+    layout->addWidget(timingGroup);
+
+    auto* resetGroup = new QGroupBox(qs(model.ResetGroup.Caption), &dialog);
+    auto* resetLayout = new QVBoxLayout(resetGroup);
+    auto* reset = new HexEditView(model.BODResetDelay.Edit, resetGroup);
+    reset->setObjectName("BODResetDelay");
+    resetLayout->addWidget(reset);
+    resetLayout->addWidget(helpLabel(model.ResetHelp, resetGroup));
+    layout->addWidget(resetGroup);
+
+    auto* partial = new QCheckBox(qs(model.PartialWriteBox.Caption), &dialog);
+    partial->setObjectName("PartialWriteBox");
+    layout->addWidget(partial);
+    layout->addWidget(helpLabel(model.PartialWriteHelp, &dialog));
+
+    auto* row = new QHBoxLayout;
+    auto* advanced = new QPushButton(&dialog);
+    advanced->setObjectName("Advanced");
+    auto* defaults = new QPushButton(&dialog);
+    defaults->setObjectName("Button3");
+    auto* ok = new QPushButton(&dialog);
+    ok->setObjectName("Button1");
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(&dialog);
+    cancel->setObjectName("Button2");
+    row->addWidget(advanced);
+    row->addWidget(defaults);
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+
+    auto sync = [&] {
+        dialog.setWindowTitle(qs(model.Caption));
+        showCombo(ports, model.PortSelector, &model.PortDetails);
+        showCombo(speeds, model.scksel);
+        showEdit(flash, model.FlashTime);
+        showEdit(eeprom, model.EEPROMTime);
+        showEdit(reset, model.BODResetDelay);
+        {
+            const QSignalBlocker block(partial);
+            partial->setChecked(model.PartialWriteBox.Checked);
+            partial->setEnabled(model.PartialWriteBox.Enabled);
+        }
+        showButton(advanced, model.Advanced);
+        showButton(defaults, model.Button3);
+        showButton(ok, model.Button1);
+        showButton(cancel, model.Button2);
+        if (model.ModalResult != TModalResult::mrNone)
+            dialog.done(static_cast<int>(model.ModalResult));
+    };
+    auto forward = [&](const std::function<void()>& entry, const char* sender) {
+        UserEntry(entry, sender);
+        sync();
+    };
+    auto click = [&](TButton& button, const char* sender) {
+        forward(
+            [&button] {
+                if (button.Enabled && button.OnClick)
+                    button.OnClick();
+            },
+            sender);
+    };
+    QObject::connect(ports, &QComboBox::activated, &dialog, [&](int index) {
+        forward(
+            [&] {
+                model.PortSelector.ItemIndex = index;
+                if (model.PortSelector.OnChange)
+                    model.PortSelector.OnChange();
+            },
+            "PortSelector");
+    });
+    QObject::connect(speeds, &QComboBox::activated, &dialog, [&](int index) {
+        forward(
+            [&] {
+                model.scksel.ItemIndex = index;
+                if (model.scksel.OnChange)
+                    model.scksel.OnChange();
+            },
+            "scksel");
+    });
+    QObject::connect(partial, &QCheckBox::clicked, &dialog, [&](bool checked) {
+        forward(
+            [&] {
+                model.PartialWriteBox.Checked = checked;
+                if (model.PartialWriteBox.OnClick)
+                    model.PartialWriteBox.OnClick();
+            },
+            "PartialWriteBox");
+    });
+    QObject::connect(advanced, &QPushButton::clicked, &dialog,
+                     [&] { click(model.Advanced, "Advanced"); });
+    QObject::connect(defaults, &QPushButton::clicked, &dialog,
+                     [&] { click(model.Button3, "Button3"); });
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+        // The edits normalise their text as they lose the focus.
+        flash->Model().FocusExit();
+        eeprom->Model().FocusExit();
+        reset->Model().FocusExit();
+        click(model.Button1, "Button1");
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog,
+                     [&] { click(model.Button2, "Button2"); });
+    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] {
+        if (model.ModalResult == TModalResult::mrNone)
+            click(model.Button2, "Button2");
+    });
+
+    sync();
+    dialog.exec();
+    if (model.ModalResult == TModalResult::mrNone)
+        model.ModalResult = TModalResult::mrCancel;
+    return model.ModalResult;
+}
+
+TModalResult RunStatus(TFormModel& form, QWidget* parent) {
+    auto& model = static_cast<TFISPStat&>(form);
+    QDialog dialog(parent);
+    dialog.setObjectName("FISPStat");
+    dialog.resize(460, 360);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* revisions = new QFormLayout;
+    auto* soft = new QLabel(&dialog);
+    soft->setObjectName("SoftRev");
+    auto* firm = new QLabel(&dialog);
+    firm->setObjectName("FirmRev");
+    revisions->addRow(qs(model.SoftRevLabel.Caption), soft);
+    revisions->addRow(qs(model.FirmRevLabel.Caption), firm);
+    layout->addLayout(revisions);
+    layout->addWidget(new QLabel(qs(model.InfoLabel.Caption), &dialog));
+    auto* info = new QListWidget(&dialog);
+    info->setObjectName("Info");
+    layout->addWidget(info, 1);
+    auto* row = new QHBoxLayout;
+    auto* copy = new QPushButton(&dialog);
+    copy->setObjectName("CopyButton");
+    copy->setAutoDefault(false);
+    auto* close = new QPushButton(&dialog);
+    close->setObjectName("CloseButton");
+    close->setDefault(true);
+    row->addStretch(1);
+    row->addWidget(copy);
+    row->addWidget(close);
+    layout->addLayout(row);
+
+    auto sync = [&] {
+        dialog.setWindowTitle(qs(model.Caption));
+        soft->setText(qs(model.SoftRev.Caption));
+        firm->setText(qs(model.FirmRev.Caption));
+        QStringList lines;
+        for (const std::string& line : model.Info.Items)
+            lines << qs(line);
+        QStringList shown;
+        for (int i = 0; i < info->count(); ++i)
+            shown << info->item(i)->text();
+        if (shown != lines) {
+            info->clear();
+            info->addItems(lines);
+        }
+        showButton(copy, model.CopyButton);
+        showButton(close, model.CloseButton);
+        if (model.ModalResult != TModalResult::mrNone)
+            dialog.done(static_cast<int>(model.ModalResult));
+    };
+    auto click = [&](TButton& button, const char* sender) {
+        UserEntry(
+            [&button] {
+                if (button.Enabled && button.OnClick)
+                    button.OnClick();
+            },
+            sender);
+        sync();
+    };
+    QObject::connect(copy, &QPushButton::clicked, &dialog,
+                     [&] { click(model.CopyButton, "CopyButton"); });
+    QObject::connect(close, &QPushButton::clicked, &dialog,
+                     [&] { click(model.CloseButton, "CloseButton"); });
+    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] {
+        if (model.ModalResult == TModalResult::mrNone)
+            click(model.CloseButton, "CloseButton");
+    });
+
+    sync();
+    dialog.exec();
+    if (model.ModalResult == TModalResult::mrNone)
+        model.ModalResult = TModalResult::mrCancel;
+    return model.ModalResult;
+}
+
+} // namespace
+
+void RegisterProgrammerViews(QtUIService& ui) {
+    ui.RegisterFormView("Tftolvane", RunSetup);
+    ui.RegisterFormView("TFISPStat", RunStatus);
+}
+
+bool ShowProgrammerDialog(TFormModel& form, QWidget* parent) {
+    if (form.FormName() == "Tftolvane") {
+        RunSetup(form, parent);
+        return true;
+    }
+    if (form.FormName() == "TFISPStat") {
+        RunStatus(form, parent);
+        return true;
+    }
+    return false;
+}
+
+} // namespace zel::gui

@@ -101,8 +101,14 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step, std::size
     linesBefore = lines();
     main.UserExecute(*action);
     ui.ClearAnswers();
-    if (Failed(main))
+    // A failure line of this step (the state of an earlier one does not count).
+    if (lines() != linesBefore && Failed(main))
         return false;
+    // Clear Buffer is the one command that ends without a line.
+    const bool silent =
+        step.Kind->Argument == TStepArgument::None && step.Kind->Word.starts_with("clear-");
+    if (silent)
+        return lines() == linesBefore;
     if (lines() == linesBefore || !main.StatusText.starts_with("0|")) {
         Refuse(step, "the command ended without a result");
         return false;
@@ -140,9 +146,10 @@ int RunBatch(session::TSession& session, TBatchUIService& ui, std::span<const TB
             skipped += " " + steps[i].Text;
         std::fprintf(stderr, "zel-isp-cli: steps skipped:%s\n", skipped.c_str());
     }
+    const std::size_t beforeClose = lines();
     session.Close();
     // Settings that could not be stored are a failure of the run too.
-    if (Failed(main))
+    if (lines() != beforeClose && Failed(main))
         code = 1;
     return code;
 }

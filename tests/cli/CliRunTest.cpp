@@ -158,8 +158,8 @@ TEST_F(CliTest, StartUpFailureEndsTheRunUnlessOffline) {
 
     const TCliResult missing = Run({"PROJECT=" + File("none.prj"), "--offline", "clear-flash"});
     EXPECT_EQ(missing.Code, 0) << missing.Out << missing.Err;
-    EXPECT_TRUE(
-        HasLineStarting(missing.OutLines(), "Project file specified in commandline not found!"));
+    // The "!" of the message starts its detail, which is empty.
+    EXPECT_EQ(missing.OutLines().back(), "Project file specified in commandline not found");
 }
 
 TEST_F(CliTest, TakesTheWindowProgramsBatchHandOver) {

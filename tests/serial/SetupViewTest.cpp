@@ -21,20 +21,26 @@
 namespace zel {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_serial_gui";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// One QApplication for the whole program, gone before the program's statics are.
+class QtApplicationEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_serial_gui";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+const auto* const environment = testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 class SetupViewTest : public SimSerialTest {
 protected:
-    void SetUp() override {
-        App();
-        gui::RegisterProgrammerViews(qtUi);
-    }
+    void SetUp() override { gui::RegisterProgrammerViews(qtUi); }
     gui::QtUIService qtUi;
 };
 

@@ -1,8 +1,8 @@
 // zel-isp: the window program. "--batch" and "--list-devices" belong to zel-isp-cli, which
-// links no Qt; they are handed over to it before Qt is loaded.
+// links no Qt; they are handed over to it before Qt is loaded. The rest of the command line
+// is the session's options (PROJECT=FILE, --hardware, --device, --port, --simulate, ...).
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
-#include "devices/DeviceObj.h"
 #include "fuses/bfuseframe.h"
 #include "gui/QtMessagePump.h"
 #include "gui/app/AboutDialog.h"
@@ -10,13 +10,9 @@
 #include "gui/app/QtUIService.h"
 #include "gui/controls/HexWindowView.h"
 #include "gui/fuses/FuseFrameView.h"
-#include "platform/PpdevLpt.h"
-#include "platform/ProcessStart.h"
 #include "platform/ProgramFolder.h"
-#include "platform/RegistryFile.h"
-#include "programmer/HardwareRegistry.h"
-#include "programmer/ProgrammerState.h"
-#include "settings/Registry.h"
+#include "session/Session.h"
+#include "session/SessionOptions.h"
 
 #include <QApplication>
 
@@ -25,7 +21,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -36,7 +31,8 @@ namespace {
 bool WantsCli(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg == "--batch" || arg.starts_with("--batch=") || arg == "--list-devices")
+        if (arg == "--batch" || arg.starts_with("--batch=") || arg == "--list-devices" ||
+            arg == "--version")
             return true;
     }
     return false;
@@ -80,35 +76,40 @@ int main(int argc, char** argv) {
         RunCli(argc, argv);
     }
 
-    // Before any window: the settings' registry file, the hardware types with the parallel
-    // port's driver kit, and the device catalogue.
-    zel::platform::TRegistryFile registry;
-    const zel::TScopedRegistry useRegistry(registry);
-    zel::RegisterHardwareTypes();
-    zel::SetLptDriver(std::make_unique<zel::platform::TPpdevLpt>());
-    (void)zel::DeviceCatalogue();
-
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZEL-ISP");
     QApplication::setApplicationVersion(ZEL_VERSION);
-    zel::gui::InstallQtMessagePump();
 
+    std::vector<std::string> args;
+    for (const QString& arg : QApplication::arguments().mid(1))
+        args.push_back(arg.toStdString());
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("Usage: zel-isp [options]\n%s  --batch ...       run zel-isp-cli "
+                    "(see zel-isp-cli --help)\n",
+                    zel::session::SessionOptionsHelp().c_str());
+        return 0;
+    }
+    zel::session::TSessionOptions options;
+    try {
+        options = zel::session::ParseSessionOptions(args);
+    } catch (const zel::session::EUsageError& e) {
+        std::fprintf(stderr, "zel-isp: %s\nUsage: zel-isp [options]\n%s", e.what(),
+                     zel::session::SessionOptionsHelp().c_str());
+        return 2;
+    }
+
+    zel::gui::InstallQtMessagePump();
     zel::gui::QtUIService ui;
     zel::gui::RegisterAppViews(ui);
-    zel::TMain main(ui, zel::platform::ProgramFolder(), ZEL_VERSION);
-
-    std::vector<std::string> commandLine;
-    for (const QString& arg : QApplication::arguments().mid(1))
-        commandLine.push_back(arg.toStdString());
-    zel::platform::TPosixProcessLauncher launcher;
-    zel::TMainCommandsConfig config;
-    config.CommandLine = std::move(commandLine);
-    config.Launcher = &launcher;
-    config.MakeLptDriver = [] { return std::make_unique<zel::platform::TPpdevLpt>(); };
-    const auto commands = zel::AttachDeviceCommands(main, std::move(config));
+    // Before the window: settings file, hardware types, links, catalogue, TMain and its
+    // commands.
+    zel::session::TSession session(std::move(options), ui, zel::platform::ProgramFolder(),
+                                   ZEL_VERSION);
+    zel::TMain& main = session.Main();
 
     zel::gui::MainWindow window(main);
     ui.SetParent(&window);
+    window.SetSessionNote(session.SimulationText());
 
     auto* flashViewer = new zel::gui::HexWindowView;
     flashViewer->setObjectName("FlashViewer");
@@ -119,15 +120,16 @@ int main(int argc, char** argv) {
     eepromViewer->SetPopupMenu([&window] { return window.EEPROMPopupMenu(); });
     window.SetEEPROMViewer(eepromViewer);
     window.OnViewersChanged = [&] {
-        flashViewer->ShowBuffer(commands->StartUp.FlashViewerData);
-        eepromViewer->ShowBuffer(commands->StartUp.EEPROMViewerData);
+        flashViewer->ShowBuffer(session.Commands().StartUp.FlashViewerData);
+        eepromViewer->ShowBuffer(session.Commands().StartUp.EEPROMViewerData);
     };
     window.SetFuseFrameViewFactory([](zel::TMain& m, QWidget* holder) -> QWidget* {
         return zel::gui::CreateFuseFrameView(*m.FuseFrame, holder);
     });
     // The ECR search, application-wide.
     window.AddApplicationHotKey("Ctrl+Alt+Z",
-                                [&] { commands->Commands.JvApplicationHotKey1HotKey(); });
-    window.show();
+                                [&] { session.Commands().Commands.JvApplicationHotKey1HotKey(); });
+
+    window.show(); // the start-up runs once the window is on screen
     return app.exec();
 }

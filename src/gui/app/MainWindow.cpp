@@ -325,6 +325,21 @@ void MainWindow::RebuildMenus() {
 
 // ---- hooks
 
+void MainWindow::SetSessionNote(const std::string& note) {
+    if (!sessionNote_) {
+        sessionNote_ = new QLabel(menuBar());
+        sessionNote_->setObjectName("SessionNote");
+        sessionNote_->setStyleSheet("color: #a04000; padding-right: 6px;");
+        menuBar()->setCornerWidget(sessionNote_, Qt::TopRightCorner);
+    }
+    // The corner has room for a word; the whole note is the tool-tip.
+    const QString text = Q(note);
+    sessionNote_->setText("<b>" + text.section(' ', 0, 0).toHtmlEscaped() + "</b>");
+    sessionNote_->setTextFormat(Qt::RichText);
+    sessionNote_->setToolTip(text);
+    sessionNote_->setVisible(!note.empty());
+}
+
 void MainWindow::AddApplicationHotKey(const std::string& keys, std::function<void()> run) {
     auto* shortcut = new QShortcut(QKeySequence(Q(keys), QKeySequence::PortableText), this);
     shortcut->setContext(Qt::ApplicationShortcut);

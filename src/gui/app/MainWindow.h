@@ -61,6 +61,9 @@ public:
     // Runs whenever TMain reports ViewersChanged, after the viewers were told to repaint:
     // the place to point the viewers at the buffers they show.
     std::function<void()> OnViewersChanged;
+    // A note at the menu bar's right end, e.g. that the board is simulated: its first word
+    // shows, the whole note is the tool-tip; empty hides it.
+    void SetSessionNote(const std::string& note);
     // An application-wide hot key ("Ctrl+Alt+Z"); `run` goes through UserEntry.
     void AddApplicationHotKey(const std::string& keys, std::function<void()> run);
 
@@ -110,6 +113,7 @@ private:
     QComboBox* deviceSelector_ = nullptr;
     QPushButton* setupButton_ = nullptr;
     QPushButton* resetButton_ = nullptr;
+    QLabel* sessionNote_ = nullptr;
     QTabWidget* pages_ = nullptr;
     QWidget* flashPage_ = nullptr;
     QWidget* eepromPage_ = nullptr;

@@ -1,0 +1,105 @@
+#pragma once
+// The File menu's Load, Reload and Save commands of Flash and EEPROM, the binary saves, and
+// the memory pop-ups' "Clear Buffer", plugged into the main window's actions with one call
+// by the program that creates TMain (the window or the batch front end):
+//
+//     TMain main(ui, folder, version);
+//     auto files = zel::AttachFileCommands(main, {.CaptionTextWidth = width,
+//                                                 .Viewer = viewerOf});
+//
+// The returned object must live shorter than TMain; destroying it takes its handlers out of
+// TMain again. The commands run through the actions (UserExecute), so exceptions end in
+// TMain::AppException like every other command's.
+
+#include "buffers/FileCommands.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zel {
+
+class TMain;
+struct TAction;
+class THexList;
+class THexWindow;
+
+// Room for the file path in the caption, in pixels of the window's font.
+inline constexpr int CaptionPathWidth = 260;
+// Pixels a character of FixedPitchTextWidth.
+inline constexpr int FixedPitchCharWidth = 7;
+
+// A text's width in a fixed-pitch font of FixedPitchCharWidth pixels a character: the
+// caption's measure when the window gives none (batch front end, tests).
+int FixedPitchTextWidth(std::string_view text);
+
+struct TFileCommandsConfig {
+    // Measures a text in the caption's font (pixels); none: FixedPitchTextWidth.
+    std::function<int(std::string_view)> CaptionTextWidth;
+    // The model of the viewer that shows a memory, or null (no window). A load resets it to
+    // the top, a clear drops its pending entry; without one, TMain's view is only told
+    // that the buffers changed.
+    std::function<THexWindow*(TMemoryKind)> Viewer;
+};
+
+class TFileMenuCommands {
+public:
+    TFileMenuCommands(TMain& main, TFileCommandsConfig config);
+    ~TFileMenuCommands();
+    TFileMenuCommands(const TFileMenuCommands&) = delete;
+    TFileMenuCommands& operator=(const TFileMenuCommands&) = delete;
+
+    // Sets and clears the handlers of the actions this class serves. Attach adds the binary
+    // saves (actions SaveFlashBinary, SaveEEPROMBinary and their entries under File, Save)
+    // when the window has none; a window built before must build its menus again.
+    void Attach();
+    void Detach();
+
+    // Execute handlers.
+    void LoadFlashExecute();
+    void LoadEEPROMExecute();
+    void ReloadFlashExecute();
+    void ReloadEEPROMExecute();
+    void SaveFlashExecute();
+    void SaveEEPROMExecute();
+    void SaveFlashBinaryExecute();
+    void SaveEEPROMBinaryExecute();
+    void ClearFlashExecute();
+    void ClearEEPROMExecute();
+
+    // Update rules: the device has the memory and CanRunCommand holds; Reload also needs
+    // the buffer's file name.
+    void LoadUpdate(TMemoryKind memory, TAction& action) const;
+    void ReloadUpdate(TMemoryKind memory, TAction& action) const;
+    void SaveUpdate(TMemoryKind memory, TAction& action) const;
+    void ClearUpdate(TMemoryKind memory, TAction& action) const;
+
+    // After a file reached the buffer: the Flash page to the front (when bringPage), the
+    // caption "<memory>: " and the path shortened to CaptionPathWidth, the viewer reset to
+    // its top and repainted. For the project load too.
+    void ShowLoadedFile(TMemoryKind memory, const std::string& path, bool bringPage);
+    // The caption text for a file: "Flash: " or "EEPROM: " and the shortened path.
+    std::string CaptionFor(TMemoryKind memory, std::string_view path) const;
+
+private:
+    // The project's buffer of a memory the selected device has; null otherwise.
+    THexList* Buffer(TMemoryKind memory) const;
+    THexWindow* Viewer(TMemoryKind memory) const;
+    void LoadExecute(TMemoryKind memory);
+    void ReloadExecute(TMemoryKind memory);
+    void SaveExecute(TMemoryKind memory, bool binary);
+    void ClearExecute(TMemoryKind memory);
+    void Close(const TFileCommandResult& result);
+    void ResetViewer(TMemoryKind memory);
+    void RepaintViewer(TMemoryKind memory);
+    void AddBinarySaves();
+
+    TMain& main_;
+    TFileCommandsConfig config_;
+};
+
+[[nodiscard]] std::unique_ptr<TFileMenuCommands>
+AttachFileCommands(TMain& main, TFileCommandsConfig config = {});
+
+} // namespace zel

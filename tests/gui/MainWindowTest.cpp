@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -184,6 +185,26 @@ TEST_F(Window, FollowsTheOperationLifecycle) {
     EXPECT_EQ(list->currentRow(), list->count() - 1);
 
     window_->grab().save("/tmp/zel-isp-main-window.png");
+}
+
+TEST_F(Window, ShortcutsRunTheirActionsOnce) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    int runs = 0;
+    TAction& run = main_->ActionList1["DeviceRun"]; // F9
+    run.OnExecute = [&] { ++runs; };
+    run.OnUpdate = [](TAction& a) { a.Enabled = true; };
+    main_->UpdateActions();
+
+    QTest::keyClick(window_.get(), Qt::Key_F12);
+    EXPECT_EQ(main_->PageControl1.ActivePage()->Name, "FuseSheet");
+    QTest::keyClick(window_.get(), Qt::Key_F10);
+    EXPECT_EQ(main_->PageControl1.ActivePage()->Name, "FlashTab");
+    QTest::keyClick(window_.get(), Qt::Key_F9);
+    EXPECT_EQ(runs, 1); // the menu entry shows F9 but does not fire it a second time
+    run.OnUpdate = [](TAction& a) { a.Enabled = false; };
+    QTest::keyClick(window_.get(), Qt::Key_F9);
+    EXPECT_EQ(runs, 1); // the update rule is asked before a shortcut runs
 }
 
 TEST_F(Window, StatusListFollowsClearsAndRefills) {

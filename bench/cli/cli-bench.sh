@@ -25,7 +25,8 @@ done
 python3 - "$WORK/in.hex" <<'PY'
 import random, sys
 random.seed(2560)
-data = bytes(random.randrange(256) for _ in range(256 * 1024))
+# No FFh: that is erased memory, which the writers leave out.
+data = bytes(random.randrange(255) for _ in range(256 * 1024))
 def record(kind, address, payload):
     body = bytes([len(payload), address >> 8, address & 0xFF, kind]) + payload
     return ":" + body.hex().upper() + "%02X" % (-sum(body) & 0xFF) + "\r\n"
@@ -74,21 +75,26 @@ print(f"avr-objcopy  {obj:>14,}   zel-isp-cli / avr-objcopy = {zel / obj:.3f}  (
 PY
 
 # Program + verify on the simulated board in real time, against the delays the chip needs.
+# The start-up (connecting takes its own 2.6 s of reset waits) and the load are timed alone
+# and taken off.
 LINE=$("$CLI" --list-devices | awk -F'\t' '$1 == "ATmega2560"')
-PROGRAM="$CLI --simulate=realtime --device ATmega2560 load-flash $WORK/in.hex erase program-flash verify-flash"
+BASE="$CLI --simulate=realtime --device ATmega2560 load-flash $WORK/in.hex erase"
+PROGRAM="$BASE program-flash verify-flash"
 echo
 echo "== program + verify of 256 KiB, simulated board in real time (parallel link)"
-hyperfine -N --runs 3 --export-json "$WORK/program.json" -n program+verify "$PROGRAM"
+hyperfine -N --runs 3 --export-json "$WORK/program.json" -n start-up+erase "$BASE" \
+    -n start-up+erase+program+verify "$PROGRAM"
 python3 - "$WORK/program.json" "$LINE" <<'PY'
 import json, sys
-mean = json.load(open(sys.argv[1]))["results"][0]["mean"]
+base, full = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
 fields = sys.argv[2].split("\t")
 flash, page = int(fields[2]), int(fields[4])
 erase, eeprom, write = (int(v) for v in fields[9].split("/"))
 pages = flash // page
-bound = (erase + pages * write) / 1000
-print(f"lower bound: erase {erase} ms + {pages} pages x {write} ms = {bound:.3f} s")
-print(f"measured   : {mean:.3f} s   measured / bound = {mean / bound:.3f}")
+bound = pages * write / 1000
+spent = full - base
+print(f"lower bound: {pages} pages x {write} ms write time = {bound:.3f} s")
+print(f"measured   : {full:.3f} s - {base:.3f} s = {spent:.3f} s   measured / bound = {spent / bound:.3f}")
 PY
 echo
 echo "== program + verify of 256 KiB on virtual time: instructions (callgrind)"

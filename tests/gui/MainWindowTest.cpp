@@ -207,6 +207,19 @@ TEST_F(Window, ShortcutsRunTheirActionsOnce) {
     EXPECT_EQ(runs, 1); // the update rule is asked before a shortcut runs
 }
 
+TEST_F(Window, CtrlAAsksToCancelTheRunningOperation) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    main_->StartProgressOp("Flash: Reading");
+    main_->Reset.Enabled = false; // memory commands disable the button, not the shortcut
+    ui_.Answers = {TModalResult::mrYes};
+    QTest::keyClick(window_.get(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(ui_.MessageTexts(),
+              std::vector<std::string>{"Are you sure you want to cancel the operation?"});
+    EXPECT_TRUE(main_->AbortRequested);
+    EXPECT_THROW(main_->ProgressPoll(1, 10), EAbortOp);
+}
+
 TEST_F(Window, StatusListFollowsClearsAndRefills) {
     auto* list = Find<QListWidget>("ListBox1");
     main_->SetStatusMessage("same", smDone, {});

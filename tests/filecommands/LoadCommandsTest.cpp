@@ -85,10 +85,14 @@ TEST_F(FileCommandsTest, LoadEndsWithItsLineCaptionPageAndViewer) {
         EXPECT_EQ(LastLine(), c.Ok ? std::string(c.Line) + " - 00:00" : std::string(c.Line));
         EXPECT_EQ(Failed(), !c.Ok);
         EXPECT_EQ(AllStatus(buffer, ps_failed), c.MarkedFailed);
-        EXPECT_EQ(main.Caption, c.ShowFile ? "ZEL-ISP - " + Prefix(c.Memory) + path
-                                           : std::string("ZEL-ISP - before"));
-        const bool flashPage = c.ShowFile && c.Memory == Flash;
-        EXPECT_EQ(main.PageControl1.ActivePage()->Name, flashPage ? "FlashTab" : "StatusSheet");
+        // The Flash load shows the Flash page before its dialog (the page's own caption,
+        // the buffer's file, until a file is read).
+        const std::string captionBefore =
+            c.Memory == Flash ? "ZEL-ISP - Flash: old.hex" : "ZEL-ISP - before";
+        EXPECT_EQ(main.Caption,
+                  c.ShowFile ? "ZEL-ISP - " + Prefix(c.Memory) + path : captionBefore);
+        EXPECT_EQ(main.PageControl1.ActivePage()->Name,
+                  c.Memory == Flash ? "FlashTab" : "StatusSheet");
         EXPECT_EQ(Viewer(c.Memory).CursorAddress(), c.ShowFile ? 0u : 0x25u);
         if (!c.ShowFile) {
             // The buffer keeps its content and file name.
@@ -131,23 +135,29 @@ TEST_F(FileCommandsTest, LoadFromAFolderFailsAndLeavesTheBuffer) {
 TEST_F(FileCommandsTest, LoadDialogsCarryTheirTitleAndFilterAndCancelEndsSilently) {
     FlashData().SetValue(0, 0x42);
     FlashData().FileName = Path("last.hex");
+    main.ShowPage("StatusSheet");
     main.SetTitleFile("before");
-    Run("LoadFlash"); // no answer scripted: cancelled
-    Run("LoadEEPROM");
+    Run("LoadEEPROM"); // no answer scripted: cancelled
+    EXPECT_EQ(main.PageControl1.ActivePage()->Name, "StatusSheet");
+    EXPECT_EQ(main.Caption, "ZEL-ISP - before");
+    Run("LoadFlash");
+    EXPECT_EQ(main.PageControl1.ActivePage()->Name, "FlashTab"); // the viewer is shown first
 
     ASSERT_EQ(ui.OpenRequests.size(), 2u);
-    EXPECT_EQ(ui.OpenRequests[0].Title, "Load Flash");
-    EXPECT_EQ(ui.OpenRequests[0].Filter,
+    const TFileDialogRequest& eeprom = ui.OpenRequests[0];
+    const TFileDialogRequest& flash = ui.OpenRequests[1];
+    EXPECT_EQ(flash.Title, "Load Flash");
+    EXPECT_EQ(flash.Filter,
               "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s");
-    EXPECT_EQ(ui.OpenRequests[0].FileName, Path("last.hex")); // opens on the last file
-    EXPECT_EQ(ui.OpenRequests[1].Title, "Load EEPROM");
-    EXPECT_EQ(ui.OpenRequests[1].Filter,
+    EXPECT_EQ(flash.FileName, Path("last.hex")); // opens on the last file
+    EXPECT_EQ(eeprom.Title, "Load EEPROM");
+    EXPECT_EQ(eeprom.Filter,
               "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s|"
               "EEPROM File (*.eep)|*.eep");
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(main.StatusText, "");
     EXPECT_EQ(FlashData().GetValue(0), 0x42);
-    EXPECT_EQ(main.Caption, "ZEL-ISP - before");
+    EXPECT_EQ(FlashData().FileName, Path("last.hex"));
     EXPECT_TRUE(window.Cursors.empty());
 }
 

@@ -197,6 +197,10 @@ void TFileMenuCommands::LoadExecute(TMemoryKind memory) {
     THexList* buffer = Buffer(memory);
     if (!buffer)
         return;
+    // The Flash viewer is shown first, so the user sees where the file goes; the EEPROM
+    // load leaves the page shown as it is.
+    if (IsFlash(memory))
+        main_.ShowPage("FlashTab");
     TFileDialogRequest request = LoadDialogRequest(memory);
     // The dialog opens on the file last loaded, as it kept it.
     request.FileName = buffer->FileName;

@@ -131,5 +131,7 @@ int main(int argc, char** argv) {
                                 [&] { session.Commands().Commands.JvApplicationHotKey1HotKey(); });
 
     window.show(); // the start-up runs once the window is on screen
-    return app.exec();
+    const int status = app.exec();
+    ui.SetParent(nullptr); // boxes after this point must not refer to the closed window
+    return status;
 }

@@ -34,11 +34,11 @@ void TBatchView::InstallInterruptHandler() {
 }
 
 void TBatchView::ClearBar() {
-    if (barPermille_ < 0)
+    if (barPercent_ < 0)
         return;
     std::fputs("\r\033[K", err_);
     std::fflush(err_);
-    barPermille_ = -1;
+    barPercent_ = -1;
 }
 
 void TBatchView::LogChanged() {
@@ -72,15 +72,16 @@ void TBatchView::ProgressChanged() {
         ClearBar();
         return;
     }
-    const long long permille =
-        std::min<long long>(1000, 1000LL * bar.Position / std::max(1, bar.Maximum));
-    if (permille == barPermille_)
+    // Redrawn only when the percentage moves, so a long transfer writes at most 100 bars.
+    const long long percent =
+        std::min<long long>(100, 100LL * bar.Position / std::max(1, bar.Maximum));
+    if (percent == barPercent_)
         return;
-    barPermille_ = static_cast<int>(permille);
-    const int filled = static_cast<int>(permille * BarWidth / 1000);
+    barPercent_ = static_cast<int>(percent);
+    const int filled = static_cast<int>(percent * BarWidth / 100);
     std::string text = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
                        std::string(static_cast<std::size_t>(BarWidth - filled), '.') + "] " +
-                       std::to_string(permille / 10) + "%";
+                       std::to_string(percent) + "%";
     std::fputs(text.c_str(), err_);
     std::fflush(err_);
 }

@@ -38,7 +38,7 @@ private:
     bool progressBar_;
     std::size_t shown_ = 0; // lines of the list already written
     std::size_t written_ = 0;
-    int barPermille_ = -1; // -1: no bar on screen
+    int barPercent_ = -1; // -1: no bar on screen
 };
 
 } // namespace zel::cli

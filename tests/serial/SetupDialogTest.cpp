@@ -342,6 +342,20 @@ TEST_F(SetupTest, ParallelInformation) {
         EXPECT_EQ(ui.Clipboard, clip);
     }
 
+    // Without the port driver: its line says so and the programmer is not reached.
+    MakeParallel("ATmega8");
+    lpt->SetDriverAvailable(false);
+    std::vector<std::string> shown;
+    ui.Forms["TFISPStat"] = [&](TFormModel& form) {
+        shown = dynamic_cast<TFISPStat&>(form).Info.Items;
+        return TModalResult::mrOk;
+    };
+    parallel->ShowInformation("1.2.3");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Printer Port: LPT1 Port Address:000",
+                                               "Printer Port Driver: Unavailable",
+                                               "*Communications to Programmer Failed",
+                                               "======== General Information ======="}));
+
     TFISPStat dialog(ui);
     EXPECT_EQ(dialog.Caption, "ISP Information");
     EXPECT_EQ(dialog.SoftRevLabel.Caption, "ISP Version:");

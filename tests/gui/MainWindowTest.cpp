@@ -34,18 +34,27 @@
 namespace zel::gui {
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "test_gui";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// One QApplication for the test program, made before the first test and gone before the
+// program's static objects are (a QApplication left to static destruction crashes at exit).
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_gui";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
 
 class Window : public ::testing::Test {
 protected:
     Window() : scoped_(clock_) {
-        App();
         main_ = std::make_unique<TMain>(ui_, "/nonexistent", "1.0.0");
         window_ = std::make_unique<MainWindow>(*main_);
         window_->show();
@@ -288,7 +297,6 @@ TEST_F(Window, UserTabChoiceRunsTheShowHandler) {
 }
 
 TEST(InformationDialog, CopiesItsTextAndClosesWithOk) {
-    App();
     QtUIService ui;
     RegisterAppViews(ui);
     TPrintStatusD info(ui);

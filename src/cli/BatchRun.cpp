@@ -69,7 +69,7 @@ void Refuse(const TBatchStep& step, const std::string& why) {
 }
 
 // Runs one step as the window's command; true when it ended with a success line.
-bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step, std::size_t& linesBefore,
+bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
              const std::function<std::size_t()>& lines) {
     TAction* action = main.ActionList1.Find(step.Kind->Action);
     if (!action || !action->OnExecute) {
@@ -98,7 +98,7 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step, std::size
     default:
         break;
     }
-    linesBefore = lines();
+    const std::size_t linesBefore = lines();
     main.UserExecute(*action);
     ui.ClearAnswers();
     // A failure line of this step (the state of an earlier one does not count).
@@ -131,9 +131,8 @@ int RunBatch(session::TSession& session, TBatchUIService& ui, std::span<const TB
     if (session.StartUpFailed() && !session.Options().Offline) {
         code = 1;
     } else {
-        std::size_t before = 0;
         for (; next < steps.size(); ++next) {
-            if (!RunStep(main, ui, steps[next], before, lines)) {
+            if (!RunStep(main, ui, steps[next], lines)) {
                 code = 1;
                 ++next;
                 break;

@@ -1,6 +1,7 @@
 // The one exception handler: every class gives its failure line, boxes only where the class
 // asks for one, and the window always ends up usable.
 #include "app/AppFixture.h"
+#include "app/SilentAbort.h"
 #include "app/isperrors.h"
 
 #include <memory>
@@ -98,6 +99,16 @@ TEST_F(Handler, AbortIsReportedAsCancelledWhateverItsMessage) {
     struct EOwnAbort : EAbortOp {};
     main_.Dispatch([] { throw EOwnAbort(); });
     EXPECT_EQ(LastLine(), "Operation Cancelled by user");
+}
+
+TEST_F(Handler, AnUncaughtSilentAbortClosesTheOperationWithoutALineOrBox) {
+    main_.Dispatch([&] {
+        main_.StartOp("Changing ISP Options");
+        throw EAbort();
+    });
+    EXPECT_FALSE(main_.Busy);
+    EXPECT_EQ(LastLine(), "Changing ISP Options");
+    EXPECT_TRUE(ui_.Messages.empty());
 }
 
 TEST_F(Handler, AnExceptionOutsideAnyOperationStillGivesItsLine) {

@@ -211,10 +211,21 @@ TEST_F(Window, CloseAndExitAreRefusedWhileBusy) {
 
 TEST_F(Window, AfterClosingExceptionsOnlyShowTheStandardBox) {
     TCloseAction action = TCloseAction::caFree;
-    main_.SaveEnvironment = [] { throw EBadPort(); };
-    main_.Dispatch([&] { main_.FormClose(action); });
+    main_.FormClose(action);
+    ASSERT_TRUE(main_.Closed());
+    main_.Dispatch([] { throw EBadPort(); });
     EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Bad Port"});
     EXPECT_TRUE(main_.ListBox1.Items.empty());
+}
+
+TEST_F(Window, ACloseWhoseSavingFailsKeepsTheWindowAndItsHandler) {
+    TCloseAction action = TCloseAction::caFree;
+    main_.SaveEnvironment = [] { throw EBadPort(); };
+    main_.Dispatch([&] { main_.FormClose(action); });
+    EXPECT_FALSE(main_.Closed());
+    EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Bad Port"});
+    ASSERT_FALSE(main_.ListBox1.Items.empty());
+    EXPECT_EQ(LastLine(), "Error: Bad Port");
 }
 
 TEST_F(Window, AboutWithShiftRevealsSupportInsteadOfTheBox) {

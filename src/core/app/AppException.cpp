@@ -1,6 +1,7 @@
 // The application-wide exception handler: every exception that leaves a command or any
 // other entry from the user interface ends here and becomes the failure line of its class.
 #include "app/MainForm.h"
+#include "app/SilentAbort.h"
 #include "app/isperrors.h"
 
 namespace zel {
@@ -58,6 +59,9 @@ void TMain::AppException(std::string_view sender, const std::exception& e) {
             FailOp(isp->what());
     } else if (dynamic_cast<const EAbortOp*>(&e)) {
         FailOp("Operation Cancelled by user");
+    } else if (dynamic_cast<const EAbort*>(&e)) {
+        // The silent abort: a Cancel its command did not catch closes the operation quietly.
+        EndOp({});
     } else if (dynamic_cast<const EVerifyError*>(&e)) {
         FailOp(e.what(), VerifyHint);
     } else if (dynamic_cast<const ETargetNotFound*>(&e)) {

@@ -98,8 +98,15 @@ void TMain::FormClose(TCloseAction& action) {
         return;
     }
     handlerInstalled_ = false;
-    if (SaveEnvironment)
-        SaveEnvironment();
+    if (SaveEnvironment) {
+        try {
+            SaveEnvironment();
+        } catch (...) {
+            // Closing is refused; the window stays, so its handler must stay too.
+            handlerInstalled_ = true;
+            throw;
+        }
+    }
     action = TCloseAction::caFree;
     closed_ = true;
 }

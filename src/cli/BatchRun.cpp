@@ -78,8 +78,10 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
     }
     action->Update();
     if (!action->Enabled) {
+        const bool reload = step.Kind->Word.starts_with("reload-");
         Refuse(step, "the command is not available for " + DeviceName(main) + " on " +
-                         main.CurrentHardwareName());
+                         main.CurrentHardwareName() +
+                         (reload ? " (no file was loaded into that buffer)" : ""));
         return false;
     }
     try {

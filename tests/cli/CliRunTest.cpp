@@ -2,6 +2,7 @@
 // answers to confirmations, the environment store between runs, and the README's job.
 #include "cli/CliRun.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -148,6 +149,34 @@ TEST_F(CliTest, RefusesAStepTheDeviceCannotTake) {
               "zel-isp-cli: read-fuses: the command is not available for AT90S1200 on AVR ZEL "
               "ISP (LPT)");
     EXPECT_FALSE(HasLineStarting(r.OutLines(), "Erase:"));
+}
+
+TEST_F(CliTest, RunsTheOtherDeviceAndFileCommands) {
+    const TCliResult r = Run({"--simulate", "--device", "ATmega8", "reset", "program-lockbits=FC",
+                              "read-lockbits", "run", "info", "load-flash",
+                              ZEL_SOURCE_DIR "/examples/blink/blink.hex", "reload-flash"});
+    ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
+    const auto out = r.OutLines();
+    for (auto line :
+         {"Reset: Resetting ISP", "Lockbits: Programming Complete - Lockbits=11111100 - ",
+          "Lockbits: Read Complete- Lockbits=11111100 - ", "Run Mode: Operation Complete - ",
+          "Status: Retrieving Status", "Programmer ID: ZELISP v3",
+          "Target Device Signature: 1E9307 (OK)", "Status: Operation Complete - ",
+          "Reloading: Flash Intel Hex File", "Flash: File Reloaded - "})
+        EXPECT_TRUE(HasLineStarting(out, line)) << line << "\n" << r.Out;
+    EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                            [](const std::string& l) {
+                                return l.starts_with("ISP Initialized; Detected Device: ATmega8");
+                            }),
+              2);
+}
+
+TEST_F(CliTest, RefusesReloadBeforeALoad) {
+    const TCliResult r = Run({"--offline", "--device", "ATmega8", "reload-eeprom"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.ErrLines().at(0), "zel-isp-cli: reload-eeprom: the command is not available for "
+                                  "ATmega8 on AVR ZEL ISP (LPT) (no file was loaded into that "
+                                  "buffer)");
 }
 
 TEST_F(CliTest, StartUpFailureEndsTheRunUnlessOffline) {

@@ -18,6 +18,7 @@
 #include "sim/SimPtyServer.h"
 #include "sim/SimSerialPort.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zel::session {

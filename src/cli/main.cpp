@@ -6,7 +6,7 @@
 // The same TMain, start-up, operations and status lines as the window; each step is one
 // of its commands. Exit code 0 when every step ended with a success line, 1 when a failure
 // line ended one (the rest are skipped), 2 for a command line that cannot be run.
-#include "app/MainCommands.h"
+#include "app/FileMenuCommands.h"
 #include "app/MainForm.h"
 #include "cli/BatchRun.h"
 #include "cli/BatchSteps.h"
@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
     zel::cli::TBatchUIService ui(options.Yes, stdout, stderr);
     try {
         zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), ZEL_VERSION);
+        // No viewers: a load or clear only tells the view that the buffers changed.
+        const auto files = zel::AttachFileCommands(session.Main());
         zel::cli::TBatchView view(session.Main(), stdout, stderr, ::isatty(STDERR_FILENO) == 1);
         session.Main().SetView(&view);
         zel::cli::TBatchView::InstallInterruptHandler();

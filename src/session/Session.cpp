@@ -9,7 +9,6 @@
 #include "programmer/HardwareRegistry.h"
 #include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
-#include "session/BufferCommands.h"
 #include "settings/CaseRules.h"
 #include "settings/ISPSettings.h"
 #include "settings/SettingValue.h"
@@ -67,7 +66,6 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
         };
     }
     commands_ = AttachDeviceCommands(*main_, std::move(config));
-    AttachBufferCommands(*main_);
     if (options_.Offline) {
         main_->InitialiseProgrammer = [this] { OfflineStartUp(); };
         main_->SaveEnvironment = [this] { OfflineSaveEnvironment(); };
@@ -76,7 +74,6 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
 
 TSession::~TSession() {
     // The commands live shorter than TMain, and both shorter than the links they use.
-    DetachBufferCommands(*main_);
     commands_.reset();
     main_.reset();
     SetLptDriver(nullptr);

@@ -1,13 +1,15 @@
 #pragma once
 // The composition root both programs share: from the common options it installs the
-// settings file, the clock, the parallel-port driver kit (the real ppdev one or the
-// simulated board's port), the hardware types and the commands, and makes TMain with them.
-// The window then shows TMain and lets it start up when it is on screen; the batch front
-// end starts it at once and runs its steps.
+// settings file, the clock, the parallel-port driver kit and the serial ports (the real
+// ones or the simulated board's), the hardware types and the start-up and device commands,
+// and makes TMain with them. The program then adds its own parts (the window its views and
+// the File commands that reset them; the batch front end the File commands alone), shows
+// TMain and lets it start up.
 //
 //     auto options = zel::session::ParseSessionOptions(args);
 //     zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), version);
-//     MainWindow window(session.Main());   // the window calls WMStartup as usual
+//     zel::gui::MainWindow window(session.Main());
+//     zel::gui::MainWindowViews views(window, session.Commands());
 
 #include "session/SessionOptions.h"
 

@@ -96,6 +96,24 @@ spent = full - base
 print(f"lower bound: {pages} pages x {write} ms write time = {bound:.3f} s")
 print(f"measured   : {full:.3f} s - {base:.3f} s = {spent:.3f} s   measured / bound = {spent / bound:.3f}")
 PY
+# The serial entry takes over a minute a run, so only when asked: SERIAL=1.
+if [ "${SERIAL:-0}" = 1 ]; then
+    SBASE="$CLI --simulate=realtime --hardware 'AVR ZEL ISP (COM)' --device ATmega2560"
+    echo
+    echo "== program + verify of 256 KiB, simulated board in real time (serial link, 115200 baud)"
+    hyperfine -N --runs 1 --export-json "$WORK/serial.json" \
+        -n start-up+erase "$SBASE load-flash $WORK/in.hex erase" \
+        -n start-up+erase+program+verify "$SBASE load-flash $WORK/in.hex erase program-flash verify-flash"
+    python3 - "$WORK/serial.json" <<'PY'
+import json, sys
+base, full = (r["mean"] for r in json.load(open(sys.argv[1]))["results"])
+wire = 2 * 256 * 1024 * 10 / 115200  # every byte once each way, 10 bits at 115200 baud
+spent = full - base
+print(f"lower bound: 2 x 256 KiB on the wire = {wire:.3f} s")
+print(f"measured   : {full:.3f} s - {base:.3f} s = {spent:.3f} s   measured / bound = {spent / wire:.3f}")
+PY
+fi
+
 echo
 echo "== program + verify of 256 KiB on virtual time: instructions (callgrind)"
 I_PROG=$(instructions $CLI --simulate --device ATmega2560 load-flash "$WORK/in.hex" erase program-flash verify-flash)

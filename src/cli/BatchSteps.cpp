@@ -43,13 +43,14 @@ constexpr std::array<TStepKind, 22> Kinds{{
 }};
 
 constexpr std::array<TSaveFormat, 7> Formats{{
-    {"intel", ftIntelIntellex},
-    {"motorola", ftMotorolaEXORciser},
-    {"ext-tektronix", ftExtendedTektronix},
-    {"tektronix", ftTektronix},
-    {"generic16", ftAtmelGeneric16},
-    {"generic8", ftAtmelGeneric8},
-    {"binary", ftBinary},
+    {"intel", ftIntelIntellex,
+     "Intel HEX, extended address records where the data needs them (the default)"},
+    {"motorola", ftMotorolaEXORciser, "Motorola S-records, S1, S2 or S3 as the addresses need"},
+    {"ext-tektronix", ftExtendedTektronix, "Extended Tektronix"},
+    {"tektronix", ftTektronix, "Tektronix (4-digit addresses: the first 64 KiB)"},
+    {"generic16", ftAtmelGeneric16, "Atmel Generic 16-bit (word addresses)"},
+    {"generic8", ftAtmelGeneric8, "Atmel Generic 8-bit (4-digit addresses: the first 64 KiB)"},
+    {"binary", ftBinary, "raw image of the whole buffer"},
 }};
 
 [[noreturn]] void Usage(const std::string& message) {
@@ -183,8 +184,7 @@ std::string FormatsHelp() {
     for (const TSaveFormat& format : Formats) {
         std::string line = "  " + std::string(format.Word);
         line.resize(18, ' ');
-        text += line + TFileLoader::FileTypeName(format.Code) +
-                (format.Code == ftIntelIntellex ? " (the default)\n" : "\n");
+        text += line + std::string(format.Help) + "\n";
     }
     return text;
 }

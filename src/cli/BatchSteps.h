@@ -38,6 +38,7 @@ struct TBatchStep {
 struct TSaveFormat {
     std::string_view Word;
     FileTypeCode Code;
+    std::string_view Help;
 };
 
 std::span<const TStepKind> StepKinds();

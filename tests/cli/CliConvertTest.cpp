@@ -3,6 +3,7 @@
 #include "cli/CliRun.h"
 
 #include <array>
+#include <filesystem>
 
 namespace zel::test {
 namespace {
@@ -49,6 +50,28 @@ TEST_F(CliTest, SavesIntelByDefaultAndTakesTheFormatWordInAnyCase) {
     EXPECT_EQ(TFileLoader::DetectFileType(File("plain.hex")), ftIntelIntellex);
     EXPECT_EQ(TFileLoader::DetectFileType(File("upper.tek")), ftTektronix);
     EXPECT_TRUE(SameBytes(image, Load(File("upper.tek"), FlashSize, false)));
+}
+
+} // namespace
+} // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// Tektronix has 4-digit addresses: 256 KiB cannot be written, nothing is, and the run ends.
+TEST_F(CliTest, RefusesAFormatThatCannotHoldTheImage) {
+    const THexList image = Pattern(256 * 1024, 7);
+    const std::string source = Write(image, ftIntelHex32, "large.hex");
+    const std::string target = File("large.tek");
+    const TCliResult r =
+        Run({"--offline", "--device", "ATmega2560", "load-flash", source, "save-flash",
+             target + ":tektronix", "save-flash", File("large.s") + ":motorola"});
+    EXPECT_EQ(r.Code, 1) << r.Out << r.Err;
+    EXPECT_EQ(r.OutLines().back(), "Flash: File Save failed (" + target +
+                                       ") - data beyond the address range of the format; "
+                                       "nothing written");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(File("large.s")));
 }
 
 } // namespace

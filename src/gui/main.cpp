@@ -1,15 +1,13 @@
 // zel-isp: the window program. "--batch" and "--list-devices" belong to zel-isp-cli, which
 // links no Qt; they are handed over to it before Qt is loaded. The rest of the command line
 // is the session's options (PROJECT=FILE, --hardware, --device, --port, --simulate, ...).
-#include "app/MainCommands.h"
 #include "app/MainForm.h"
-#include "fuses/bfuseframe.h"
 #include "gui/QtMessagePump.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/MainWindowViews.h"
 #include "gui/app/QtUIService.h"
-#include "gui/controls/HexWindowView.h"
-#include "gui/fuses/FuseFrameView.h"
+#include "gui/programmer/ProgrammerViews.h"
 #include "platform/ProgramFolder.h"
 #include "session/Session.h"
 #include "session/SessionOptions.h"
@@ -101,6 +99,7 @@ int main(int argc, char** argv) {
     zel::gui::InstallQtMessagePump();
     zel::gui::QtUIService ui;
     zel::gui::RegisterAppViews(ui);
+    zel::gui::RegisterProgrammerViews(ui);
     // Before the window: settings file, hardware types, links, catalogue, TMain and its
     // commands.
     zel::session::TSession session(std::move(options), ui, zel::platform::ProgramFolder(),
@@ -110,25 +109,9 @@ int main(int argc, char** argv) {
     zel::gui::MainWindow window(main);
     ui.SetParent(&window);
     window.SetSessionNote(session.SimulationText());
-
-    auto* flashViewer = new zel::gui::HexWindowView;
-    flashViewer->setObjectName("FlashViewer");
-    flashViewer->SetPopupMenu([&window] { return window.FlashPopupMenu(); });
-    window.SetFlashViewer(flashViewer);
-    auto* eepromViewer = new zel::gui::HexWindowView;
-    eepromViewer->setObjectName("EEPROMViewer");
-    eepromViewer->SetPopupMenu([&window] { return window.EEPROMPopupMenu(); });
-    window.SetEEPROMViewer(eepromViewer);
-    window.OnViewersChanged = [&] {
-        flashViewer->ShowBuffer(session.Commands().StartUp.FlashViewerData);
-        eepromViewer->ShowBuffer(session.Commands().StartUp.EEPROMViewerData);
-    };
-    window.SetFuseFrameViewFactory([](zel::TMain& m, QWidget* holder) -> QWidget* {
-        return zel::gui::CreateFuseFrameView(*m.FuseFrame, holder);
-    });
-    // The ECR search, application-wide.
-    window.AddApplicationHotKey("Ctrl+Alt+Z",
-                                [&] { session.Commands().Commands.JvApplicationHotKey1HotKey(); });
+    // The viewers, the fuse frame's view, the File commands and Ctrl+Alt+Z; destroyed
+    // before the window.
+    const zel::gui::MainWindowViews views(window, session.Commands());
 
     window.show(); // the start-up runs once the window is on screen
     const int status = app.exec();

@@ -136,8 +136,11 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
         throw EISPException("No device of the catalogue suits this programmer", false, {},
                             programmer.HardwareName);
 
+    // The viewers let go of the buffers while they are resized, and show them again from
+    // their top: the old cursor and first line mean nothing for another device.
     FlashViewerData = nullptr;
     EEPROMViewerData = nullptr;
+    m.View().ViewersChanged();
     m.CurrentProject->AssignDevice(*device);
     programmer.SetDevice(*device);
     programmer.LoadSettings();

@@ -275,7 +275,15 @@ QMenu* MainWindow::BuildPopup(TMenu& menu, const char* name) {
 
 void MainWindow::BuildMenus() {
     bindings_.clear();
+    // The menus of an earlier build go too: their entries point into the menu tables as they
+    // were then. Taken out of the bar at once, deleted once control is back in the loop (a
+    // rebuild may run from one of their own entries).
+    const auto oldMenus = menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
     menuBar()->clear();
+    for (QMenu* menu : oldMenus) {
+        menu->setParent(nullptr);
+        menu->deleteLater();
+    }
     menuBar()->setObjectName("MainMenu1");
     BuildMenuItems(menuBar(), main_.MainMenu1.Items);
     delete flashPopup_;

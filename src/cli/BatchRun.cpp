@@ -120,12 +120,10 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
 
 } // namespace
 
-int RunBatch(session::TSession& session, TBatchUIService& ui, std::span<const TBatchStep> steps) {
+int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& view,
+             std::span<const TBatchStep> steps) {
     TMain& main = session.Main();
-    auto* view = dynamic_cast<TBatchView*>(&main.View());
-    auto lines = [&main, view]() -> std::size_t {
-        return view ? view->LinesWritten() : main.ListBox1.Items.size();
-    };
+    auto lines = [&view]() -> std::size_t { return view.LinesWritten(); };
 
     int code = 0;
     session.Start();

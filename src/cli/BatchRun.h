@@ -12,9 +12,11 @@ class TSession;
 namespace zel::cli {
 
 class TBatchUIService;
+class TBatchView;
 
 // 0 when the start-up and every step ended with a success line, 1 when a failure ended
 // the run (the remaining steps are skipped).
-int RunBatch(session::TSession& session, TBatchUIService& ui, std::span<const TBatchStep> steps);
+int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& view,
+             std::span<const TBatchStep> steps);
 
 } // namespace zel::cli

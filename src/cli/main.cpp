@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         zel::cli::TBatchView view(session.Main(), stdout, stderr, ::isatty(STDERR_FILENO) == 1);
         session.Main().SetView(&view);
         zel::cli::TBatchView::InstallInterruptHandler();
-        const int code = zel::cli::RunBatch(session, ui, steps);
+        const int code = zel::cli::RunBatch(session, ui, view, steps);
         session.Main().SetView(nullptr);
         return code;
     } catch (const zel::session::EUsageError& e) {

@@ -28,7 +28,6 @@
 namespace zel {
 class TDevice;
 class TMainCommands;
-class IProcessLauncher;
 namespace sim {
 class TSimBoard;
 class TSimPtyServer;

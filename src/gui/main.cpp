@@ -3,11 +3,9 @@
 // is the session's options (PROJECT=FILE, --hardware, --device, --port, --simulate, ...).
 #include "app/MainForm.h"
 #include "gui/QtMessagePump.h"
-#include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
 #include "gui/app/QtUIService.h"
-#include "gui/programmer/ProgrammerViews.h"
 #include "platform/ProgramFolder.h"
 #include "session/Session.h"
 #include "session/SessionOptions.h"
@@ -98,8 +96,7 @@ int main(int argc, char** argv) {
 
     zel::gui::InstallQtMessagePump();
     zel::gui::QtUIService ui;
-    zel::gui::RegisterAppViews(ui);
-    zel::gui::RegisterProgrammerViews(ui);
+    zel::gui::RegisterWindowDialogs(ui);
     // Before the window: settings file, hardware types, links, catalogue, TMain and its
     // commands.
     zel::session::TSession session(std::move(options), ui, zel::platform::ProgramFolder(),

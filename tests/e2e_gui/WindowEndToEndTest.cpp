@@ -1,11 +1,13 @@
 // The window program end to end: the session on its built-in simulator, the real main window
 // with the views the program puts in, and a user who picks the device in the selector,
 // loads a file, programs, verifies and works the fuses through menus, keys and widgets.
-// Every box and file dialog is answered by the scripted UI service, so nothing waits.
+// The dialogs are the real views; every one of them, every box and every file dialog is
+// answered by the test's UI service, so nothing waits.
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "buffers/HexList.h"
 #include "devices/DeviceObj.h"
+#include "e2e_gui/AnsweringUIService.h"
 #include "gui/QtMessagePump.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
@@ -13,15 +15,18 @@
 #include "session/Session.h"
 #include "session/SessionOptions.h"
 #include "sim/SimBoard.h"
-#include "ui/ScriptedUIService.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -31,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -99,18 +105,29 @@ session::TSessionOptions SimulatedOptions() {
     return session::ParseSessionOptions(args);
 }
 
+// The UI service with the dialog views the window program registers.
+AnsweringUIService WindowViews() {
+    AnsweringUIService ui;
+    RegisterWindowDialogs(ui);
+    return ui;
+}
+
 class WindowEndToEnd : public ::testing::Test {
 protected:
     WindowEndToEnd()
         : session_(SimulatedOptions(), ui_, config_.Folder().string(), "1.0.0"),
           window_(session_.Main()) {
+        ui_.SetParent(&window_);
         window_.SetSessionNote(session_.SimulationText());
         views_ = std::make_unique<MainWindowViews>(window_, session_.Commands());
         window_.show();
         // The start-up runs from a message the window posts to itself once shown.
         started_ = QTest::qWaitFor([this] { return Log().size() >= 2 && !Main().Busy; });
     }
-    ~WindowEndToEnd() override { views_.reset(); }
+    ~WindowEndToEnd() override {
+        views_.reset();
+        ui_.SetParent(nullptr);
+    }
 
     TMain& Main() { return session_.Main(); }
 
@@ -161,6 +178,11 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
     }
+    // What the window system makes of a right click: a context-menu request.
+    static void RightClick(QWidget& widget, QPoint at) {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+        QApplication::sendEvent(&widget, &request);
+    }
     QString FuseLabel(const char* name) {
         auto* holder = window_.findChild<QWidget*>("FusesHolder");
         if (!holder)
@@ -174,7 +196,7 @@ protected:
     }
 
     ScopedConfigHome config_;
-    TScriptedUIService ui_;
+    AnsweringUIService ui_ = WindowViews();
     session::TSession session_;
     MainWindow window_;
     std::unique_ptr<MainWindowViews> views_;
@@ -208,11 +230,11 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     EXPECT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0xD9");
 
     // File, Load, Flash: the open dialog answered with the example program.
-    ui_.OpenAnswers.push_back(TFileDialogResult{ZEL_BLINK_HEX, 1});
+    ui_.Script.OpenAnswers.push_back(TFileDialogResult{ZEL_BLINK_HEX, 1});
     Click("LoadFlash1");
     EXPECT_EQ(NewLines(), std::vector<std::string>{
                               "Flash File Load: File loaded (Intel Intellex 8/MDS) - 00:00"});
-    ASSERT_EQ(ui_.OpenRequests.size(), 1u);
+    ASSERT_EQ(ui_.Script.OpenRequests.size(), 1u);
     const THexList& flash = Main().CurrentProject->FlashBuffer;
     EXPECT_EQ(flash.FileName, ZEL_BLINK_HEX);
     EXPECT_TRUE(window_.windowTitle().startsWith("ZEL-ISP - Flash: "))
@@ -276,7 +298,7 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     Screenshot("/tmp/zel-isp-e2e-fuses.png");
 
     // Nothing asked the user anything on the way.
-    EXPECT_TRUE(ui_.Messages.empty()) << ui_.Messages.front().Text;
+    EXPECT_TRUE(ui_.Script.Messages.empty()) << ui_.Script.Messages.front().Text;
 
     // Closing stores the device for the next start.
     window_.close();
@@ -285,6 +307,115 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     std::stringstream text;
     text << stored.rdbuf();
     EXPECT_NE(text.str().find("ATmega8"), std::string::npos) << text.str();
+}
+
+TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {
+    ASSERT_TRUE(started_);
+    NewLines();
+
+    // View, Information: the parallel link's "ISP Information" dialog, closed by its button.
+    QString infoTitle;
+    QStringList infoLines;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        infoTitle = dialog.windowTitle();
+        if (auto* info = dialog.findChild<QListWidget*>("Info"))
+            for (int i = 0; i < info->count(); ++i)
+                infoLines << info->item(i)->text();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    });
+    Click("ProgrammerStatus1");
+    EXPECT_EQ(ui_.Dialogs, std::vector<std::string>{"FISPStat"});
+    EXPECT_EQ(infoTitle, "ISP Information");
+    EXPECT_FALSE(infoLines.isEmpty());
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Status: Retrieving Status",
+                                                    "Status: Operation Complete - 00:00"}));
+
+    // The tool bar's "Setup": Cancel is a failure line, OK reconnects and reports the chip.
+    auto* setup = Find<QPushButton>("ResetButton");
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->isEnabled());
+    QString setupTitle;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        setupTitle = dialog.windowTitle();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    });
+    QTest::mouseClick(setup, Qt::LeftButton);
+    EXPECT_EQ(setupTitle, "ISP Configuration");
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Changing ISP Options", "Options Cancelled"}));
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(setup, Qt::LeftButton);
+    const std::vector<std::string> accepted = NewLines();
+    ASSERT_EQ(accepted.size(), 2u);
+    EXPECT_EQ(accepted[0], "Changing ISP Options");
+    EXPECT_TRUE(accepted[1].starts_with("ISP Initialized; Detected Device: ATmega8"))
+        << accepted[1];
+    EXPECT_EQ(ui_.Dialogs, (std::vector<std::string>{"FISPStat", "ftolvane", "ftolvane"}));
+
+    // The Flash viewer's pop-up menu on a right click, with a loaded file.
+    ui_.Script.OpenAnswers.push_back(TFileDialogResult{ZEL_BLINK_HEX, 1});
+    Click("LoadFlash1");
+    const THexList& flash = Main().CurrentProject->FlashBuffer;
+    ASSERT_GT(flash.UsedLength(), 0u);
+    HexWindowView& viewer = views_->FlashViewer();
+    ASSERT_TRUE(viewer.isVisible());
+    RightClick(viewer, QPoint(40, 40));
+    QMenu* popup = window_.FlashPopupMenu();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+    std::map<QString, bool> entries;
+    for (QAction* a : popup->actions())
+        if (!a->isSeparator())
+            entries[a->text()] = a->isEnabled();
+    EXPECT_EQ(entries, (std::map<QString, bool>{{"&Reload", true},
+                                                {"&Load...", true},
+                                                {"&Clear Buffer", true},
+                                                {"&Program", true},
+                                                {"&Verify", true},
+                                                {"R&ead", true},
+                                                {"E&xit", true}}));
+    QAction* clear = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == "&Clear Buffer")
+            clear = a;
+    ASSERT_NE(clear, nullptr);
+    clear->trigger();
+    popup->hide();
+    EXPECT_EQ(flash.UsedLength(), 0u);
+    EXPECT_EQ(flash.FileName, ZEL_BLINK_HEX); // the file stays for Reload
+
+    // Reload from the same menu brings the file back.
+    RightClick(viewer, QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+    for (QAction* a : popup->actions())
+        if (a->text() == "&Reload")
+            a->trigger();
+    popup->hide();
+    EXPECT_GT(flash.UsedLength(), 0u);
+    EXPECT_TRUE(ui_.Script.Messages.empty()) << ui_.Script.Messages.front().Text;
+}
+
+TEST_F(WindowEndToEnd, SerialLinkInformationGoesToTheInformationDialog) {
+    ASSERT_TRUE(started_);
+    ChooseInSelector(Find<QComboBox>("HardwareSelector"), "AVR ZEL ISP (COM)");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Main().Busy; }));
+    NewLines();
+    EXPECT_EQ(Main().CurrentProgrammer->HardwareName, "AVR ZEL ISP (COM)");
+
+    QString title;
+    QString text;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        if (auto* memo = dialog.findChild<QPlainTextEdit*>("Memo1"))
+            text = memo->toPlainText();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    });
+    Click("ProgrammerStatus1");
+    EXPECT_EQ(ui_.Dialogs, std::vector<std::string>{"PrintStatusD"});
+    EXPECT_EQ(title, "Information");
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Status: Retrieving Status",
+                                                    "Status: Operation Complete - 00:00"}));
 }
 
 } // namespace

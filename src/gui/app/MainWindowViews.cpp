@@ -4,9 +4,12 @@
 #include "app/MainCommands.h"
 #include "app/MainForm.h"
 #include "fuses/bfuseframe.h"
+#include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
+#include "gui/app/QtUIService.h"
 #include "gui/controls/HexWindowView.h"
 #include "gui/fuses/FuseFrameView.h"
+#include "gui/programmer/ProgrammerViews.h"
 
 #include <QFontMetrics>
 #include <QString>
@@ -30,6 +33,11 @@ HexWindowView* MakeViewer(const char* name, const HexColours& colours,
 }
 
 } // namespace
+
+void RegisterWindowDialogs(QtUIService& ui) {
+    RegisterAppViews(ui);
+    RegisterProgrammerViews(ui);
+}
 
 MainWindowViews::MainWindowViews(MainWindow& window, TMainCommands& commands) : window_(window) {
     MainWindow* w = &window;

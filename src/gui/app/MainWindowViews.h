@@ -18,6 +18,11 @@ namespace zel::gui {
 
 class MainWindow;
 class HexWindowView;
+class QtUIService;
+
+// The dialog views of every subsystem the window program shows: the about box, the
+// "Information" text, the programmer's setup and information.
+void RegisterWindowDialogs(QtUIService& ui);
 
 class MainWindowViews {
 public:

@@ -141,6 +141,30 @@ TEST_F(CliTest, ProgramsResetDisableOnlyWhenAnsweredYes) {
         << yes.Out;
 }
 
+// Low, high and extended byte in that order; without values the frame's current ones, which
+// a read has just set.
+TEST_F(CliTest, ProgramsAllThreeFuseBytesAndWhatTheFrameHolds) {
+    const TCliResult r =
+        Run({"--simulate", "--device", "ATmega2560", "program-fuses=E2,D8,FD", "clear-flash",
+             "--device", "ATmega2560", "read-fuses", "program-fuses"});
+    ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
+    const std::string bits = "Fuses=11100010 HighFuses=11011000 ExtFuses=11111101";
+    const auto out = r.OutLines();
+    EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                            [&](const std::string& l) {
+                                return l.starts_with("Fuses: Programmed -  " + bits + " - ");
+                            }),
+              2)
+        << r.Out;
+    EXPECT_TRUE(HasLineStarting(out, "Fuses: Read Complete - " + bits + "  - ")) << r.Out;
+
+    const TCliResult m8 = Run({"--simulate", "--device", "ATmega8", "program-fuses=E2,D8,FD"});
+    EXPECT_EQ(m8.Code, 1);
+    EXPECT_EQ(m8.ErrLines().at(0),
+              "zel-isp-cli: program-fuses=E2,D8,FD: ATmega8 has no extended fuse byte");
+    EXPECT_FALSE(HasLineStarting(m8.OutLines(), "Programming: Fuses"));
+}
+
 TEST_F(CliTest, RefusesAStepTheDeviceCannotTake) {
     // AT90S1200 has no fuse bytes to read.
     const TCliResult r = Run({"--simulate", "--device", "AT90S1200", "read-fuses", "erase"});

@@ -144,9 +144,8 @@ TEST_F(CliTest, ProgramsResetDisableOnlyWhenAnsweredYes) {
 // Low, high and extended byte in that order; without values the frame's current ones, which
 // a read has just set.
 TEST_F(CliTest, ProgramsAllThreeFuseBytesAndWhatTheFrameHolds) {
-    const TCliResult r =
-        Run({"--simulate", "--device", "ATmega2560", "program-fuses=E2,D8,FD", "clear-flash",
-             "--device", "ATmega2560", "read-fuses", "program-fuses"});
+    const TCliResult r = Run({"--simulate", "--device", "ATmega2560", "program-fuses=E2,D8,FD",
+                              "read-fuses", "program-fuses"});
     ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
     const std::string bits = "Fuses=11100010 HighFuses=11011000 ExtFuses=11111101";
     const auto out = r.OutLines();

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -392,15 +393,41 @@ TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {
             a->trigger();
     popup->hide();
     EXPECT_GT(flash.UsedLength(), 0u);
+
+    // The EEPROM page's own menu: nothing loaded there, so nothing to reload.
+    Click("ViewEEPROM1");
+    HexWindowView& eeprom = views_->EEPROMViewer();
+    ASSERT_TRUE(eeprom.isVisible());
+    EXPECT_EQ(eeprom.Buffer(), &Main().CurrentProject->EEPROMBuffer);
+    RightClick(eeprom, QPoint(40, 40));
+    QMenu* eepromPopup = window_.EEPROMPopupMenu();
+    ASSERT_TRUE(QTest::qWaitFor([eepromPopup] { return eepromPopup->isVisible(); }));
+    std::map<QString, bool> eepromEntries;
+    for (QAction* a : eepromPopup->actions())
+        if (!a->isSeparator())
+            eepromEntries[a->text()] = a->isEnabled();
+    eepromPopup->hide();
+    EXPECT_FALSE(eepromEntries.at("&Reload"));
+    EXPECT_TRUE(eepromEntries.at("&Load..."));
+    EXPECT_TRUE(eepromEntries.at("&Clear Buffer"));
+    EXPECT_TRUE(eepromEntries.at("&Program"));
     EXPECT_TRUE(ui_.Script.Messages.empty()) << ui_.Script.Messages.front().Text;
 }
 
-TEST_F(WindowEndToEnd, SerialLinkInformationGoesToTheInformationDialog) {
+TEST_F(WindowEndToEnd, SerialLinkViewersFromTheTopAndTheInformationDialog) {
     ASSERT_TRUE(started_);
+    // A viewer scrolled down starts at the top again after the switch.
+    HexWindowView& viewer = views_->FlashViewer();
+    auto* bar = viewer.findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd); // a click below the thumb
+    ASSERT_GT(viewer.Model().TopLine(), 0);
     ChooseInSelector(Find<QComboBox>("HardwareSelector"), "AVR ZEL ISP (COM)");
     ASSERT_TRUE(QTest::qWaitFor([this] { return !Main().Busy; }));
     NewLines();
     EXPECT_EQ(Main().CurrentProgrammer->HardwareName, "AVR ZEL ISP (COM)");
+    EXPECT_EQ(viewer.Buffer(), &Main().CurrentProject->FlashBuffer);
+    EXPECT_EQ(viewer.Model().TopLine(), 0);
 
     QString title;
     QString text;

@@ -319,6 +319,7 @@ TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {
     QStringList infoLines;
     ui_.DialogSteps.push_back([&](QDialog& dialog) {
         infoTitle = dialog.windowTitle();
+        dialog.grab().save("/tmp/zel-isp-e2e-isp-information.png");
         if (auto* info = dialog.findChild<QListWidget*>("Info"))
             for (int i = 0; i < info->count(); ++i)
                 infoLines << info->item(i)->text();
@@ -338,6 +339,7 @@ TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {
     QString setupTitle;
     ui_.DialogSteps.push_back([&](QDialog& dialog) {
         setupTitle = dialog.windowTitle();
+        dialog.grab().save("/tmp/zel-isp-e2e-setup.png");
         QTest::mouseClick(dialog.findChild<QPushButton*>("Button2"), Qt::LeftButton);
     });
     QTest::mouseClick(setup, Qt::LeftButton);
@@ -433,6 +435,7 @@ TEST_F(WindowEndToEnd, SerialLinkViewersFromTheTopAndTheInformationDialog) {
     QString text;
     ui_.DialogSteps.push_back([&](QDialog& dialog) {
         title = dialog.windowTitle();
+        dialog.grab().save("/tmp/zel-isp-e2e-information.png");
         if (auto* memo = dialog.findChild<QPlainTextEdit*>("Memo1"))
             text = memo->toPlainText();
         QTest::mouseClick(dialog.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);

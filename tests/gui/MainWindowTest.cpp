@@ -216,6 +216,19 @@ TEST_F(Window, ShortcutsRunTheirActionsOnce) {
     EXPECT_EQ(runs, 1); // the update rule is asked before a shortcut runs
 }
 
+TEST_F(Window, ConsoleSwitchShortcutsAlsoAnswerCtrlShift) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    int runs = 0;
+    TAction& program = main_->ActionList1["ProgramFlash"]; // Ctrl+Alt+F6
+    program.OnExecute = [&] { ++runs; };
+    program.OnUpdate = [](TAction& a) { a.Enabled = true; };
+    main_->UpdateActions();
+    QTest::keyClick(window_.get(), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window_.get(), Qt::Key_F6, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(Window, CtrlAAsksToCancelTheRunningOperation) {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));

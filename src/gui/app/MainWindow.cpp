@@ -311,8 +311,15 @@ void MainWindow::BuildShortcuts() {
     // One window shortcut per action; the update rule decides when it runs.
     for (std::size_t i = 0; i < main_.ActionList1.Count(); ++i) {
         TAction& action = main_.ActionList1.At(i);
-        if (!action.ShortCut.empty())
-            add(action.ShortCut, [this, &action] { main_.UserExecute(action); });
+        if (action.ShortCut.empty())
+            continue;
+        add(action.ShortCut, [this, &action] { main_.UserExecute(action); });
+        // Ctrl+Alt+F1..F12 switch the virtual console on Linux and never reach the window,
+        // so those commands also answer Ctrl+Shift with the same function key.
+        const std::string vtPrefix = "Ctrl+Alt+F";
+        if (action.ShortCut.starts_with(vtPrefix))
+            add("Ctrl+Shift+F" + action.ShortCut.substr(vtPrefix.size()),
+                [this, &action] { main_.UserExecute(action); });
     }
     // Entries without an action that have a shortcut of their own (Help Topics).
     std::function<void(std::vector<TMenuItem>&)> walk = [&](std::vector<TMenuItem>& items) {

@@ -43,6 +43,12 @@ void SelectItem(TRadioGroup& group, int index) {
     group.ItemIndex = index >= 0 && index < static_cast<int>(group.Items.size()) ? index : -1;
 }
 
+void ShowProgrammedBox(TCheckBox& box, std::string_view map, std::string_view value, char letter) {
+    box.Enabled = box.Visible = HasLetter(map, letter);
+    if (box.Visible)
+        box.Checked = IsZero(map, value, letter);
+}
+
 int FindItem(const TCheckListBox& list, std::string_view caption) {
     const auto same = [caption](const std::string& item) {
         return std::equal(item.begin(), item.end(), caption.begin(), caption.end(),

@@ -45,6 +45,19 @@ std::vector<std::string> SplitLines(std::string_view text);
 void SelectItem(TComboBox& combo, int index);
 void SelectItem(TRadioGroup& group, int index);
 
+// A fuse bit as the value of a control: programmed (0) while the box is checked, or while
+// the group's choice is other than its first.
+inline char ProgrammedIfChecked(const TCheckBox& box) {
+    return box.Checked ? '0' : '1';
+}
+inline char ProgrammedIfNotFirst(const TRadioGroup& group) {
+    return group.ItemIndex != 0 ? '0' : '1';
+}
+
+// A box that shows whether letter's bit is programmed: shown and enabled only while map
+// holds the letter, and then checked for a 0.
+void ShowProgrammedBox(TCheckBox& box, std::string_view map, std::string_view value, char letter);
+
 // Index of the item with this caption in a check list, or -1.
 int FindItem(const TCheckListBox& list, std::string_view caption);
 bool IsChecked(const TCheckListBox& list, int index);

@@ -1,7 +1,6 @@
 #include "fuses/atmega128.h"
 
-#include "devices/DeviceObj.h"
-#include "fuses/ClockBits.h"
+#include "fuses/BootBits.h"
 #include "ui/UIService.h"
 
 namespace zel {
@@ -104,21 +103,15 @@ std::unique_ptr<TBaseFuseForm> Tatmega128f::CreateSame(TFuseFrameEnv env) const 
 }
 
 void Tatmega128f::SetBootSizeHelp(std::string_view text) {
-    if (!text.empty())
-        BootSize.SetItems(SplitLines(text));
-    Changed();
+    ShowHelpLines(BootSize, text);
 }
 
 void Tatmega128f::SetClockHelp(std::string_view text) {
-    if (!text.empty())
-        ClockSource.SetItems(SplitLines(text));
-    Changed();
+    ShowHelpLines(ClockSource, text);
 }
 
 void Tatmega128f::SetBodLevelHelp(std::string_view text) {
-    if (!text.empty())
-        BODdetlevel.SetItems(SplitLines(text));
-    Changed();
+    ShowHelpLines(BODdetlevel, text);
 }
 
 void Tatmega128f::CheckOption(char letter, std::string_view map, std::string_view value) {
@@ -145,8 +138,7 @@ void Tatmega128f::ShowFuses(std::string_view map, std::string_view value) {
     if (HasLetter(map, 'P')) {
         BootSize.Visible = true;
         Label7.Visible = true;
-        const int s = (IsOne(map, value, 'P') ? 2 : 0) + (IsOne(map, value, 'O') ? 1 : 0);
-        SelectItem(BootSize, 3 - s);
+        bootbits::ShowBootSize(BootSize, map, value);
     }
     for (const auto& option : OptionLabels) {
         if (option.Letter == 'e' || option.Letter == 'f')
@@ -258,10 +250,8 @@ std::string Tatmega128f::BuildFuses(std::string_view map, bool ask) {
                 ch = ResetVector.ItemIndex == 1 ? '0' : '1';
                 break;
             case 'O':
-                ch = BootSize.ItemIndex == 0 || BootSize.ItemIndex == 2 ? '1' : '0';
-                break;
             case 'P':
-                ch = BootSize.ItemIndex == 0 || BootSize.ItemIndex == 1 ? '1' : '0';
+                bootbits::BuildBootSize(BootSize, ch);
                 break;
             case 'R':
                 ch = SutList.Checked[0] ? '0' : '1';
@@ -307,10 +297,7 @@ std::string Tatmega128f::PreviewHighFuses() {
 
 void Tatmega128f::ClockSourceChange() {
     // The clock source list is the only way to change CKSEL; its boxes are disabled.
-    const auto value =
-        clockbits::WithClockSource(CKSEL, ClockSource, [this] { return GetLowFuses(); });
-    if (value)
-        SetLowFuses(std::string(LowMap), ByteToBits(*value));
+    ApplyClockSource(CKSEL, ClockSource);
 }
 
 void Tatmega128f::SetLockBits(std::string_view map, std::string_view value) {
@@ -323,13 +310,8 @@ void Tatmega128f::SetLockBits(std::string_view map, std::string_view value) {
         SelectItem(LB, kLbItem[p]);
     }
     const auto bootLock = [&](char low, char high, TComboBox& selector, TLabel& label) {
-        if (!HasLetter(map, low) || !HasLetter(map, high))
-            return;
-        selector.Visible = true;
-        label.Visible = true;
-        const int q = (IsOne(map, value, low) ? 1 : 0) + (IsOne(map, value, high) ? 2 : 0);
-        static constexpr int kBootItem[] = {2, 3, 1, 0};
-        SelectItem(selector, kBootItem[q]);
+        if (bootbits::ShowBootLock(selector, map, value, low, high))
+            selector.Visible = label.Visible = true;
     };
     bootLock('V', 'W', BootBlockB0, Label6);
     bootLock('X', 'Y', BootBlockB1, Label10);
@@ -337,18 +319,7 @@ void Tatmega128f::SetLockBits(std::string_view map, std::string_view value) {
 }
 
 std::uint8_t Tatmega128f::GetLockBits() {
-    // Fixed positions: LB1 bit 0, LB2 bit 1, BLB01 bit 2, BLB02 bit 3, BLB11 bit 4, BLB12 bit 5.
-    unsigned value = 0xFF;
-    if (LB.ItemIndex == 1)
-        value = 0xFE;
-    else if (LB.ItemIndex == 2)
-        value = 0xFC;
-    static constexpr unsigned kBootClear[] = {0x0, 0x1, 0x3, 0x2};
-    if (BootBlockB0.ItemIndex > 0)
-        value &= ~(kBootClear[BootBlockB0.ItemIndex] << 2);
-    if (BootBlockB1.ItemIndex > 0)
-        value &= ~(kBootClear[BootBlockB1.ItemIndex] << 4);
-    return static_cast<std::uint8_t>(value);
+    return bootbits::LockByte(LB.ItemIndex, BootBlockB0.ItemIndex, BootBlockB1.ItemIndex);
 }
 
 } // namespace zel

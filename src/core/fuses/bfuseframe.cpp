@@ -1,6 +1,7 @@
 #include "fuses/bfuseframe.h"
 
 #include "devices/DeviceObj.h"
+#include "fuses/ClockBits.h"
 
 namespace zel {
 
@@ -137,6 +138,19 @@ void TBaseFuseForm::UpdateValueLabels() {
     show(ExtValueLab, !ExtMap.empty(), ExtValueName(),
          [this] { return BitsToByte(PreviewExtFuses()); });
     show(LockValueLab, !LockMap.empty(), "Lock Bits", [this] { return PreviewLockBits(); });
+}
+
+void TBaseFuseForm::ShowHelpLines(TComboBox& combo, std::string_view text) {
+    if (!text.empty())
+        combo.SetItems(SplitLines(text));
+    Changed();
+}
+
+void TBaseFuseForm::ApplyClockSource(const TCheckListBox& cksel, const TComboBox& clockSource) {
+    const auto value =
+        clockbits::WithClockSource(cksel, clockSource, [this] { return GetLowFuses(); });
+    if (value)
+        SetLowFuses(std::string(LowMap), ByteToBits(*value));
 }
 
 void TBaseFuseForm::RequireMapAndValue(std::string_view unit, std::string_view map,

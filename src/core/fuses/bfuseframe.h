@@ -105,6 +105,12 @@ protected:
 
     void UpdateValueLabels();
 
+    // A help text's lines become combo's items (an empty text keeps them); then Changed.
+    void ShowHelpLines(TComboBox& combo, std::string_view text);
+    // The clock source handler of a frame with a CKSEL list: the low byte with the chosen
+    // line number in its CKSEL bits is shown again; a line that does not fit changes nothing.
+    void ApplyClockSource(const TCheckListBox& cksel, const TComboBox& clockSource);
+
     // User input on a control of these only changes its own state: its handler repaints.
     void Bind(TComboBox& combo);
     void Bind(TRadioGroup& group);

@@ -1,6 +1,6 @@
 #include "fuses/mega83163.h"
 
-#include "devices/DeviceObj.h"
+#include "fuses/BootBits.h"
 #include "fuses/ClockBits.h"
 
 namespace zel {
@@ -9,13 +9,6 @@ using namespace fusebits;
 
 namespace {
 constexpr std::string_view kUnit = "fuses/mega83163";
-
-char ProgrammedIfNotFirst(const TRadioGroup& group) {
-    return group.ItemIndex != 0 ? '0' : '1';
-}
-char ProgrammedIfChecked(const TCheckBox& box) {
-    return box.Checked ? '0' : '1';
-}
 } // namespace
 
 Tfmega83163::Tfmega83163(TFuseFrameEnv env) : TBaseFuseForm(std::move(env)) {
@@ -41,24 +34,18 @@ std::unique_ptr<TBaseFuseForm> Tfmega83163::CreateSame(TFuseFrameEnv env) const 
 }
 
 void Tfmega83163::SetBootSizeHelp(std::string_view text) {
-    if (!text.empty())
-        BootSize.SetItems(SplitLines(text));
-    Changed();
+    ShowHelpLines(BootSize, text);
 }
 
 void Tfmega83163::SetClockHelp(std::string_view text) {
-    if (!text.empty())
-        ClockSource.SetItems(SplitLines(text));
-    Changed();
+    ShowHelpLines(ClockSource, text);
 }
 
 void Tfmega83163::SetLowFuses(std::string_view map, std::string_view value) {
     RequireMapAndValue(kUnit, map, value);
     LowMap = std::string(map);
-    SPIEN.Enabled = SPIEN.Visible = HasLetter(map, 'K');
     // "Serial Programming Enabled" is checked while SPIEN is programmed (0).
-    if (SPIEN.Enabled)
-        SPIEN.Checked = IsZero(map, value, 'K');
+    ShowProgrammedBox(SPIEN, map, value, 'K');
     const int c = clockbits::ShowCksel(CKSEL, map, value);
     if (HasLetter(map, 'O')) {
         Label7.Visible = BootSize.Visible = true;
@@ -85,19 +72,13 @@ void Tfmega83163::SetLowFuses(std::string_view map, std::string_view value) {
 void Tfmega83163::SetExtFuses(std::string_view map, std::string_view value) {
     RequireMapAndValue(kUnit, map, value);
     ExtMap = std::string(map);
-    const auto showBox = [&](TCheckBox& box, char letter) {
-        box.Enabled = box.Visible = HasLetter(map, letter);
-        if (box.Visible)
-            box.Checked = IsZero(map, value, letter);
-    };
-    showBox(EESAVE, 'Q');
-    showBox(JTAGEN, 'Z');
-    showBox(OCDEN, 'G');
+    ShowProgrammedBox(EESAVE, map, value, 'Q');
+    ShowProgrammedBox(JTAGEN, map, value, 'Z');
+    ShowProgrammedBox(OCDEN, map, value, 'G');
     if (HasLetter(map, 'P')) {
         BootSize.Enabled = BootSize.Visible = true;
         Label7.Enabled = Label7.Visible = true;
-        const int s = (IsOne(map, value, 'P') ? 2 : 0) + (IsOne(map, value, 'O') ? 1 : 0);
-        SelectItem(BootSize, 3 - s);
+        bootbits::ShowBootSize(BootSize, map, value);
     } else {
         BootSize.Enabled = BootSize.Visible = false;
         Label7.Enabled = Label7.Visible = false;
@@ -139,6 +120,8 @@ std::string Tfmega83163::GetExtFuses() {
     RequireMap(kUnit, ExtMap);
     std::string bits = ExtMap;
     for (char& ch : bits) {
+        if (bootbits::BuildBootSize(BootSize, ch))
+            continue;
         switch (ch) {
         case 'G':
             ch = ProgrammedIfChecked(OCDEN);
@@ -152,12 +135,6 @@ std::string Tfmega83163::GetExtFuses() {
         case 'N':
             ch = ProgrammedIfNotFirst(ResetVector);
             break;
-        case 'O':
-            ch = BootSize.ItemIndex == 0 || BootSize.ItemIndex == 2 ? '1' : '0';
-            break;
-        case 'P':
-            ch = BootSize.ItemIndex == 0 || BootSize.ItemIndex == 1 ? '1' : '0';
-            break;
         default:
             break;
         }
@@ -166,10 +143,7 @@ std::string Tfmega83163::GetExtFuses() {
 }
 
 void Tfmega83163::ClockSourceChange() {
-    const auto value =
-        clockbits::WithClockSource(CKSEL, ClockSource, [this] { return GetLowFuses(); });
-    if (value)
-        SetLowFuses(std::string(LowMap), ByteToBits(*value));
+    ApplyClockSource(CKSEL, ClockSource);
 }
 
 void Tfmega83163::SetLockBits(std::string_view map, std::string_view value) {
@@ -178,30 +152,14 @@ void Tfmega83163::SetLockBits(std::string_view map, std::string_view value) {
     if (p != 1) // LB1 unprogrammed with LB2 programmed is no mode: keep the selection
         SelectItem(SecuritySelector, p == 0 ? 2 : p == 2 ? 1 : 0);
     // A boot-lock selector is set only from a map that holds both of its bits.
-    const auto bootLock = [&](char low, char high, TComboBox& selector) {
-        if (!HasLetter(map, low) || !HasLetter(map, high))
-            return;
-        const int q = (IsOne(map, value, low) ? 1 : 0) + (IsOne(map, value, high) ? 2 : 0);
-        static constexpr int kBootItem[] = {2, 3, 1, 0};
-        SelectItem(selector, kBootItem[q]);
-    };
-    bootLock('V', 'W', BootBLockB0);
-    bootLock('X', 'Y', BootBlockB1);
+    bootbits::ShowBootLock(BootBLockB0, map, value, 'V', 'W');
+    bootbits::ShowBootLock(BootBlockB1, map, value, 'X', 'Y');
     Changed();
 }
 
 std::uint8_t Tfmega83163::GetLockBits() {
-    unsigned value = 0xFF;
-    if (SecuritySelector.ItemIndex == 1)
-        value = 0xFE;
-    else if (SecuritySelector.ItemIndex == 2)
-        value = 0xFC;
-    static constexpr unsigned kBootClear[] = {0x0, 0x1, 0x3, 0x2};
-    if (BootBLockB0.ItemIndex > 0)
-        value &= ~(kBootClear[BootBLockB0.ItemIndex] << 2);
-    if (BootBlockB1.ItemIndex > 0)
-        value &= ~(kBootClear[BootBlockB1.ItemIndex] << 4);
-    return static_cast<std::uint8_t>(value);
+    return bootbits::LockByte(SecuritySelector.ItemIndex, BootBLockB0.ItemIndex,
+                              BootBlockB1.ItemIndex);
 }
 
 } // namespace zel

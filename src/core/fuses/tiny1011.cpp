@@ -1,6 +1,5 @@
 #include "fuses/tiny1011.h"
 
-#include "devices/DeviceObj.h"
 #include "fuses/ClockBits.h"
 
 namespace zel {
@@ -35,9 +34,7 @@ std::unique_ptr<TBaseFuseForm> Tftiny1011::CreateSame(TFuseFrameEnv env) const {
 }
 
 void Tftiny1011::SetClockHelp(std::string_view text) {
-    if (!text.empty())
-        ClockSource.SetItems(SplitLines(text));
-    Changed();
+    ShowHelpLines(ClockSource, text);
 }
 
 void Tftiny1011::SetLowFuses(std::string_view map, std::string_view value) {
@@ -55,9 +52,7 @@ void Tftiny1011::SetLowFuses(std::string_view map, std::string_view value) {
         SelectItem(BrownOut, IsOne(map, value, 'H') ? 0 : 1);
         SelectItem(BodLevel, IsOne(map, value, 'I') ? 0 : 1);
     }
-    SPIEN.Enabled = SPIEN.Visible = HasLetter(map, 'K');
-    if (SPIEN.Enabled)
-        SPIEN.Checked = IsZero(map, value, 'K');
+    ShowProgrammedBox(SPIEN, map, value, 'K');
     const int c = clockbits::ShowCksel(CKSEL, map, value);
     if (HasLetter(map, 'E')) {
         StartUp.Enabled = true;
@@ -80,30 +75,27 @@ void Tftiny1011::SetLowFuses(std::string_view map, std::string_view value) {
 std::string Tftiny1011::GetLowFuses() {
     RequireMap(kUnit, LowMap);
     std::string bits = LowMap;
-    const auto programmedIfNotFirst = [](const TRadioGroup& group) {
-        return group.ItemIndex != 0 ? '0' : '1';
-    };
     for (char& ch : bits) {
         if (clockbits::BuildCksel(CKSEL, ch))
             continue;
         switch (ch) {
         case 'D':
-            ch = programmedIfNotFirst(ResetDisable);
+            ch = ProgrammedIfNotFirst(ResetDisable);
             break;
         case 'E':
-            ch = programmedIfNotFirst(StartUp);
+            ch = ProgrammedIfNotFirst(StartUp);
             break;
         case 'H':
-            ch = programmedIfNotFirst(BrownOut);
+            ch = ProgrammedIfNotFirst(BrownOut);
             break;
         case 'I':
-            ch = programmedIfNotFirst(BodLevel);
+            ch = ProgrammedIfNotFirst(BodLevel);
             break;
         case 'J':
-            ch = programmedIfNotFirst(INtCap);
+            ch = ProgrammedIfNotFirst(INtCap);
             break;
         case 'K':
-            ch = SPIEN.Checked ? '0' : '1';
+            ch = ProgrammedIfChecked(SPIEN);
             break;
         default:
             break;
@@ -113,10 +105,7 @@ std::string Tftiny1011::GetLowFuses() {
 }
 
 void Tftiny1011::ClockSourceChange() {
-    const auto value =
-        clockbits::WithClockSource(CKSEL, ClockSource, [this] { return GetLowFuses(); });
-    if (value)
-        SetLowFuses(std::string(LowMap), ByteToBits(*value));
+    ApplyClockSource(CKSEL, ClockSource);
 }
 
 Tftiny2::Tftiny2(TFuseFrameEnv env) : Tftiny1011(std::move(env)) {

@@ -41,13 +41,13 @@ std::string Tf8535tiny22::GetLowFuses() {
     for (char& ch : bits) {
         switch (ch) {
         case 'K':
-            ch = SPIEN.Checked ? '0' : '1';
+            ch = ProgrammedIfChecked(SPIEN);
             break;
         case 'L':
-            ch = RCEN.ItemIndex != 0 ? '0' : '1';
+            ch = ProgrammedIfNotFirst(RCEN);
             break;
         case 'M':
-            ch = FSTRT.ItemIndex != 0 ? '0' : '1';
+            ch = ProgrammedIfNotFirst(FSTRT);
             break;
         default:
             break;

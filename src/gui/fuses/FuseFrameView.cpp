@@ -74,6 +74,12 @@ QWidget* TFuseFrameView::MakeValueRow() {
     return row;
 }
 
+QListWidget* TFuseFrameView::MakeCkselList(TCheckListBox& cksel, QWidget* parent) {
+    QListWidget* list = widgets_.CheckList(cksel, "CKSEL", 4, parent);
+    list->setFixedHeight(TFuseWidgets::ListHeight(list, 1));
+    return list;
+}
+
 namespace {
 
 class TBaseFuseFormView : public TFuseFrameView {

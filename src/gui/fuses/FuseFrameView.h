@@ -30,6 +30,8 @@ protected:
     QWidget* MakeLockRow();
     // Each fuse byte's value (and the lock byte's) in hex.
     QWidget* MakeValueRow();
+    // The CKSEL bits of a clock source group, in one row of four.
+    QListWidget* MakeCkselList(TCheckListBox& cksel, QWidget* parent);
 
 private:
     TBaseFuseForm* frame_;

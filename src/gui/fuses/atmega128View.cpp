@@ -61,9 +61,7 @@ public:
         clockLayout->addWidget(w.Label(f.Label13, "Label13", clock));
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
         clockLayout->addWidget(w.Label(f.Label3, "Label3", clock));
-        QListWidget* cksel = w.CheckList(f.CKSEL, "CKSEL", 4, clock);
-        cksel->setFixedHeight(TFuseWidgets::ListHeight(cksel, 1));
-        clockLayout->addWidget(cksel);
+        clockLayout->addWidget(MakeCkselList(f.CKSEL, clock));
         right->addWidget(clock);
         for (auto [label, name] :
              {std::pair{&f.Label12, "Label12"}, std::pair{&f.Label9, "Label9"}}) {

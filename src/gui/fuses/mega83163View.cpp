@@ -49,9 +49,7 @@ public:
         clockLayout->addWidget(w.Label(f.Label13, "Label13", clock));
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
         clockLayout->addWidget(w.Label(f.Label2, "Label2", clock));
-        QListWidget* cksel = w.CheckList(f.CKSEL, "CKSEL", 4, clock);
-        cksel->setFixedHeight(TFuseWidgets::ListHeight(cksel, 1));
-        clockLayout->addWidget(cksel);
+        clockLayout->addWidget(MakeCkselList(f.CKSEL, clock));
         clockLayout->addStretch(1);
         columns->addWidget(clock, 1);
         layout->addLayout(columns, 1);

@@ -31,9 +31,7 @@ public:
         QGroupBox* clock = w.GroupBox(f.GroupBox1, "GroupBox1", this);
         auto* clockLayout = new QVBoxLayout(clock);
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
-        QListWidget* cksel = w.CheckList(f.CKSEL, "CKSEL", 4, clock);
-        cksel->setFixedHeight(TFuseWidgets::ListHeight(cksel, 1));
-        clockLayout->addWidget(cksel);
+        clockLayout->addWidget(MakeCkselList(f.CKSEL, clock));
         clockLayout->addStretch(1);
         columns->addWidget(clock, 1);
         layout->addLayout(columns, 1);

@@ -53,6 +53,60 @@ TSetupChoice readChoice(const Tftolvane& dialog) {
             dialog.GetPartialWrite()};
 }
 
+// Takes over the confirmed dialog's choices, stores them and opens the link afresh with them.
+// The reset delay field is shown and editable on both links, so the serial link takes it too
+// rather than dropping it.
+void takeChoice(TSmartParallel& driver, const Tftolvane& dialog) {
+    const TSetupChoice choice = readChoice(dialog);
+    driver.PortIndex = choice.Port;
+    SckSpeed = choice.Speed;
+    driver.EepromTime = choice.EepromTime;
+    driver.FlashTime = choice.FlashTime;
+    ResetDelay = choice.ResetDelay;
+    PartialWrite = choice.PartialWrite;
+    driver.SaveSettings();
+    driver.Disconnect();
+    driver.Connect();
+}
+
+// How far the information probe got: a link error means the programmer did not answer,
+// a missing target still lets the programmer's own details be read.
+enum class TProbe { Answered, TargetMissing, NoAnswer };
+
+TProbe probeTarget(TSmartParallel& driver) {
+    try {
+        driver.EnsureTarget();
+    } catch (const ETargetNotFound&) {
+        return TProbe::TargetMissing;
+    } catch (const EISPException&) {
+        return TProbe::NoAnswer;
+    }
+    return TProbe::Answered;
+}
+
+// The programmer's identification and versions, as the information texts show them.
+struct TBoardVersions {
+    std::string Id;
+    std::string Hardware; // major.minor
+    std::string Firmware; // high.LOW in hex
+};
+
+TBoardVersions readVersions(TSmartParallel& driver) {
+    TBoardVersions versions;
+    driver.QueryText('S', 9, versions.Id);
+    driver.SendCommand('v');
+    const std::uint8_t major = driver.ReceiveByte();
+    const std::uint8_t minor = driver.ReceiveByte();
+    driver.ReceiveByte();
+    versions.Hardware = std::to_string(major) + "." + std::to_string(minor);
+    driver.SendCommand('V');
+    const std::uint8_t high = driver.ReceiveByte();
+    const std::uint8_t low = driver.ReceiveByte();
+    driver.ReceiveByte();
+    versions.Firmware = std::to_string(high) + "." + hex(low, 2);
+    return versions;
+}
+
 } // namespace
 
 void TSmartParallel::ShowSetup() {
@@ -63,16 +117,7 @@ void TSmartParallel::ShowSetup() {
         dialog.AddPort("LPT" + std::to_string(n));
     if (!dialog.Execute(PortIndex, SckSpeed, PartialWrite, ResetDelay))
         throw EAbort();
-    const TSetupChoice choice = readChoice(dialog);
-    PortIndex = choice.Port;
-    SckSpeed = choice.Speed;
-    EepromTime = choice.EepromTime;
-    FlashTime = choice.FlashTime;
-    ResetDelay = choice.ResetDelay;
-    PartialWrite = choice.PartialWrite;
-    SaveSettings();
-    Disconnect();
-    Connect();
+    takeChoice(*this, dialog);
 }
 
 void TSmartSerial::ShowSetup() {
@@ -84,18 +129,7 @@ void TSmartSerial::ShowSetup() {
         dialog.AddPort(entry.Name, entry.Path);
     if (!dialog.Execute(PortIndex, SckSpeed, PartialWrite, ResetDelay))
         return;
-    const TSetupChoice choice = readChoice(dialog);
-    PortIndex = choice.Port;
-    SckSpeed = choice.Speed;
-    EepromTime = choice.EepromTime;
-    FlashTime = choice.FlashTime;
-    PartialWrite = choice.PartialWrite;
-    // The field is shown and editable here too, so its value is taken like on the parallel
-    // link rather than dropped.
-    ResetDelay = choice.ResetDelay;
-    SaveSettings();
-    Disconnect();
-    Connect();
+    takeChoice(*this, dialog);
 }
 
 void TSmartParallel::ShowInformation(const std::string& softwareVersion) {
@@ -112,33 +146,17 @@ void TSmartParallel::ShowInformation(const std::string& softwareVersion) {
     dialog.AddInfo("Printer Port: LPT" + std::to_string(PortIndex + 1) +
                    " Port Address:" + hex(base, 3));
     dialog.AddInfo(kit.IsOpen() ? "Printer Port Driver: OK" : "Printer Port Driver: Unavailable");
-    bool answered = true;
-    bool targetMissing = false;
-    try {
-        EnsureTarget();
-    } catch (const ETargetNotFound&) {
-        targetMissing = true;
-    } catch (const EISPException&) {
+    const TProbe probe = probeTarget(*this);
+    if (probe == TProbe::NoAnswer)
         dialog.AddInfo("*Communications to Programmer Failed");
-        answered = false;
-    }
     dialog.AddInfo("======== General Information =======");
-    if (answered) {
-        std::string id;
-        QueryText('S', 9, id);
-        dialog.AddInfo("Programmer ID: " + id);
-        SendCommand('v');
-        const std::uint8_t major = ReceiveByte();
-        const std::uint8_t minor = ReceiveByte();
-        ReceiveByte();
-        dialog.AddInfo("Hardware Version: " + std::to_string(major) + "." + std::to_string(minor));
-        SendCommand('V');
-        const std::uint8_t high = ReceiveByte();
-        const std::uint8_t low = ReceiveByte();
-        ReceiveByte();
-        dialog.FirmRev.Caption = std::to_string(high) + "." + hex(low, 2);
+    if (probe != TProbe::NoAnswer) {
+        const TBoardVersions versions = readVersions(*this);
+        dialog.AddInfo("Programmer ID: " + versions.Id);
+        dialog.AddInfo("Hardware Version: " + versions.Hardware);
+        dialog.FirmRev.Caption = versions.Firmware;
         dialog.AddInfo("Device Selected: " + (Device ? Device->Name : std::string()));
-        if (targetMissing) {
+        if (probe == TProbe::TargetMissing) {
             dialog.AddInfo("*Target device not responding");
         } else {
             std::string signature;
@@ -164,35 +182,19 @@ std::vector<std::string> TSmartSerial::InformationLines() {
                                            : "*Driver Status: Not Connected");
     lines.push_back("Max Read Timeout: " + std::to_string(ReadTimeout));
     lines.push_back("Max Write Timeout: " + std::to_string(WriteTimeout));
-    bool answered = true;
-    bool targetMissing = false;
-    try {
-        EnsureTarget();
-    } catch (const ETargetNotFound&) {
-        targetMissing = true;
-    } catch (const EISPException&) {
+    const TProbe probe = probeTarget(*this);
+    if (probe == TProbe::NoAnswer)
         lines.push_back("*Communications to Programmer Failed");
-        answered = false;
-    }
     lines.push_back("======== General Information =======");
-    if (!answered)
+    if (probe == TProbe::NoAnswer)
         return lines;
-    std::string id;
-    QueryText('S', 9, id);
-    lines.push_back("Programmer ID: " + id);
-    SendCommand('v');
-    const std::uint8_t major = ReceiveByte();
-    const std::uint8_t minor = ReceiveByte();
-    ReceiveByte();
-    lines.push_back("Hardware Version: " + std::to_string(major) + "." + std::to_string(minor));
-    SendCommand('V');
-    const std::uint8_t high = ReceiveByte();
-    const std::uint8_t low = ReceiveByte();
-    ReceiveByte();
-    lines.push_back("Firmware Version: " + std::to_string(high) + "." + hex(low, 2));
+    const TBoardVersions versions = readVersions(*this);
+    lines.push_back("Programmer ID: " + versions.Id);
+    lines.push_back("Hardware Version: " + versions.Hardware);
+    lines.push_back("Firmware Version: " + versions.Firmware);
     lines.push_back("======== Device Information =======");
     lines.push_back("Device Selected: " + (Device ? Device->Name : std::string()));
-    if (targetMissing) {
+    if (probe == TProbe::TargetMissing) {
         lines.push_back("*Target device not responding");
         return lines;
     }

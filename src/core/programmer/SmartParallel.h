@@ -106,6 +106,9 @@ protected:
     }
     bool LinkInterrupted = false;
 
+    // The request of a block read: checks that the block fits in buffer at offset, then
+    // sends `command`, count lo, count hi.
+    void RequestBlock(std::span<std::uint8_t> buffer, std::uint8_t command, int count, int offset);
     // One byte of a raw 4-byte ISP instruction: 'I', the byte, the byte shifted back.
     std::uint8_t IspTransfer(std::uint8_t value);
     // The wrong-programmer warning box, then the failure it leads to.

@@ -150,13 +150,18 @@ void TSmartParallel::QueryText(std::uint8_t command, int count, std::string& tex
     ReadAck();
 }
 
-void TSmartParallel::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t command, int count,
-                               int offset) {
+void TSmartParallel::RequestBlock(std::span<std::uint8_t> buffer, std::uint8_t command, int count,
+                                  int offset) {
     if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > buffer.size())
         throw Exception("Internal error: block read beyond its buffer");
     SendCommand(command);
     SendByte(static_cast<std::uint8_t>(count & 0xFF));
     SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
+}
+
+void TSmartParallel::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t command, int count,
+                               int offset) {
+    RequestBlock(buffer, command, count, offset);
     for (int i = 0; i < count; ++i)
         buffer[std::size_t(offset + i)] = ReceiveByte();
     ReadAck();

@@ -139,11 +139,7 @@ bool TSmartSerial::WaitReady() {
 
 void TSmartSerial::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t command, int count,
                              int offset) {
-    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > buffer.size())
-        throw Exception("Internal error: block read beyond its buffer");
-    SendCommand(command);
-    SendByte(static_cast<std::uint8_t>(count & 0xFF));
-    SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
+    RequestBlock(buffer, command, count, offset);
 
     // The request must be on the wire before the answer can come.
     const std::int64_t sent = Clock().PerformanceCounter();

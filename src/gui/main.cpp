@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,8 +100,17 @@ int main(int argc, char** argv) {
     zel::gui::RegisterWindowDialogs(ui);
     // Before the window: settings file, hardware types, links, catalogue, TMain and its
     // commands.
-    zel::session::TSession session(std::move(options), ui, zel::platform::ProgramFolder(),
-                                   ZEL_VERSION);
+    std::unique_ptr<zel::session::TSession> created;
+    try {
+        created = std::make_unique<zel::session::TSession>(
+            std::move(options), ui, zel::platform::ProgramFolder(), ZEL_VERSION);
+    } catch (const zel::session::EUsageError& e) {
+        // An unknown device, hardware or simulator word: the same answer as the command line's.
+        std::fprintf(stderr, "zel-isp: %s\nUsage: zel-isp [options]\n%s", e.what(),
+                     zel::session::SessionOptionsHelp().c_str());
+        return 2;
+    }
+    zel::session::TSession& session = *created;
     zel::TMain& main = session.Main();
 
     zel::gui::MainWindow window(main);

@@ -14,10 +14,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>

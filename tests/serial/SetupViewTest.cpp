@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "SerialFixture.h"
+#include "common/QtApplicationEnvironment.h"
 #include "gui/app/QtUIService.h"
 #include "gui/programmer/ProgrammerViews.h"
 #include "programmer/StatusForm.h"
@@ -22,21 +23,8 @@ namespace zel {
 namespace {
 
 // One QApplication for the whole program, gone before the program's statics are.
-class QtApplicationEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_serial_gui";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-const auto* const environment = testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+const auto* const environment =
+    testing::AddGlobalTestEnvironment(new test::TQtApplicationEnvironment("test_serial_gui"));
 
 class SetupViewTest : public SimSerialTest {
 protected:

@@ -1,5 +1,7 @@
 #include "controls/hexview2.h"
 
+#include "buffers/TextLines.h"
+
 #include <algorithm>
 
 namespace zel {
@@ -9,26 +11,13 @@ namespace {
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
 std::string Hex(std::uint64_t value, int digits) {
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i) {
-        text[static_cast<std::size_t>(i)] = HexDigits[value & 0x0F];
-        value >>= 4;
-    }
+    std::string text;
+    AppendHex(text, value, digits);
     return text;
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::uint8_t PairValue(const std::string& digits) {
-    return static_cast<std::uint8_t>(HexDigitValue(digits[0]) * 16 + HexDigitValue(digits[1]));
+    return static_cast<std::uint8_t>(HexDigit(digits[0]) * 16 + HexDigit(digits[1]));
 }
 
 } // namespace
@@ -273,7 +262,7 @@ void THexWindow::KeyPress(std::uint8_t code) {
         Repaint();
         return;
     }
-    const int digit = HexDigitValue(static_cast<char>(code));
+    const int digit = HexDigit(static_cast<char>(code));
     if (digit < 0)
         return;
     const char upper = HexDigits[digit];

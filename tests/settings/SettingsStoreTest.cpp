@@ -1,4 +1,5 @@
 // The in-memory rules of the store: case, store tags, order, value conversion.
+#include "StoreEntries.h"
 #include "settings/ISPSettings.h"
 #include "settings/MemoryRegistry.h"
 #include "settings/Registry.h"
@@ -10,17 +11,7 @@
 
 using namespace zel;
 
-namespace {
-
-std::vector<std::string> Describe(const TISPSettings& s) {
-    std::vector<std::string> out;
-    for (const auto& e : s.Entries())
-        out.push_back(e.Section + "/" + e.Ident + ":" + std::to_string(e.Store) + "=" +
-                      e.Value.AsString());
-    return out;
-}
-
-} // namespace
+using test::Describe;
 
 TEST(SettingsStore, GetIgnoresCaseButPutDoesNotAndTheFirstEntryWins) {
     TISPSettings s;

@@ -2,6 +2,7 @@
 // the in-memory registry.
 #include "TempFolder.h"
 
+#include "StoreEntries.h"
 #include "platform/RegistryFile.h"
 #include "settings/ISPSettings.h"
 #include "settings/IniFile.h"
@@ -100,13 +101,7 @@ void PrintTo(const TBackendKind& kind, std::ostream* os) {
     *os << kind.name;
 }
 
-std::vector<std::string> Describe(const TISPSettings& s) {
-    std::vector<std::string> out;
-    for (const auto& e : s.Entries())
-        out.push_back(e.Section + "/" + e.Ident + ":" + std::to_string(e.Store) + "=" +
-                      e.Value.AsString());
-    return out;
-}
+using test::Describe;
 
 class StoreContract : public ::testing::TestWithParam<TBackendKind> {
 protected:

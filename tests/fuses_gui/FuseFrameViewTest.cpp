@@ -4,6 +4,7 @@
 #include "gui/fuses/FuseFrameView.h"
 #include "devices/DeviceObj.h"
 #include "fuses/FuseFrameFactory.h"
+#include "fuses/FuseTestSupport.h"
 #include "fuses/atmega128.h"
 #include "fuses/mega103.h"
 #include "fuses/mega83163.h"
@@ -35,12 +36,7 @@ QApplication& App() {
     return app;
 }
 
-const TDevice& Device(const std::string& name) {
-    for (int i = 0; i < DeviceCatalogue().DeviceCount(); ++i)
-        if (DeviceCatalogue().DeviceAt(i).Name == name)
-            return DeviceCatalogue().DeviceAt(i);
-    throw std::out_of_range(name);
-}
+using fusetest::Device;
 
 // A device's frame and its view inside a holder widget, as the main window has them.
 struct TShownFrame {

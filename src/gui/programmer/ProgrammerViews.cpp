@@ -66,6 +66,32 @@ void showEdit(HexEditView* widget, const THexEditControl& field) {
     widget->ShowModel();
 }
 
+// A press of button by the user: its handler runs while the button is enabled.
+void pressButton(TButton& button, const char* sender) {
+    UserEntry(
+        [&button] {
+            if (button.Enabled && button.OnClick)
+                button.OnClick();
+        },
+        sender);
+}
+
+// An item of combo chosen by the user.
+void chooseItem(TComboBox& combo, int index) {
+    combo.ItemIndex = index;
+    if (combo.OnChange)
+        combo.OnChange();
+}
+
+// Shows the dialog until it closes; closed without a result from the model, it is cancelled.
+TModalResult runModal(QDialog& dialog, TFormModel& model, const std::function<void()>& sync) {
+    sync();
+    dialog.exec();
+    if (model.ModalResult == TModalResult::mrNone)
+        model.ModalResult = TModalResult::mrCancel;
+    return model.ModalResult;
+}
+
 TModalResult RunSetup(TFormModel& form, QWidget* parent) {
     auto& model = static_cast<Tftolvane&>(form);
     QDialog dialog(parent);
@@ -158,30 +184,14 @@ TModalResult RunSetup(TFormModel& form, QWidget* parent) {
         sync();
     };
     auto click = [&](TButton& button, const char* sender) {
-        forward(
-            [&button] {
-                if (button.Enabled && button.OnClick)
-                    button.OnClick();
-            },
-            sender);
+        pressButton(button, sender);
+        sync();
     };
     QObject::connect(ports, &QComboBox::activated, &dialog, [&](int index) {
-        forward(
-            [&] {
-                model.PortSelector.ItemIndex = index;
-                if (model.PortSelector.OnChange)
-                    model.PortSelector.OnChange();
-            },
-            "PortSelector");
+        forward([&] { chooseItem(model.PortSelector, index); }, "PortSelector");
     });
     QObject::connect(speeds, &QComboBox::activated, &dialog, [&](int index) {
-        forward(
-            [&] {
-                model.scksel.ItemIndex = index;
-                if (model.scksel.OnChange)
-                    model.scksel.OnChange();
-            },
-            "scksel");
+        forward([&] { chooseItem(model.scksel, index); }, "scksel");
     });
     QObject::connect(partial, &QCheckBox::clicked, &dialog, [&](bool checked) {
         forward(
@@ -210,11 +220,7 @@ TModalResult RunSetup(TFormModel& form, QWidget* parent) {
             click(model.Button2, "Button2");
     });
 
-    sync();
-    dialog.exec();
-    if (model.ModalResult == TModalResult::mrNone)
-        model.ModalResult = TModalResult::mrCancel;
-    return model.ModalResult;
+    return runModal(dialog, model, sync);
 }
 
 TModalResult RunStatus(TFormModel& form, QWidget* parent) {
@@ -267,12 +273,7 @@ TModalResult RunStatus(TFormModel& form, QWidget* parent) {
             dialog.done(static_cast<int>(model.ModalResult));
     };
     auto click = [&](TButton& button, const char* sender) {
-        UserEntry(
-            [&button] {
-                if (button.Enabled && button.OnClick)
-                    button.OnClick();
-            },
-            sender);
+        pressButton(button, sender);
         sync();
     };
     QObject::connect(copy, &QPushButton::clicked, &dialog,
@@ -284,11 +285,7 @@ TModalResult RunStatus(TFormModel& form, QWidget* parent) {
             click(model.CloseButton, "CloseButton");
     });
 
-    sync();
-    dialog.exec();
-    if (model.ModalResult == TModalResult::mrNone)
-        model.ModalResult = TModalResult::mrCancel;
-    return model.ModalResult;
+    return runModal(dialog, model, sync);
 }
 
 } // namespace

@@ -14,16 +14,6 @@ bool IsFlash(TMemoryKind memory) {
 }
 
 // Entries of File, Save for the binary saves, after a separator.
-struct TBinarySave {
-    const char* Name;
-    const char* Caption;
-    const char* Hint;
-};
-constexpr TBinarySave BinarySaves[] = {
-    {"SaveFlashBinary", "Flash as &Binary...", "Save the Flash buffer as a binary image"},
-    {"SaveEEPROMBinary", "EEPROM as B&inary...", "Save the EEPROM buffer as a binary image"},
-};
-
 // The action names this class serves.
 constexpr const char* Served[] = {"LoadFlash",  "LoadEEPROM", "ReloadFlash",     "ReloadEEPROM",
                                   "SaveFlash",  "SaveEEPROM", "SaveFlashBinary", "SaveEEPROMBinary",
@@ -52,25 +42,7 @@ TFileMenuCommands::~TFileMenuCommands() {
 
 // ---- wiring
 
-void TFileMenuCommands::AddBinarySaves() {
-    TActionList& actions = main_.ActionList1;
-    for (const TBinarySave& save : BinarySaves)
-        if (!actions.Find(save.Name))
-            actions.Add(save.Name, save.Caption, save.Hint);
-    TMenuItem* saveMenu = main_.MainMenu1.Find("Save1");
-    if (!saveMenu || saveMenu->Find(std::string(BinarySaves[0].Name) + "1"))
-        return;
-    saveMenu->Items.push_back(TMenuItem::Line());
-    for (const TBinarySave& save : BinarySaves) {
-        TMenuItem entry;
-        entry.Name = std::string(save.Name) + "1";
-        entry.Action = &actions[save.Name];
-        saveMenu->Items.push_back(std::move(entry));
-    }
-}
-
 void TFileMenuCommands::Attach() {
-    AddBinarySaves();
     auto wire = [this](const char* name, std::function<void()> execute,
                        std::function<void(TAction&)> update) {
         TAction& action = main_.ActionList1[name];

@@ -50,9 +50,7 @@ public:
     TFileMenuCommands(const TFileMenuCommands&) = delete;
     TFileMenuCommands& operator=(const TFileMenuCommands&) = delete;
 
-    // Sets and clears the handlers of the actions this class serves. Attach adds the binary
-    // saves (actions SaveFlashBinary, SaveEEPROMBinary and their entries under File, Save)
-    // when the window has none; a window built before must build its menus again.
+    // Sets and clears the handlers of the actions this class serves.
     void Attach();
     void Detach();
 
@@ -93,7 +91,6 @@ private:
     void Close(const TFileCommandResult& result);
     void ResetViewer(TMemoryKind memory);
     void RepaintViewer(TMemoryKind memory);
-    void AddBinarySaves();
 
     TMain& main_;
     TFileCommandsConfig config_;

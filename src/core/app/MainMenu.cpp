@@ -50,6 +50,8 @@ void TMain::BuildActions() {
     a.Add("LoadEEPROM", "&EEPROM...", "Load a file into the EEPROM buffer", "Ctrl+Alt+O");
     a.Add("SaveFlash", "&Flash...", "Save the Flash buffer to a file");
     a.Add("SaveEEPROM", "&EEPROM...", "Save the EEPROM buffer to a file");
+    a.Add("SaveFlashBinary", "Flash as &Binary...", "Save the Flash buffer as a binary image");
+    a.Add("SaveEEPROMBinary", "EEPROM as B&inary...", "Save the EEPROM buffer as a binary image");
     a.Add("ReloadFlash", "&Flash", "Reload the Flash buffer's file", "Ctrl+R");
     a.Add("ReloadEEPROM", "&EEPROM", "Reload the EEPROM buffer's file", "Ctrl+Alt+R");
     a.Add("ClearFlash", "&Clear Buffer", "Fill the Flash buffer with FFh");
@@ -165,7 +167,9 @@ void TMain::BuildMenus() {
     MainMenu1.Items = {
         SubMenu("File1", "&File",
                 {SubMenu("Load1", "&Load", {Entry(a["LoadFlash"]), Entry(a["LoadEEPROM"])}),
-                 SubMenu("Save1", "&Save", {Entry(a["SaveFlash"]), Entry(a["SaveEEPROM"])}),
+                 SubMenu("Save1", "&Save",
+                         {Entry(a["SaveFlash"]), Entry(a["SaveEEPROM"]), TMenuItem::Line(),
+                          Entry(a["SaveFlashBinary"]), Entry(a["SaveEEPROMBinary"])}),
                  SubMenu("Reload1", "&Reload", {Entry(a["ReloadFlash"]), Entry(a["ReloadEEPROM"])}),
                  TMenuItem::Line(), Item("ImportOldProjects1", "Import old QUORIX projects"),
                  Entry(a["LoadWorkSpace"]), Entry(a["SaveWorkspace"]), TMenuItem::Line(),

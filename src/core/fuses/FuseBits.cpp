@@ -49,6 +49,16 @@ void ShowProgrammedBox(TCheckBox& box, std::string_view map, std::string_view va
         box.Checked = IsZero(map, value, letter);
 }
 
+void ShowBrownOut(TRadioGroup& brownOut, TRadioGroup& bodLevel, std::string_view map,
+                  std::string_view value) {
+    const bool present = HasLetter(map, 'H');
+    brownOut.Enabled = bodLevel.Enabled = present;
+    if (present) {
+        SelectItem(brownOut, IsOne(map, value, 'H') ? 0 : 1);
+        SelectItem(bodLevel, IsOne(map, value, 'I') ? 0 : 1);
+    }
+}
+
 int FindItem(const TCheckListBox& list, std::string_view caption) {
     const auto same = [caption](const std::string& item) {
         return std::equal(item.begin(), item.end(), caption.begin(), caption.end(),

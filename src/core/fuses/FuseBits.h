@@ -58,6 +58,11 @@ inline char ProgrammedIfNotFirst(const TRadioGroup& group) {
 // holds the letter, and then checked for a 0.
 void ShowProgrammedBox(TCheckBox& box, std::string_view map, std::string_view value, char letter);
 
+// The brown-out detector's two groups: enabled only while map holds BODEN (H), and then set
+// from BODEN and BODLEVEL (I), the first item for an unprogrammed bit.
+void ShowBrownOut(TRadioGroup& brownOut, TRadioGroup& bodLevel, std::string_view map,
+                  std::string_view value);
+
 // Index of the item with this caption in a check list, or -1.
 int FindItem(const TCheckListBox& list, std::string_view caption);
 bool IsChecked(const TCheckListBox& list, int index);

@@ -53,12 +53,7 @@ void Tfmega83163::SetLowFuses(std::string_view map, std::string_view value) {
         ResetVector.Enabled = false;
         Label7.Visible = BootSize.Visible = false;
     }
-    const bool brownOut = HasLetter(map, 'H');
-    BrownOut.Enabled = BodLevel.Enabled = brownOut;
-    if (brownOut) {
-        SelectItem(BrownOut, IsOne(map, value, 'H') ? 0 : 1);
-        SelectItem(BodLevel, IsOne(map, value, 'I') ? 0 : 1);
-    }
+    ShowBrownOut(BrownOut, BodLevel, map, value);
     if (HasLetter(map, 'N')) {
         ResetVector.Enabled = true;
         SelectItem(ResetVector, IsOne(map, value, 'N') ? 0 : 1);

@@ -45,13 +45,7 @@ void Tftiny1011::SetLowFuses(std::string_view map, std::string_view value) {
         SelectItem(ResetDisable, IsOne(map, value, 'D') ? 0 : 1);
     else
         ResetDisable.Enabled = false;
-    const bool brownOut = HasLetter(map, 'H');
-    BrownOut.Enabled = brownOut;
-    BodLevel.Enabled = brownOut;
-    if (brownOut) {
-        SelectItem(BrownOut, IsOne(map, value, 'H') ? 0 : 1);
-        SelectItem(BodLevel, IsOne(map, value, 'I') ? 0 : 1);
-    }
+    ShowBrownOut(BrownOut, BodLevel, map, value);
     ShowProgrammedBox(SPIEN, map, value, 'K');
     const int c = clockbits::ShowCksel(CKSEL, map, value);
     if (HasLetter(map, 'E')) {

@@ -173,6 +173,8 @@ void TSession::InstallLinks() {
     }
     sim::TSimBoard* board = serialBoard_.get();
     const std::string name = ComPortDeviceName(SimulatedBoardPort(ComHardwareName));
+    // So the setup dialog lists the board's port.
+    SetComPortPin(SimulatedBoardPort(ComHardwareName), "simulated board");
     SetSerialPortFactory([board, name]() -> std::unique_ptr<ISerialPort> {
         auto serial = std::make_unique<sim::TSimSerialPort>(*board, name);
         serial->SetBoardPortName(name);

@@ -117,7 +117,8 @@ TSessionOptions ParseSessionOptions(std::span<const std::string> args) {
 }
 
 std::string SessionOptionsHelp() {
-    return "  PROJECT=FILE        load this project file once the programmer is set up\n"
+    return "  PROJECT=FILE        a project file for the start-up (loading projects is not\n"
+           "                      available in this version: the start-up fails)\n"
            "  --hardware NAME     start with this programmer hardware (letter case ignored):\n"
            "                      \"AVR ZEL ISP (LPT)\" or \"AVR ZEL ISP (COM)\"\n"
            "  --device NAME       start with this target device (see --list-devices)\n"

@@ -72,11 +72,14 @@ std::string WriteAtmelGeneric16(const THexList& buffer) {
         std::uint8_t high = at(2 * w + 1);
         if (low == EmptyValue && high == EmptyValue)
             continue;
-        AppendHex(out, w, 6);
-        out.push_back(':');
-        AppendHex(out, high, 2);
-        AppendHex(out, low, 2);
-        out += CRLF;
+        char line[13];
+        char* p = PutHex(line, w, 6);
+        *p++ = ':';
+        p = PutHexByte(p, high);
+        p = PutHexByte(p, low);
+        *p++ = '\r';
+        *p++ = '\n';
+        out.append(line, p);
     }
     return out;
 }
@@ -91,10 +94,13 @@ std::string WriteAtmelGeneric8(const THexList& buffer) {
     for (std::uint32_t a = 0; a < used; ++a) {
         if (values[a] == EmptyValue)
             continue;
-        AppendHex(out, a, 4);
-        out.push_back(':');
-        AppendHex(out, values[a], 2);
-        out += CRLF;
+        char line[9];
+        char* p = PutHex(line, a, 4);
+        *p++ = ':';
+        p = PutHexByte(p, values[a]);
+        *p++ = '\r';
+        *p++ = '\n';
+        out.append(line, p);
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #include "buffers/FileCommands.h"
 
-#include <filesystem>
+#include <optional>
 
 #include "buffers/FileFormats.h"
 
@@ -28,17 +28,15 @@ std::string_view OpenFailedMessage(TMemoryKind memory) {
 constexpr std::string_view kBinaryLoaded = "File Load: File loaded (as a Binary file)";
 constexpr std::string_view kBinaryTooLarge = "File Load - Warning: file larger than device";
 
-// The binary part of Load and Reload.
-TFileCommandResult LoadAsBinary(TMemoryKind memory, const std::string& path, THexList& buffer) {
-    switch (TFileLoader::LoadBinaryFile(path, buffer)) {
-    case LoadOK:
+// The binary part of Load and Reload, on the file's bytes already read.
+TFileCommandResult LoadAsBinary(const std::string& path, std::string_view content,
+                                THexList& buffer) {
+    if (TFileLoader::LoadBinaryText(content, buffer) == LoadOK) {
+        buffer.FileName = path;
         return Done(std::string(kBinaryLoaded), true);
-    case LoadFailed:
-        buffer.MarkAllFailed();
-        return Failed(std::string(kBinaryTooLarge), false);
-    default:
-        return Failed(std::string(OpenFailedMessage(memory)), false);
     }
+    buffer.MarkAllFailed();
+    return Failed(std::string(kBinaryTooLarge), false);
 }
 
 std::string SaveFailedMessage(TMemoryKind memory, const std::string& path, int result) {
@@ -58,50 +56,43 @@ TFileCommandResult SaveResult(TMemoryKind memory, const std::string& path, int r
 } // namespace
 
 TFileCommandResult LoadMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // The file is read once: detection and loading walk the same lines.
+    std::optional<TFileText> file = TFileLoader::ReadFileText(path);
+    if (!file)
         return Failed(std::string(OpenFailedMessage(memory)), false);
-    FileTypeCode code = TFileLoader::DetectFileType(path);
-    if (code == ftFileNotFound)
-        return Failed(std::string(OpenFailedMessage(memory)), false);
+    FileTypeCode code = TFileLoader::DetectFileType(file->Lines());
     if (code <= 0)
-        return LoadAsBinary(memory, path, buffer);
-    switch (TFileLoader::LoadFile(path, buffer)) {
-    case LoadOK:
+        return LoadAsBinary(path, file->Text(), buffer);
+    buffer.FileName = path;
+    if (TFileLoader::LoadLines(file->Lines(), code, buffer) == LoadOK)
         return Done(
             (IsFlash(memory) ? "Flash File Load: File loaded (" : "EEPROM File Load: loaded (") +
                 TFileLoader::FileTypeName(code) + ")",
             true);
-    case LoadFailed:
-        buffer.MarkAllFailed();
-        return Failed(IsFlash(memory)
-                          ? "Flash File Load - Warning: bad data or file larger than device"
-                          : "EEPROM File Load: Failed bad data or file larger than device",
-                      true);
-    default: // gone or unreadable between detection and reading
-        return Failed(std::string(OpenFailedMessage(memory)), false);
-    }
+    buffer.MarkAllFailed();
+    return Failed(IsFlash(memory) ? "Flash File Load - Warning: bad data or file larger than device"
+                                  : "EEPROM File Load: Failed bad data or file larger than device",
+                  true);
 }
 
 TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer) {
     // Detection and reading use the same file, so a file that is no longer text is read as
     // the binary image it now is, never as an empty text load.
     const std::string path = buffer.FileName;
-    FileTypeCode code = TFileLoader::DetectFileType(path);
-    if (code <= 0)
-        return LoadAsBinary(memory, path, buffer);
-    switch (TFileLoader::LoadFile(path, buffer)) {
-    case LoadOK:
-        return Done(IsFlash(memory) ? "Flash: File Reloaded" : "EEPROM: File Reloaded", false);
-    case LoadFailed:
-        buffer.MarkAllFailed();
-        return Failed(IsFlash(memory)
-                          ? "Flash: File Reloaded - Warning: Bad data or file larger than device "
-                          : "EEPROM: File Reloaded - Warning: Bad data or file larger than device ",
-                      false);
-    default:
+    std::optional<TFileText> file = TFileLoader::ReadFileText(path);
+    if (!file)
         return Failed(std::string(OpenFailedMessage(memory)), false);
-    }
+    FileTypeCode code = TFileLoader::DetectFileType(file->Lines());
+    if (code <= 0)
+        return LoadAsBinary(path, file->Text(), buffer);
+    buffer.FileName = path;
+    if (TFileLoader::LoadLines(file->Lines(), code, buffer) == LoadOK)
+        return Done(IsFlash(memory) ? "Flash: File Reloaded" : "EEPROM: File Reloaded", false);
+    buffer.MarkAllFailed();
+    return Failed(IsFlash(memory)
+                      ? "Flash: File Reloaded - Warning: Bad data or file larger than device "
+                      : "EEPROM: File Reloaded - Warning: Bad data or file larger than device ",
+                  false);
 }
 
 TFileCommandResult SaveMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer,

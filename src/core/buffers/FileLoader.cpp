@@ -1,8 +1,7 @@
 #include "buffers/FileLoader.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <vector>
 
 #include "buffers/FileFormats.h"
@@ -13,32 +12,51 @@ namespace zel {
 
 namespace {
 
-// The whole file, or nothing when the path names no regular file that can be read.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+struct TFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
+
+// The file's bytes in one read, without filling the buffer first; false when the path names
+// no regular file that can be read.
+bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return std::nullopt;
-    in.seekg(0, std::ios::beg);
-    std::string content(static_cast<std::size_t>(size), '\0');
-    if (size > 0 && !in.read(content.data(), size))
-        return std::nullopt;
-    return content;
+        return false;
+    TFileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return false;
+    std::uintmax_t length = std::filesystem::file_size(path, ec);
+    if (ec)
+        return false;
+    // One read straight into the buffer: the stream's own buffer would only copy.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    size = static_cast<std::size_t>(length);
+    bytes = std::make_unique_for_overwrite<char[]>(size);
+    return size == 0 || std::fread(bytes.get(), 1, size, file.get()) == size;
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
+    TFileHandle file(std::fopen(path.c_str(), "wb"));
+    if (!file)
         return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    return !out.fail();
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    bool written = content.empty() ||
+                   std::fwrite(content.data(), 1, content.size(), file.get()) == content.size();
+    return std::fclose(file.release()) == 0 && written;
+}
+
+// The records of lines detected as code, into a cleared buffer.
+int ReadDetected(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer) {
+    const TFileFormat* format = FindFileFormat(code);
+    if (format == nullptr || format->Read == nullptr)
+        return LoadOK;
+    try {
+        format->Read(lines, code, buffer);
+    } catch (const EISPException&) {
+        return LoadFailed;
+    }
+    return LoadOK;
 }
 
 } // namespace
@@ -54,14 +72,36 @@ void StoreByte(THexList& buffer, std::uint64_t address, std::uint8_t value) {
     buffer.SetValue(static_cast<std::uint32_t>(address), value);
 }
 
+void StoreHexBytes(THexList& buffer, std::uint64_t address, std::string_view text, std::size_t pos,
+                   std::size_t count) {
+    auto values = buffer.Values();
+    if (address <= values.size() && count <= values.size() - address) {
+        std::uint8_t* out = values.data() + address;
+        const char* digits = text.data() + pos;
+        for (std::size_t i = 0; i < count; ++i, digits += 2)
+            out[i] = static_cast<std::uint8_t>((hexdetail::DigitValue(digits[0]) << 4) |
+                                               hexdetail::DigitValue(digits[1]));
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        StoreByte(buffer, address + i, HexByteAt(text, pos + 2 * i));
+}
+
 } // namespace codecs
 
+std::optional<TFileText> TFileLoader::ReadFileText(const std::string& path) {
+    TFileText file;
+    if (!ReadWholeFile(path, file.bytes_, file.size_))
+        return std::nullopt;
+    file.lines_ = SplitLines(file.Text());
+    return file;
+}
+
 FileTypeCode TFileLoader::DetectFileType(const std::string& path) {
-    std::optional<std::string> content = ReadWholeFile(path);
-    if (!content)
+    std::optional<TFileText> file = ReadFileText(path);
+    if (!file)
         return ftFileNotFound;
-    std::vector<std::string_view> lines = SplitLines(*content);
-    return DetectFileType(lines);
+    return DetectFileType(file->Lines());
 }
 
 FileTypeCode TFileLoader::DetectFileType(std::span<const std::string> lines) {
@@ -92,26 +132,22 @@ std::string TFileLoader::FileTypeName(FileTypeCode code) {
 }
 
 int TFileLoader::LoadFile(const std::string& path, THexList& buffer, FileTypeCode) {
-    std::optional<std::string> content = ReadWholeFile(path);
-    if (!content)
+    std::optional<TFileText> file = ReadFileText(path);
+    if (!file)
         return LoadCannotOpen;
     buffer.FileName = path;
-    return LoadText(*content, buffer);
+    return LoadLines(file->Lines(), DetectFileType(file->Lines()), buffer);
 }
 
 int TFileLoader::LoadText(std::string_view text, THexList& buffer) {
-    buffer.Clear();
     std::vector<std::string_view> lines = SplitLines(text);
-    FileTypeCode code = DetectFileType(lines);
-    const TFileFormat* format = FindFileFormat(code);
-    if (format == nullptr || format->Read == nullptr)
-        return LoadOK;
-    try {
-        format->Read(lines, code, buffer);
-    } catch (const EISPException&) {
-        return LoadFailed;
-    }
-    return LoadOK;
+    return LoadLines(lines, DetectFileType(lines), buffer);
+}
+
+int TFileLoader::LoadLines(std::span<const std::string_view> lines, FileTypeCode code,
+                           THexList& buffer) {
+    buffer.Clear();
+    return ReadDetected(lines, code, buffer);
 }
 
 int TFileLoader::LoadBinaryFile(const std::string& path, THexList& buffer) {
@@ -122,21 +158,28 @@ int TFileLoader::LoadBinaryFile(const std::string& path, THexList& buffer) {
     std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!ec && size > buffer.Size())
         return LoadFailed;
-    std::optional<std::string> content = ReadWholeFile(path);
-    if (!content)
+    std::unique_ptr<char[]> bytes;
+    std::size_t length = 0;
+    if (!ReadWholeFile(path, bytes, length))
         return LoadCannotOpen;
-    if (content->size() > buffer.Size())
+    int result = LoadBinaryText({bytes.get(), length}, buffer);
+    if (result == LoadOK)
+        buffer.FileName = path;
+    return result;
+}
+
+int TFileLoader::LoadBinaryText(std::string_view content, THexList& buffer) {
+    if (content.size() > buffer.Size())
         return LoadFailed;
-    buffer.FileName = path;
     buffer.Clear();
     auto values = buffer.Values();
     // A file of nothing but hexadecimal digits is bare hexadecimal text, two digits a byte.
-    if (AllHexDigits(*content)) {
-        for (std::size_t k = 0; k < content->size() / 2; ++k)
-            values[k] = HexByteAt(*content, 2 * k);
+    if (AllHexDigits(content)) {
+        for (std::size_t k = 0; k < content.size() / 2; ++k)
+            values[k] = HexByteAt(content, 2 * k);
     } else {
-        for (std::size_t k = 0; k < content->size(); ++k)
-            values[k] = static_cast<std::uint8_t>((*content)[k]);
+        for (std::size_t k = 0; k < content.size(); ++k)
+            values[k] = static_cast<std::uint8_t>(content[k]);
     }
     return LoadOK;
 }

@@ -2,9 +2,13 @@
 // Program files: format detection, the readers that fill a memory image, and the writers.
 // TFileLoader has no instances; every format is one row of FileFormats() (FileFormats.h).
 
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/isperrors.h"
 #include "buffers/HexList.h"
@@ -54,6 +58,20 @@ public:
     using EFileLoader::EFileLoader;
 };
 
+// A program file read into memory once and split into its lines, so that detection and
+// loading walk the same lines. Moving it keeps the lines valid.
+class TFileText {
+public:
+    std::string_view Text() const { return {bytes_.get(), size_}; }
+    std::span<const std::string_view> Lines() const { return lines_; }
+
+private:
+    friend class TFileLoader;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::vector<std::string_view> lines_;
+};
+
 class TFileLoader {
 public:
     TFileLoader() = delete;
@@ -80,9 +98,19 @@ public:
     // Same, on a file already in memory (no FileName change).
     static int LoadText(std::string_view text, THexList& buffer);
 
+    // The whole file and its lines, or nothing when the path names no regular file that can
+    // be read.
+    static std::optional<TFileText> ReadFileText(const std::string& path);
+    // Clears buffer and reads lines that detection gave code for (no FileName change); codes
+    // of no text format read nothing. LoadFailed as LoadFile.
+    static int LoadLines(std::span<const std::string_view> lines, FileTypeCode code,
+                         THexList& buffer);
+
     // Raw image (or bare hexadecimal text) from byte 0. LoadFailed when the file is larger
     // than the buffer, LoadCannotOpen when it cannot be read; both leave the buffer untouched.
     static int LoadBinaryFile(const std::string& path, THexList& buffer);
+    // Same, on a file already in memory (no FileName change).
+    static int LoadBinaryText(std::string_view content, THexList& buffer);
 
     // Writes the used part of buffer in the format of code (1..10; other codes write an
     // empty file). FileName is not changed.

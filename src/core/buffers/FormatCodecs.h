@@ -45,17 +45,32 @@ template <class Visit> void ForEachDataLine(const THexList& buffer, Visit&& visi
     auto values = buffer.Values();
     std::uint64_t size = values.size();
     for (std::uint64_t line = 0; line <= static_cast<std::uint64_t>(lastLineEnd); line += 16) {
-        std::uint64_t end = std::min<std::uint64_t>(line + 16, size);
-        std::uint64_t used = line;
-        for (std::uint64_t a = line; a < end; ++a)
-            if (values[a] != EmptyValue)
-                used = a + 1;
+        // From the line's end back to its last used byte: one test for a full line.
+        std::uint64_t used = std::min<std::uint64_t>(line + 16, size);
+        while (used > line && values[used - 1] == EmptyValue)
+            --used;
         if (used > line)
             visit(static_cast<std::uint32_t>(line), values.subspan(line, used - line));
     }
 }
 
+// Longest line a writer builds: a record of 16 data bytes with its widest address and its end.
+inline constexpr std::size_t MaxLineLength = 64;
+
+// Lines of the used part of buffer: how much text to reserve for lineLength characters a line.
+inline std::size_t TextEstimate(const THexList& buffer, std::size_t lineLength) {
+    std::int64_t lastLineEnd = buffer.LastUsedLineEnd();
+    std::size_t lines = lastLineEnd < 0 ? 0 : static_cast<std::size_t>(lastLineEnd / 16 + 1);
+    return lines * lineLength + 2 * MaxLineLength;
+}
+
 // A byte beyond the buffer or beyond 32 bits: the buffer's own out-of-range error.
 void StoreByte(THexList& buffer, std::uint64_t address, std::uint8_t value);
+
+// Stores count bytes written as digit pairs from text[pos] on at address and up. A run that
+// lies in the buffer is checked once; otherwise the bytes before the first one outside it
+// are stored and that one raises StoreByte's error.
+void StoreHexBytes(THexList& buffer, std::uint64_t address, std::string_view text, std::size_t pos,
+                   std::size_t count);
 
 } // namespace zel::codecs

@@ -23,9 +23,9 @@ std::string Hex8(std::uint32_t address) {
 } // namespace
 
 void THexList::SetSize(std::uint32_t n) {
-    values_.resize(n);
-    statuses_.resize(n);
-    Clear();
+    // One fill each: resizing and then clearing would write every byte twice.
+    values_.assign(n, EmptyValue);
+    statuses_.assign(n, TProgStatus(ps_normal));
 }
 
 void THexList::Clear() {

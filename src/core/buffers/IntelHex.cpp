@@ -25,16 +25,20 @@ void AppendRecord(std::string& out, std::uint8_t type, std::uint16_t offset,
                   std::span<const std::uint8_t> data) {
     auto count = static_cast<std::uint8_t>(data.size());
     std::uint8_t sum = static_cast<std::uint8_t>(count + (offset >> 8) + (offset & 0xFF) + type);
-    out.push_back(':');
-    AppendHex(out, count, 2);
-    AppendHex(out, offset, 4);
-    AppendHex(out, type, 2);
+    char line[MaxLineLength + 2 * 256];
+    char* p = line;
+    *p++ = ':';
+    p = PutHexByte(p, count);
+    p = PutHex(p, offset, 4);
+    p = PutHexByte(p, type);
     for (std::uint8_t b : data) {
-        AppendHex(out, b, 2);
+        p = PutHexByte(p, b);
         sum = static_cast<std::uint8_t>(sum + b);
     }
-    AppendHex(out, static_cast<std::uint8_t>(-sum), 2);
-    out += CRLF;
+    p = PutHexByte(p, static_cast<std::uint8_t>(-sum));
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, p);
 }
 
 void AppendExtendedLinear(std::string& out, std::uint16_t upper) {
@@ -100,13 +104,10 @@ void ReadIntel(std::span<const std::string_view> lines, FileTypeCode, THexList& 
         std::size_t count = HexByteAt(body, 0);
         std::uint64_t offset = HexValue(body, 2, 4);
         switch (HexByteAt(body, 6)) {
-        case 0x00: {
+        case 0x00:
             // Both bases add up and the offset runs on past 64 KiB within one record.
-            std::uint64_t base = linearBase * 65536 + segmentBase * 16 + offset;
-            for (std::size_t i = 0; i < count; ++i)
-                StoreByte(buffer, base + i, HexByteAt(body, 8 + 2 * i));
+            StoreHexBytes(buffer, linearBase * 65536 + segmentBase * 16 + offset, body, 8, count);
             break;
-        }
         case 0x01:
             return;
         case 0x02:
@@ -123,7 +124,7 @@ void ReadIntel(std::span<const std::string_view> lines, FileTypeCode, THexList& 
 
 std::string WriteIntel(const THexList& buffer) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 16 * 45 + 64);
+    out.reserve(TextEstimate(buffer, 45) + buffer.UsedLength() / 0x10000 * 17);
     bool extended = buffer.LastUsedLineEnd() > 0xFFFF;
     std::uint32_t upper = 0;
     if (extended)

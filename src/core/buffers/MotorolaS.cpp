@@ -39,18 +39,24 @@ void AppendRecord(std::string& out, char type, std::uint32_t address,
     std::size_t addressBytes = AddressBytes(type);
     auto count = static_cast<std::uint8_t>(data.size() + addressBytes + 1);
     std::uint8_t sum = count;
-    out.push_back('S');
-    out.push_back(type);
-    AppendHex(out, count, 2);
-    AppendHex(out, address, static_cast<int>(2 * addressBytes));
-    for (std::size_t i = 0; i < addressBytes; ++i)
-        sum = static_cast<std::uint8_t>(sum + (address >> (8 * i)));
-    for (std::uint8_t b : data) {
-        AppendHex(out, b, 2);
+    char line[MaxLineLength];
+    char* p = line;
+    *p++ = 'S';
+    *p++ = type;
+    p = PutHexByte(p, count);
+    for (std::size_t i = addressBytes; i-- > 0;) {
+        auto b = static_cast<std::uint8_t>(address >> (8 * i));
+        p = PutHexByte(p, b);
         sum = static_cast<std::uint8_t>(sum + b);
     }
-    AppendHex(out, static_cast<std::uint8_t>(~sum), 2);
-    out += CRLF;
+    for (std::uint8_t b : data) {
+        p = PutHexByte(p, b);
+        sum = static_cast<std::uint8_t>(sum + b);
+    }
+    p = PutHexByte(p, static_cast<std::uint8_t>(~sum));
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(line, p);
 }
 
 } // namespace
@@ -119,15 +125,13 @@ void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode, THexLis
             continue; // too short to hold an address: no data
         std::uint64_t address = HexValue(body, 2, 2 * addressBytes);
         std::size_t dataBytes = count - addressBytes - 1;
-        std::size_t first = 2 + 2 * addressBytes;
-        for (std::size_t i = 0; i < dataBytes; ++i)
-            StoreByte(buffer, address + i, HexByteAt(body, first + 2 * i));
+        StoreHexBytes(buffer, address, body, 2 + 2 * addressBytes, dataBytes);
     }
 }
 
 std::string WriteMotorola(const THexList& buffer) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 16 * 46 + 16);
+    out.reserve(TextEstimate(buffer, 48));
     char type = '1';
     ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         // The address width only grows: S1 up to 64 KiB, then S2, then S3 past 16 MiB.

@@ -83,33 +83,34 @@ void ReadExtendedTektronix(std::span<const std::string_view> lines, FileTypeCode
         std::size_t addressDigits = static_cast<std::size_t>(HexDigit(line[6]));
         std::uint64_t address = HexValue(line, 7, addressDigits);
         std::size_t first = 7 + addressDigits;
-        std::size_t dataBytes = (line.size() - first) / 2;
-        for (std::size_t i = 0; i < dataBytes; ++i)
-            StoreByte(buffer, address + i, HexByteAt(line, first + 2 * i));
+        StoreHexBytes(buffer, address, line, first, (line.size() - first) / 2);
     }
 }
 
 std::string WriteExtendedTektronix(const THexList& buffer) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 16 * 46 + 24);
-    std::string body;
+    out.reserve(TextEstimate(buffer, 49));
     ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         // Five address digits cover 1 MiB; wider addresses get eight.
         int addressDigits = address > 0xFFFFF ? 8 : 5;
         std::size_t length = 2 * data.size() + 6 + static_cast<std::size_t>(addressDigits);
-        body.clear();
-        AppendHex(body, static_cast<unsigned>(addressDigits), 1);
-        AppendHex(body, address, addressDigits);
+        char line[MaxLineLength];
+        // '%', length, type and checksum come first; the body after them is summed first.
+        char* body = line + 6;
+        char* p = PutHex(body, static_cast<unsigned>(addressDigits), 1);
+        p = PutHex(p, address, addressDigits);
         for (std::uint8_t b : data)
-            AppendHex(body, b, 2);
-        std::uint8_t sum =
-            static_cast<std::uint8_t>(NibbleSum(length, 2) + 6 + NibbleSum(std::string_view(body)));
-        out.push_back('%');
-        AppendHex(out, length, 2);
-        out.push_back('6');
-        AppendHex(out, sum, 2);
-        out += body;
-        out += CRLF;
+            p = PutHexByte(p, b);
+        std::uint8_t sum = static_cast<std::uint8_t>(
+            NibbleSum(length, 2) + 6 + NibbleSum(static_cast<std::uint64_t>(addressDigits), 1) +
+            NibbleSum(address, addressDigits) + NibbleSum(data));
+        line[0] = '%';
+        PutHexByte(line + 1, static_cast<std::uint8_t>(length));
+        line[3] = '6';
+        PutHexByte(line + 4, sum);
+        *p++ = '\r';
+        *p++ = '\n';
+        out.append(line, p);
     });
     out += kExtendedEnd;
     out += CRLF;
@@ -151,26 +152,29 @@ void ReadTektronix(std::span<const std::string_view> lines, FileTypeCode, THexLi
         std::size_t count = HexByteAt(line, 5);
         if (count == 0)
             return;
-        for (std::size_t i = 0; i < count; ++i)
-            StoreByte(buffer, address + i, HexByteAt(line, 9 + 2 * i));
+        StoreHexBytes(buffer, address, line, 9, count);
     }
 }
 
 std::string WriteTektronix(const THexList& buffer) {
     std::string out;
-    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 16 * 46 + 16);
+    out.reserve(TextEstimate(buffer, 47));
     ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         if (address + data.size() - 1 > 0xFFFF)
             throw EFormatRange("Tektronix records address 64 KiB only");
         auto count = static_cast<std::uint8_t>(data.size());
-        out.push_back('/');
-        AppendHex(out, address, 4);
-        AppendHex(out, count, 2);
-        AppendHex(out, static_cast<std::uint8_t>(NibbleSum(address, 4) + NibbleSum(count, 2)), 2);
+        char line[MaxLineLength];
+        char* p = line;
+        *p++ = '/';
+        p = PutHex(p, address, 4);
+        p = PutHexByte(p, count);
+        p = PutHexByte(p, static_cast<std::uint8_t>(NibbleSum(address, 4) + NibbleSum(count, 2)));
         for (std::uint8_t b : data)
-            AppendHex(out, b, 2);
-        AppendHex(out, NibbleSum(data), 2);
-        out += CRLF;
+            p = PutHexByte(p, b);
+        p = PutHexByte(p, NibbleSum(data));
+        *p++ = '\r';
+        *p++ = '\n';
+        out.append(line, p);
     });
     out += kTektronixEnd;
     out += CRLF;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,13 +120,16 @@ TModalResult RunSetup(TFormModel& form, QWidget* parent) {
     auto* timingGroup = new QGroupBox(qs(model.TimingGroup.Caption), &dialog);
     auto* timingLayout = new QVBoxLayout(timingGroup);
     timingLayout->addWidget(new QLabel(qs(model.TimingLabel.Caption), timingGroup));
-    auto* fields = new QFormLayout;
+    auto* fields = new QGridLayout;
     auto* flash = new HexEditView(model.FlashTime.Edit, timingGroup);
     flash->setObjectName("FlashTime");
     auto* eeprom = new HexEditView(model.EEPROMTime.Edit, timingGroup);
     eeprom->setObjectName("EEPROMTime");
-    fields->addRow(qs(model.FlashTimeLabel.Caption), flash);
-    fields->addRow(qs(model.EEPROMTimeLabel.Caption), eeprom);
+    fields->addWidget(new QLabel(qs(model.FlashTimeLabel.Caption), timingGroup), 0, 0);
+    fields->addWidget(flash, 0, 1);
+    fields->addWidget(new QLabel(qs(model.EEPROMTimeLabel.Caption), timingGroup), 1, 0);
+    fields->addWidget(eeprom, 1, 1);
+    fields->setColumnStretch(1, 1);
     timingLayout->addLayout(fields);
     timingLayout->addWidget(helpLabel(model.TimingHelp, timingGroup));
     layout->addWidget(timingGroup);
@@ -220,6 +224,10 @@ TModalResult RunSetup(TFormModel& form, QWidget* parent) {
             click(model.Button2, "Button2");
     });
 
+    // Room for the word-wrapped help texts at the dialog's width.
+    constexpr int SetupWidth = 520;
+    dialog.resize(SetupWidth, dialog.heightForWidth(SetupWidth));
+    dialog.setMinimumHeight(dialog.heightForWidth(SetupWidth));
     return runModal(dialog, model, sync);
 }
 

@@ -1,6 +1,8 @@
 #include "buffers/FileLoader.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -78,9 +80,16 @@ void StoreHexBytes(THexList& buffer, std::uint64_t address, std::string_view tex
     if (address <= values.size() && count <= values.size() - address) {
         std::uint8_t* out = values.data() + address;
         const char* digits = text.data() + pos;
-        for (std::size_t i = 0; i < count; ++i, digits += 2)
-            out[i] = static_cast<std::uint8_t>((hexdetail::DigitValue(digits[0]) << 4) |
-                                               hexdetail::DigitValue(digits[1]));
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 4 <= count; i += 4) {
+                std::uint32_t four = DecodeEightDigits(LoadEight(digits + 2 * i));
+                std::memcpy(out + i, &four, sizeof four);
+            }
+        }
+        for (; i < count; ++i)
+            out[i] = static_cast<std::uint8_t>((hexdetail::DigitValue(digits[2 * i]) << 4) |
+                                               hexdetail::DigitValue(digits[2 * i + 1]));
         return;
     }
     for (std::size_t i = 0; i < count; ++i)

@@ -31,10 +31,7 @@ void AppendRecord(std::string& out, std::uint8_t type, std::uint16_t offset,
     p = PutHexByte(p, count);
     p = PutHex(p, offset, 4);
     p = PutHexByte(p, type);
-    for (std::uint8_t b : data) {
-        p = PutHexByte(p, b);
-        sum = static_cast<std::uint8_t>(sum + b);
-    }
+    p = PutHexBytes(p, data, sum);
     p = PutHexByte(p, static_cast<std::uint8_t>(-sum));
     *p++ = '\r';
     *p++ = '\n';

@@ -49,10 +49,7 @@ void AppendRecord(std::string& out, char type, std::uint32_t address,
         p = PutHexByte(p, b);
         sum = static_cast<std::uint8_t>(sum + b);
     }
-    for (std::uint8_t b : data) {
-        p = PutHexByte(p, b);
-        sum = static_cast<std::uint8_t>(sum + b);
-    }
+    p = PutHexBytes(p, data, sum);
     p = PutHexByte(p, static_cast<std::uint8_t>(~sum));
     *p++ = '\r';
     *p++ = '\n';

@@ -99,8 +99,8 @@ std::string WriteExtendedTektronix(const THexList& buffer) {
         char* body = line + 6;
         char* p = PutHex(body, static_cast<unsigned>(addressDigits), 1);
         p = PutHex(p, address, addressDigits);
-        for (std::uint8_t b : data)
-            p = PutHexByte(p, b);
+        std::uint8_t byteSum = 0; // not part of these records
+        p = PutHexBytes(p, data, byteSum);
         std::uint8_t sum = static_cast<std::uint8_t>(
             NibbleSum(length, 2) + 6 + NibbleSum(static_cast<std::uint64_t>(addressDigits), 1) +
             NibbleSum(address, addressDigits) + NibbleSum(data));
@@ -169,8 +169,8 @@ std::string WriteTektronix(const THexList& buffer) {
         p = PutHex(p, address, 4);
         p = PutHexByte(p, count);
         p = PutHexByte(p, static_cast<std::uint8_t>(NibbleSum(address, 4) + NibbleSum(count, 2)));
-        for (std::uint8_t b : data)
-            p = PutHexByte(p, b);
+        std::uint8_t byteSum = 0; // not part of these records
+        p = PutHexBytes(p, data, byteSum);
         p = PutHexByte(p, NibbleSum(data));
         *p++ = '\r';
         *p++ = '\n';

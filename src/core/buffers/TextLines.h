@@ -3,10 +3,13 @@
 // The helpers work from tables: they run once per character of files of a megabyte.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zel {
@@ -61,11 +64,51 @@ constexpr int HexDigit(char c) {
     return value == hexdetail::NotHex ? -1 : value;
 }
 
+// Eight characters from p as one word, in memory order.
+inline std::uint64_t LoadEight(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The top bit of each byte of word that is no hexadecimal digit, all eight at once: a byte
+// below 80h is compared by adding a constant that carries into its top bit. A byte of 80h
+// or more marks itself (its carry may spoil the next byte's answer, not the verdict).
+constexpr std::uint64_t NonHexDigitMarks(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t tops = ones * 0x80;
+    std::uint64_t folded = word | ones * 0x20; // 'A'..'F' onto 'a'..'f'
+    std::uint64_t digit = (word + ones * (0x80 - '0')) & ~(word + ones * (0x80 - '9' - 1));
+    std::uint64_t letter = (folded + ones * (0x80 - 'a')) & ~(folded + ones * (0x80 - 'f' - 1));
+    return (word | ~(digit | letter)) & tops;
+}
+
 constexpr bool AllHexDigits(std::string_view text) {
+    if (!std::is_constant_evaluated() && text.size() >= 8) {
+        // Eight at a time; the last word overlaps the one before it.
+        const char* p = text.data();
+        const std::size_t last = text.size() - 8;
+        std::uint64_t marks = NonHexDigitMarks(LoadEight(p + last));
+        for (std::size_t i = 0; i < last; i += 8)
+            marks |= NonHexDigitMarks(LoadEight(p + i));
+        return marks == 0;
+    }
     std::uint8_t marks = 0;
     for (char c : text)
         marks |= hexdetail::DigitValue(c);
     return (marks & hexdetail::NotHex) == 0;
+}
+
+// The four bytes written as the eight hexadecimal digits in word (checked before), first
+// byte lowest, as they lie in memory on a little-endian machine.
+constexpr std::uint32_t DecodeEightDigits(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    // Letters have bit 6 set and 1..6 in their low nibble: +9 gives 10..15.
+    std::uint64_t nibbles = (word & ones * 0x0F) + ((word >> 6) & ones) * 9;
+    constexpr std::uint64_t evenBytes = 0x00FF00FF00FF00FFu;
+    std::uint64_t bytes = ((nibbles & evenBytes) << 4) | ((nibbles >> 8) & evenBytes);
+    bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFu;
+    return static_cast<std::uint32_t>(bytes | (bytes >> 16));
 }
 
 // Value of count digits at pos; the caller has checked that they exist and are hexadecimal.
@@ -95,6 +138,35 @@ inline char* PutHex(char* out, std::uint64_t value, int digits) {
     for (int i = digits - 1; i >= 0; --i, value >>= 4)
         out[i] = hexdetail::DigitPairs[2 * (value & 0x0F) + 1];
     return out + digits;
+}
+
+// Sum of the eight bytes of eight, modulo 256.
+constexpr std::uint8_t ByteSum(std::uint64_t eight) {
+    constexpr std::uint64_t evenBytes = 0x00FF00FF00FF00FFu;
+    std::uint64_t pairs = (eight & evenBytes) + ((eight >> 8) & evenBytes);
+    return static_cast<std::uint8_t>((pairs * 0x0001000100010001u) >> 48);
+}
+
+// Writes the digits of the 16 bytes at data (a full record) at out and adds the bytes to sum;
+// gives the position after them.
+inline char* PutHexSixteen(char* out, const std::uint8_t* data, std::uint8_t& sum) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, data, sizeof halves);
+    sum = static_cast<std::uint8_t>(sum + ByteSum(halves[0]) + ByteSum(halves[1]));
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(out + 2 * i, &hexdetail::DigitPairs[2 * std::size_t{data[i]}], 2);
+    return out + 32;
+}
+
+// Writes the digits of data at out and adds its bytes to sum; gives the position after them.
+inline char* PutHexBytes(char* out, std::span<const std::uint8_t> data, std::uint8_t& sum) {
+    if (data.size() == 16)
+        return PutHexSixteen(out, data.data(), sum);
+    for (std::uint8_t b : data) {
+        out = PutHexByte(out, b);
+        sum = static_cast<std::uint8_t>(sum + b);
+    }
+    return out;
 }
 
 } // namespace zel

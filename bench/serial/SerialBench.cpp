@@ -64,8 +64,7 @@ void BM_SerialProgramVerify256K(benchmark::State& state) {
         SetSerialDeviceLister({});
         ClearComPortPins();
     }
-    const double wireSeconds =
-        double(hostBytes + boardBytes) * sim::SerialByteMicroseconds / 1e6;
+    const double wireSeconds = double(hostBytes + boardBytes) * sim::SerialByteMicroseconds / 1e6;
     // Per byte sent (SckSpeed 0): 150 us; per Flash page: SckSpeed x FlashDelay ms, which at
     // speed 0 is the service's 1 us minimum.
     const double pages = double(device->FlashSize / device->PageSize);

@@ -45,8 +45,12 @@ std::int64_t TVirtualClock::PerformanceCounter() {
     return NowUs;
 }
 
-IClock& Clock() { return current ? *current : realClock(); }
+IClock& Clock() {
+    return current ? *current : realClock();
+}
 
-void SetClock(IClock* clock) { current = clock; }
+void SetClock(IClock* clock) {
+    current = clock;
+}
 
 } // namespace zel

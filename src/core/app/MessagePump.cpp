@@ -14,6 +14,8 @@ void ProcessPendingMessages() {
         pump()();
 }
 
-void SetMessagePump(std::function<void()> p) { pump() = std::move(p); }
+void SetMessagePump(std::function<void()> p) {
+    pump() = std::move(p);
+}
 
 } // namespace zel

@@ -2,8 +2,8 @@
 
 namespace zel {
 
-EISPException::EISPException(const std::string& message, bool immediateBox,
-                             std::string hintText, std::string source)
+EISPException::EISPException(const std::string& message, bool immediateBox, std::string hintText,
+                             std::string source)
     : Exception(message), Source(std::move(source)), HintText(std::move(hintText)),
       ImmediateBox(immediateBox) {
     if (immediateBox && ImmediateBoxHook())

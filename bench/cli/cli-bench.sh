@@ -8,6 +8,9 @@
 # Results go to a scratch folder and are printed; nothing is written into the tree.
 #
 #   BUILD_DIR=build-batch bench/cli/cli-bench.sh
+#
+# Instruction counts depend on the build: an optimised one (Release or RelWithDebInfo) is the
+# one to compare; a Debug build costs several times as much.
 set -eu
 cd "$(dirname "$0")/../.."
 B=${BUILD_DIR:-build}

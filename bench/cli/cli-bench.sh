@@ -9,8 +9,8 @@
 #
 #   BUILD_DIR=build-batch bench/cli/cli-bench.sh
 #
-# Instruction counts depend on the build: an optimised one (Release or RelWithDebInfo) is the
-# one to compare; a Debug build costs several times as much.
+# Instruction counts depend on the build (Release and RelWithDebInfo differ by some 15 %):
+# say which one a figure is for.
 set -eu
 cd "$(dirname "$0")/../.."
 B=${BUILD_DIR:-build}

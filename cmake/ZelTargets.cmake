@@ -10,6 +10,12 @@ function(zel_warnings target)
     if(ZEL_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
+    # GCC 12 at -O3 warns wrongly inside std::string (GCC bug 105329) and about members
+    # it cannot follow through inlined copies; keep those two visible but not fatal there.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE
+            $<$<CONFIG:Release>:-Wno-error=restrict -Wno-error=maybe-uninitialized>)
+    endif()
 endfunction()
 
 # zel_core_library(<name> SOURCES ... DEPS ...): one static library per core subsystem,

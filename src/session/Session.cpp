@@ -18,7 +18,6 @@
 #include "sim/SimSerialPort.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace zel::session {
 
@@ -65,11 +64,8 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
             return std::make_unique<platform::TPpdevLpt>();
         };
     }
+    config.Connect = !options_.Offline;
     commands_ = AttachDeviceCommands(*main_, std::move(config));
-    if (options_.Offline) {
-        main_->InitialiseProgrammer = [this] { OfflineStartUp(); };
-        main_->SaveEnvironment = [this] { OfflineSaveEnvironment(); };
-    }
 }
 
 TSession::~TSession() {
@@ -204,51 +200,4 @@ std::string TSession::SimulationText() const {
 
 // The start-up without a connection: the environment, the hardware and the device, and a
 // project named on the command line.
-void TSession::OfflineStartUp() {
-    TMain& m = *main_;
-    TStartUp& startUp = commands_->StartUp;
-    m.AppSettings->LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
-    offlineLoaded_ = true;
-    startUp.SwitchDevice(device_->Name, hardware_);
-    m.EndOp("Offline: " + device_->Name + " selected, programmer not connected", " ");
-
-    if (options_.Project.empty())
-        return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(options_.Project, ec)) {
-        m.FailOp("Project file specified in commandline not found!");
-        return;
-    }
-    if (!startUp.LoadWorkspace) {
-        m.FailOp("Project loading is not available yet!");
-        return;
-    }
-    m.StartOp("Loading Workspace");
-    startUp.LoadWorkspace(options_.Project);
-    m.WorkspaceFile = options_.Project;
-    m.CurrentProgrammer->SaveSettings();
-    m.EndOp("Workspace loaded successfully");
-}
-
-void TSession::OfflineSaveEnvironment() {
-    TMain& m = *main_;
-    if (!offlineLoaded_)
-        return;
-    TISPSettings& settings = *m.AppSettings;
-    if (m.CurrentProject && m.CurrentProject->Device())
-        settings.PutSetting("ENVIRONMENT", "LASTDEVICE", EnvironmentStore,
-                            m.CurrentProject->Device()->Name);
-    if (m.CurrentProgrammer) {
-        settings.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore,
-                            m.CurrentProgrammer->HardwareName);
-        m.CurrentProgrammer->SaveSettings();
-    }
-    settings.SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
-    commands_->StartUp.FlashViewerData = nullptr;
-    commands_->StartUp.EEPROMViewerData = nullptr;
-    m.View().ViewersChanged();
-    m.CurrentProgrammer.reset();
-    m.CurrentProject.reset();
-}
-
 } // namespace zel::session

@@ -76,8 +76,6 @@ private:
     // chosen port for the start hardware, otherwise the stored one.
     int SimulatedBoardPort(std::string_view hardware) const;
     void InstallLinks();
-    void OfflineStartUp();
-    void OfflineSaveEnvironment();
 
     TSessionOptions options_;
     platform::TRegistryFile registryFile_;
@@ -95,7 +93,6 @@ private:
     std::unique_ptr<IProcessLauncher> launcher_;
     std::unique_ptr<TMain> main_;
     std::unique_ptr<TMainCommands> commands_;
-    bool offlineLoaded_ = false;
     bool startUpFailed_ = false;
 };
 

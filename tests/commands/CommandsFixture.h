@@ -123,13 +123,15 @@ protected:
     }
 
     // Creates the window's model with the commands installed (not yet started).
-    void Create(std::vector<std::string> commandLine = {}, const TDeviceList* catalogue = nullptr) {
+    void Create(std::vector<std::string> commandLine = {}, const TDeviceList* catalogue = nullptr,
+                bool connect = true) {
         main = std::make_unique<TMain>(ui, folder.string(), "1.2.3");
         main->SetView(&window);
         TMainCommandsConfig config;
         config.CommandLine = std::move(commandLine);
         config.Launcher = &launcher;
         config.Catalogue = catalogue;
+        config.Connect = connect;
         commands = AttachDeviceCommands(*main, std::move(config));
     }
     // The window is on screen: the queued start-up message arrives.

@@ -379,6 +379,26 @@ TEST_F(StartUpTest, ShutDownWithADeadBoardStillStoresAndCloses) {
     EXPECT_EQ(main->CurrentProgrammer, nullptr);
 }
 
+TEST_F(StartUpTest, WithoutConnectingItSelectsTheDeviceAndKeepsTheStoredEcr) {
+    Board("ATmega8");
+    StoreEnvironment("ATmega2560", Lpt, "9");
+    Create({}, nullptr, /*connect=*/false);
+    Start();
+    EXPECT_EQ(LastLine(), "Offline: ATmega2560 selected, programmer not connected - 00:00");
+    EXPECT_FALSE(main->Busy);
+    EXPECT_EQ(Flash().Size(), 262144u);
+    EXPECT_TRUE(board->Log().Received.empty());
+    EXPECT_FALSE(port->IsOpen());
+
+    Choose(main->DeviceSelector, "ATmega8"); // a switch connects as always
+    main->CurrentProgrammer->EcrValue = 0x35;
+    TCloseAction action = TCloseAction::caNone;
+    main->FormClose(action);
+    EXPECT_EQ(action, TCloseAction::caFree);
+    EXPECT_EQ(Stored("LASTDEVICE"), "ATmega8");
+    EXPECT_EQ(Stored("ECRregister"), "9");
+}
+
 TEST_F(StartUpTest, ClosingBeforeTheStartUpKeepsTheStoredEnvironment) {
     StoreEnvironment("ATmega2560", Lpt, "9");
     Create();

@@ -10,6 +10,7 @@ TMainCommands::TMainCommands(TMain& main, TMainCommandsConfig config)
       Commands(main, StartUp, config.Launcher), PrintStatusD(main.UI()), main_(main) {
     Commands.MakeLptDriver = std::move(config.MakeLptDriver);
     StartUp.InformationDialog = &PrintStatusD;
+    StartUp.Connect = config.Connect;
     main.InitialiseProgrammer = [this] { StartUp.InitialiseProgrammer(); };
     main.SaveEnvironment = [this] { StartUp.SaveEnvironment(); };
     main.DeviceSelector.OnChange = [this] { StartUp.DeviceSelectorChange(); };

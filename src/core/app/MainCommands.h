@@ -34,6 +34,8 @@ struct TMainCommandsConfig {
     const TDeviceList* Catalogue = nullptr;
     // Makes the parallel-port driver kit again if it is gone after a firmware update.
     std::function<std::unique_ptr<ILptDriverKit>()> MakeLptDriver;
+    // False: select hardware and device at start-up, never connect (see TStartUp::Connect).
+    bool Connect = true;
 };
 
 class TMainCommands {

@@ -52,6 +52,13 @@ void TStartUp::InitialiseProgrammer() {
             .AsString();
 
     SwitchDevice(device, hardware);
+    if (!Connect) {
+        m.EndOp("Offline: " + m.CurrentProject->Device()->Name +
+                    " selected, programmer not connected",
+                " ");
+        CommandLineProject();
+        return;
+    }
 
     TISPProgrammer& programmer = *m.CurrentProgrammer;
     programmer.Connect();
@@ -227,7 +234,13 @@ void TStartUp::SaveEnvironment() {
     if (m.CurrentProject && m.CurrentProject->Device())
         settings.PutSetting("ENVIRONMENT", "LASTDEVICE", EnvironmentStore,
                             m.CurrentProject->Device()->Name);
-    if (TISPProgrammer* programmer = m.CurrentProgrammer.get()) {
+    TISPProgrammer* programmer = m.CurrentProgrammer.get();
+    if (programmer && !Connect) {
+        // The ECR value was never read from the port: the stored one stays.
+        settings.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore,
+                            programmer->HardwareName);
+        programmer->SaveSettings();
+    } else if (programmer) {
         settings.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore,
                             programmer->HardwareName);
         settings.PutSetting("ENVIRONMENT", "ECRregister", EnvironmentStore,

@@ -56,6 +56,10 @@ public:
     // The "Information" text dialog every new programmer is given.
     TPrintStatusD* InformationDialog = nullptr;
 
+    // False: the start-up selects hardware and device but never talks to the programmer,
+    // and the shut-down stores only what such a session knows (batch --offline).
+    bool Connect = true;
+
     const TDeviceList& Catalogue() const { return catalogue_; }
 
 private:

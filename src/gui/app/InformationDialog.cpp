@@ -1,8 +1,8 @@
 #include "gui/app/InformationDialog.h"
 
 #include "app/newdstatd.h"
+#include "gui/app/FormDialog.h"
 #include "gui/app/QtUIService.h"
-#include "gui/app/UserEntry.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -53,12 +53,7 @@ TModalResult RunInformation(TFormModel& form, QWidget* parent) {
             dialog.done(static_cast<int>(model.ModalResult));
     };
     auto forward = [&](TButton& button, const char* sender) {
-        UserEntry(
-            [&button] {
-                if (button.Enabled && button.OnClick)
-                    button.OnClick();
-            },
-            sender);
+        PressButton(button, sender);
         sync();
     };
     QObject::connect(copy, &QPushButton::clicked, &dialog,
@@ -71,11 +66,7 @@ TModalResult RunInformation(TFormModel& form, QWidget* parent) {
             forward(model.CloseButton, "CloseButton");
     });
 
-    sync();
-    dialog.exec();
-    if (model.ModalResult == TModalResult::mrNone)
-        model.ModalResult = TModalResult::mrCancel;
-    return model.ModalResult;
+    return RunModal(dialog, model, sync);
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// What every modal form's Qt view does with its model: forward a button press and run the
+// dialog until the model closes it.
+
+#include "gui/app/UserEntry.h"
+#include "ui/ControlState.h"
+#include "ui/UIService.h"
+
+#include <QDialog>
+
+#include <functional>
+
+namespace zel::gui {
+
+// A press of button by the user: its handler runs while the button is enabled.
+inline void PressButton(TButton& button, const char* sender) {
+    UserEntry(
+        [&button] {
+            if (button.Enabled && button.OnClick)
+                button.OnClick();
+        },
+        sender);
+}
+
+// Shows the dialog until it closes; closed without a result from the model, it is cancelled.
+inline TModalResult RunModal(QDialog& dialog, TFormModel& model,
+                             const std::function<void()>& sync) {
+    sync();
+    dialog.exec();
+    if (model.ModalResult == TModalResult::mrNone)
+        model.ModalResult = TModalResult::mrCancel;
+    return model.ModalResult;
+}
+
+} // namespace zel::gui

@@ -198,6 +198,4 @@ std::string TSession::SimulationText() const {
     return text;
 }
 
-// The start-up without a connection: the environment, the hardware and the device, and a
-// project named on the command line.
 } // namespace zel::session

@@ -62,9 +62,6 @@ public:
     // "Simulated board, target ATmega8, virtual time"; empty for a real session.
     std::string SimulationText() const;
 
-    // The hardware and device the start-up selects (after the options' overrides).
-    const std::string& HardwareName() const { return hardware_; }
-    const TDevice& StartDevice() const { return *device_; }
     // The simulated board of the start hardware (null for a real or offline session).
     sim::TSimBoard* Board() {
         return SameHardware(ComHardwareName) ? serialBoard_.get() : board_.get();

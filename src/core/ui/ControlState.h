@@ -55,13 +55,6 @@ struct TButton : TControl {
     std::function<void()> OnClick;
 };
 
-struct TEdit : TControl {
-    std::string Text;
-    bool ReadOnly = false;
-    int MaxLength = 0; // 0: no limit
-    std::function<void()> OnChange;
-};
-
 struct TMemo : TControl {
     std::vector<std::string> Lines;
     bool ReadOnly = false;

@@ -1,6 +1,7 @@
 #include "cli/BatchUIService.h"
 
 #include "app/newdstatd.h"
+#include "buffers/TextLines.h"
 #include "programmer/StatusForm.h"
 
 namespace zel::cli {
@@ -76,17 +77,8 @@ TModalResult TBatchUIService::ShowModal(TFormModel& form) {
     if (auto* status = dynamic_cast<TFISPStat*>(&form)) {
         // The report the dialog would copy to the clipboard, one line each.
         const std::string report = status->ReportText();
-        for (std::size_t at = 0; at < report.size();) {
-            std::size_t end = report.find_first_of("\r\n", at);
-            if (end == std::string::npos)
-                end = report.size();
-            std::fprintf(out_, "%s\n", report.substr(at, end - at).c_str());
-            at = end;
-            if (at < report.size() && report[at] == '\r')
-                ++at;
-            if (at < report.size() && report[at] == '\n')
-                ++at;
-        }
+        for (std::string_view line : SplitLines(report))
+            std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
         std::fflush(out_);
         form.ModalResult = TModalResult::mrOk;
         return form.ModalResult;

@@ -111,6 +111,8 @@ protected:
     void RequestBlock(std::span<std::uint8_t> buffer, std::uint8_t command, int count, int offset);
     // One byte of a raw 4-byte ISP instruction: 'I', the byte, the byte shifted back.
     std::uint8_t IspTransfer(std::uint8_t value);
+    // A failure of the link or of an operation, raised with this hardware's name as its source.
+    [[noreturn]] void Fail(const std::string& message) const;
     // The wrong-programmer warning box, then the failure it leads to.
     [[noreturn]] void WrongProgrammer();
     // The device's option set for this programmer type; null when none applies.

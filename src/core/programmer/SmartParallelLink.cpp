@@ -57,7 +57,7 @@ bool TSmartParallel::WaitReady() {
     const std::int64_t start = Clock().PerformanceCounter();
     for (;;) {
         if (elapsedMoreThan(start, 2))
-            throw EISPException(TimedOutMessage, false, {}, HardwareName);
+            Fail(TimedOutMessage);
         ProcessPendingMessages();
         if (kit.GetPin(ReadyPin))
             break;
@@ -67,7 +67,7 @@ bool TSmartParallel::WaitReady() {
 
 void TSmartParallel::SendByte(std::uint8_t value) {
     if (WaitReady())
-        throw EISPException(TimedOutMessage, false, {}, HardwareName);
+        Fail(TimedOutMessage);
     auto& kit = LptDriver();
     std::uint8_t echo = 0;
     for (int bit = 7; bit >= 0; --bit) {
@@ -79,18 +79,18 @@ void TSmartParallel::SendByte(std::uint8_t value) {
         int polls = 0;
         while (kit.GetPin(ReadyPin))
             if (++polls >= BitAckPolls)
-                throw EISPException(TimedOutMessage, false, {}, HardwareName);
+                Fail(TimedOutMessage);
         if (kit.GetPin(DataInPin))
             echo |= 1;
         kit.SetPin(ClockPin, false);
         const std::int64_t start = Clock().PerformanceCounter();
         while (!kit.GetPin(ReadyPin))
             if (elapsedMoreThan(start, 1))
-                throw EISPException(TimedOutMessage, false, {}, HardwareName);
+                Fail(TimedOutMessage);
     }
     // While listening the programmer shifts back a fixed pattern instead of our bits.
     if (echo != 0x2A)
-        throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        Fail(CommsFailedMessage);
 }
 
 void TSmartParallel::SendCommand(std::uint8_t value) {
@@ -99,7 +99,7 @@ void TSmartParallel::SendCommand(std::uint8_t value) {
 
 std::uint8_t TSmartParallel::ReceiveByte() {
     if (!WaitReady())
-        throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        Fail(CommsFailedMessage);
     auto& kit = LptDriver();
     std::uint8_t result = 0;
     for (int bit = 0; bit < 8; ++bit) {
@@ -107,12 +107,12 @@ std::uint8_t TSmartParallel::ReceiveByte() {
         int polls = 0;
         while (!kit.GetPin(ReadyPin))
             if (++polls >= ReadTimeout)
-                throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+                Fail(CommsFailedMessage);
         kit.SetPin(ClockPin, true);
         polls = 0;
         while (kit.GetPin(ReadyPin))
             if (++polls >= ReadTimeout)
-                throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+                Fail(CommsFailedMessage);
         if (kit.GetPin(DataInPin))
             result |= 1;
         kit.SetPin(ClockPin, false);
@@ -138,7 +138,7 @@ void TSmartParallel::ReadAck() {
             break;
         }
     }
-    throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+    Fail(CommsFailedMessage);
 }
 
 void TSmartParallel::QueryText(std::uint8_t command, int count, std::string& text) {
@@ -215,11 +215,14 @@ void TSmartParallel::ReadProgrammerId(std::string& text) {
     QueryText('S', 9, text);
 }
 
+void TSmartParallel::Fail(const std::string& message) const {
+    throw EISPException(message, false, {}, HardwareName);
+}
+
 void TSmartParallel::WrongProgrammer() {
     if (UIService)
         UIService->MessageDlg(WrongProgrammerText, TMsgDlgType::mtWarning, mbOK);
-    throw EISPException("ISP is not responding, check your communications settings", false, {},
-                        HardwareName);
+    Fail("ISP is not responding, check your communications settings");
 }
 
 bool TSmartParallel::Connect() {
@@ -284,7 +287,7 @@ void TSmartParallel::CheckFirmware() {
 
 void TSmartParallel::SendParameters(bool slow) {
     if (!Device)
-        throw EISPException("Internal error: no device selected", false, {}, HardwareName);
+        Fail("Internal error: no device selected");
     std::uint8_t mode = 0x14;
     if (Capable(dcSetupModeBit))
         mode += 1;

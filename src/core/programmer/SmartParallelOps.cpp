@@ -116,7 +116,7 @@ void TSmartParallel::ProgramFlash(THexList& image) {
             DoProgress(std::int32_t(a + FlashWriteBlock), Device->FlashSize);
         });
         if (!WaitReady())
-            throw EISPException(TimedOutMessage, false, {}, HardwareName);
+            Fail(TimedOutMessage);
         ReadAck();
         next = a + FlashWriteBlock;
     }
@@ -257,7 +257,7 @@ void TSmartParallel::ProgramEEPROM(THexList& image) {
             if (holdsData(image, std::uint32_t(a), std::uint32_t(block)))
                 ++count;
         if (count == 0)
-            throw EISPException("EEPROM buffer is empty", false, {}, HardwareName);
+            Fail("EEPROM buffer is empty");
     }
 
     EnsureTarget();

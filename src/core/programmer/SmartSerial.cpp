@@ -98,13 +98,13 @@ void TSmartSerial::Disconnect() {
 
 std::uint8_t TSmartSerial::ReceiveByte() {
     if (!Port)
-        throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        Fail(CommsFailedMessage);
     const std::int64_t start = Clock().PerformanceCounter();
     std::uint8_t byte = 0;
     for (;;) {
         const std::int64_t left = ByteTimeoutMs - elapsedMs(start);
         if (left <= 0)
-            throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+            Fail(CommsFailedMessage);
         if (Port->Read(std::span(&byte, 1), int(left)) == 1)
             return byte;
     }
@@ -112,7 +112,7 @@ std::uint8_t TSmartSerial::ReceiveByte() {
 
 void TSmartSerial::SendByte(std::uint8_t value) {
     if (!Port)
-        throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+        Fail(CommsFailedMessage);
     Port->Write(std::span(&value, 1));
     if (LinkMode == 1)
         WaitMicroseconds(std::uint32_t(SckSpeed) * 300 + 150);
@@ -124,11 +124,11 @@ void TSmartSerial::SendCommand(std::uint8_t value) {
 
 bool TSmartSerial::WaitReady() {
     if (!Port)
-        throw EISPException(TimedOutMessage, false, {}, HardwareName);
+        Fail(TimedOutMessage);
     const std::int64_t start = Clock().PerformanceCounter();
     for (int polls = 0;; ++polls) {
         if (elapsedMs(start) > ByteTimeoutMs)
-            throw EISPException(TimedOutMessage, false, {}, HardwareName);
+            Fail(TimedOutMessage);
         ProcessPendingMessages();
         if (Port->InputCount() > 0)
             return true;
@@ -145,7 +145,7 @@ void TSmartSerial::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t comman
     const std::int64_t sent = Clock().PerformanceCounter();
     for (int polls = 0; Port->OutputCount() > 0; ++polls) {
         if (elapsedMs(sent) > ByteTimeoutMs)
-            throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+            Fail(CommsFailedMessage);
         if (polls >= EagerPolls)
             Clock().Sleep(1);
     }
@@ -157,7 +157,7 @@ void TSmartSerial::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t comman
     while (have < scratch.size()) {
         const std::size_t got = Port->Read(std::span(scratch).subspan(have), int(ByteTimeoutMs));
         if (got == 0)
-            throw EISPException(CommsFailedMessage, false, {}, HardwareName);
+            Fail(CommsFailedMessage);
         have += got;
     }
     ReadAck();

@@ -1,5 +1,6 @@
 #include "session/SessionOptions.h"
 
+#include "app/StartUp.h"
 #include "settings/CaseRules.h"
 
 #include <charconv>

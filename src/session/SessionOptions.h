@@ -9,7 +9,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace zel::session {
 
@@ -33,9 +32,6 @@ struct TSessionOptions {
     // Real waits: asked for with `realtime`, and always on the pseudo-terminal.
     bool RealTime() const { return Faults.RealTime || Pty; }
 };
-
-// The keyword of the project argument, matched without regard to letter case.
-inline constexpr std::string_view ProjectKeyword = "PROJECT=";
 
 // When args[i] is one of the options above (or PROJECT=FILE), stores it, moves i past it
 // and its value and returns true; returns false for any other word. A missing or bad value

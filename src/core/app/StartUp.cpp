@@ -6,26 +6,16 @@
 #include "fuses/FuseFrameFactory.h"
 #include "programmer/HardwareRegistry.h"
 #include "programmer/ProgrammerState.h"
+#include "settings/CaseRules.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace zel {
 
 namespace {
 
-constexpr std::string_view ProjectKeyword = "PROJECT=";
 constexpr std::string_view SlowDeviceHint =
     "A slower speed has been selected because an older device was selected";
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::toupper(static_cast<unsigned char>(a)) ==
-                      std::toupper(static_cast<unsigned char>(b));
-           });
-}
 
 } // namespace
 
@@ -78,7 +68,7 @@ void TStartUp::CommandLineProject() {
         return;
     // The keyword in any letter case; the path keeps its own, since file names differ by case.
     const std::string& argument = commandLine_.front();
-    if (!StartsWithNoCase(argument, ProjectKeyword))
+    if (!SameText(std::string_view(argument).substr(0, ProjectKeyword.size()), ProjectKeyword))
         return;
     const std::string path = argument.substr(ProjectKeyword.size());
     std::error_code ec;

@@ -16,6 +16,9 @@ class TMain;
 class THexList;
 class TPrintStatusD;
 
+// The keyword of the command line's project argument, matched without regard to letter case.
+inline constexpr std::string_view ProjectKeyword = "PROJECT=";
+
 // The hint of every "ISP Initialized; Detected Device: " line.
 inline constexpr std::string_view DetectedDeviceHint =
     "If the device signatures are incorrect please check the device selected, lockbits or "

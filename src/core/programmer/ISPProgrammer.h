@@ -93,8 +93,6 @@ public:
     void SetHardwareName(std::string name) { HardwareName = std::move(name); }
     void SetSettings(TISPSettings* settings) { Settings = settings; }
     void SetOnProgress(TProgressEvent event) { OnProgress = std::move(event); }
-    void SetHasOptions(bool on) { HasOptions = on; }
-    void SetHasInformation(bool on) { HasInformation = on; }
     void SetUIService(IUIService* service) { UIService = service; }
     void SetOnStatusLine(TStatusLineEvent event) { OnStatusLine = std::move(event); }
     void SetInformationDialog(TPrintStatusD* dialog) { InformationDialog = dialog; }

@@ -29,7 +29,6 @@ constexpr int EagerPolls = 200;
 
 TSmartSerial::TSmartSerial() {
     AltEdition = true;
-    PortCreated = false;
 }
 
 TSmartSerial::~TSmartSerial() {
@@ -39,9 +38,7 @@ TSmartSerial::~TSmartSerial() {
 void TSmartSerial::CreatePort() {
     if (PortCreated)
         return;
-    HasInformation = true;
     Port = MakeSerialPort();
-    HasOptions = true;
     PortCreated = true;
 }
 
@@ -116,10 +113,6 @@ void TSmartSerial::SendByte(std::uint8_t value) {
     Port->Write(std::span(&value, 1));
     if (LinkMode == 1)
         WaitMicroseconds(std::uint32_t(SckSpeed) * 300 + 150);
-}
-
-void TSmartSerial::SendCommand(std::uint8_t value) {
-    SendByte(value);
 }
 
 bool TSmartSerial::WaitReady() {

@@ -28,7 +28,6 @@ public:
     // Writes without waiting for the byte to leave; on the serial link the board then gets
     // (SckSpeed x 300 + 150) us to digest it.
     void SendByte(std::uint8_t value) override;
-    void SendCommand(std::uint8_t value) override;
     // Waits at most 2 s, pumping messages, until a byte has arrived; always true.
     bool WaitReady() override;
     // The block arrives in one read, bounded by 2 s without a byte.

@@ -15,6 +15,32 @@ constexpr std::string_view EmptyFlashHint =
     "The flash buffer contains all FFh values and this is the default state of an erased AVR";
 // A hint of one space replaces the previous hint.
 constexpr std::string_view ClearHint = " ";
+
+// The actions this class serves: name, execute handler, update rule.
+struct TCommandWiring {
+    const char* Action;
+    void (TDeviceCommands::*Execute)();
+    void (TDeviceCommands::*Update)(TAction&);
+};
+using C = TDeviceCommands;
+constexpr TCommandWiring Wiring[] = {
+    {"DeviceErase", &C::DeviceEraseExecute, &C::DeviceEraseUpdate},
+    {"ProgramFlash", &C::ProgramFlashExecute, &C::ProgramFlashUpdate},
+    {"ReadFlash", &C::ReadFlashExecute, &C::ReadFlashUpdate},
+    {"VerifyFlash", &C::VerifyFlashExecute, &C::VerifyFlashUpdate},
+    {"ProgramEEPROM", &C::ProgramEEPROMExecute, &C::ProgramEEPROMUpdate},
+    {"ReadEEPROM", &C::ReadEEPROMExecute, &C::ReadEEPROMUpdate},
+    {"Verifyeeprom", &C::VerifyeepromExecute, &C::VerifyeepromUpdate},
+    {"ProgramFuses", &C::ProgramFusesExecute, &C::ProgramFusesUpdate},
+    {"ReadFuses", &C::ReadFusesExecute, &C::ReadFusesUpdate},
+    {"ProgramLockbits", &C::ProgramLockbitsExecute, &C::ProgramLockbitsUpdate},
+    {"ReadLockBits", &C::ReadLockBitsExecute, &C::ReadLockBitsUpdate},
+    {"DeviceRun", &C::DeviceRunExecute, &C::DeviceRunUpdate},
+    {"ProgrammerOptions", &C::ProgrammerOptionsExecute, &C::ProgrammerOptionsUpdate},
+    {"ProgrammerStatus", &C::ProgrammerStatusExecute, &C::ProgrammerStatusUpdate},
+    {"FirmwareUpdate", &C::FirmwareUpdate1Click, &C::FirmwareUpdateUpdate},
+    {"SlowTarget", &C::SlowTargetExecute, &C::SlowTargetUpdate},
+};
 } // namespace
 
 TDeviceCommands::TDeviceCommands(TMain& main, TStartUp& startUp, IProcessLauncher* launcher)
@@ -23,38 +49,17 @@ TDeviceCommands::TDeviceCommands(TMain& main, TStartUp& startUp, IProcessLaunche
 // ---- wiring
 
 void TDeviceCommands::Attach() {
-    auto wire = [this](const char* name, void (TDeviceCommands::*execute)(),
-                       void (TDeviceCommands::*update)(TAction&)) {
-        TAction& action = main_.ActionList1[name];
-        action.OnExecute = [this, execute] { (this->*execute)(); };
-        action.OnUpdate = [this, update](TAction& self) { (this->*update)(self); };
-    };
-    using C = TDeviceCommands;
-    wire("DeviceErase", &C::DeviceEraseExecute, &C::DeviceEraseUpdate);
-    wire("ProgramFlash", &C::ProgramFlashExecute, &C::ProgramFlashUpdate);
-    wire("ReadFlash", &C::ReadFlashExecute, &C::ReadFlashUpdate);
-    wire("VerifyFlash", &C::VerifyFlashExecute, &C::VerifyFlashUpdate);
-    wire("ProgramEEPROM", &C::ProgramEEPROMExecute, &C::ProgramEEPROMUpdate);
-    wire("ReadEEPROM", &C::ReadEEPROMExecute, &C::ReadEEPROMUpdate);
-    wire("Verifyeeprom", &C::VerifyeepromExecute, &C::VerifyeepromUpdate);
-    wire("ProgramFuses", &C::ProgramFusesExecute, &C::ProgramFusesUpdate);
-    wire("ReadFuses", &C::ReadFusesExecute, &C::ReadFusesUpdate);
-    wire("ProgramLockbits", &C::ProgramLockbitsExecute, &C::ProgramLockbitsUpdate);
-    wire("ReadLockBits", &C::ReadLockBitsExecute, &C::ReadLockBitsUpdate);
-    wire("DeviceRun", &C::DeviceRunExecute, &C::DeviceRunUpdate);
-    wire("ProgrammerOptions", &C::ProgrammerOptionsExecute, &C::ProgrammerOptionsUpdate);
-    wire("ProgrammerStatus", &C::ProgrammerStatusExecute, &C::ProgrammerStatusUpdate);
-    wire("FirmwareUpdate", &C::FirmwareUpdate1Click, &C::FirmwareUpdateUpdate);
-    wire("SlowTarget", &C::SlowTargetExecute, &C::SlowTargetUpdate);
+    for (const TCommandWiring& w : Wiring) {
+        TAction& action = main_.ActionList1[w.Action];
+        action.OnExecute = [this, execute = w.Execute] { (this->*execute)(); };
+        action.OnUpdate = [this, update = w.Update](TAction& self) { (this->*update)(self); };
+    }
     main_.ResetCommand = [this] { ResetCommand(); };
 }
 
 void TDeviceCommands::Detach() {
-    for (const char* name :
-         {"DeviceErase", "ProgramFlash", "ReadFlash", "VerifyFlash", "ProgramEEPROM", "ReadEEPROM",
-          "Verifyeeprom", "ProgramFuses", "ReadFuses", "ProgramLockbits", "ReadLockBits",
-          "DeviceRun", "ProgrammerOptions", "ProgrammerStatus", "FirmwareUpdate", "SlowTarget"}) {
-        TAction& action = main_.ActionList1[name];
+    for (const TCommandWiring& w : Wiring) {
+        TAction& action = main_.ActionList1[w.Action];
         action.OnExecute = nullptr;
         action.OnUpdate = nullptr;
         action.Enabled = false;

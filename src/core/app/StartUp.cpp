@@ -225,14 +225,13 @@ void TStartUp::SaveEnvironment() {
         settings.PutSetting("ENVIRONMENT", "LASTDEVICE", EnvironmentStore,
                             m.CurrentProject->Device()->Name);
     TISPProgrammer* programmer = m.CurrentProgrammer.get();
+    if (programmer)
+        settings.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore,
+                            programmer->HardwareName);
     if (programmer && !Connect) {
         // The ECR value was never read from the port: the stored one stays.
-        settings.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore,
-                            programmer->HardwareName);
         programmer->SaveSettings();
     } else if (programmer) {
-        settings.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore,
-                            programmer->HardwareName);
         settings.PutSetting("ENVIRONMENT", "ECRregister", EnvironmentStore,
                             static_cast<int>(programmer->EcrValue));
         // A board that stopped answering must not keep the window open or the settings

@@ -13,11 +13,27 @@ bool IsFlash(TMemoryKind memory) {
     return memory == TMemoryKind::Flash;
 }
 
-// Entries of File, Save for the binary saves, after a separator.
-// The action names this class serves.
-constexpr const char* Served[] = {"LoadFlash",  "LoadEEPROM", "ReloadFlash",     "ReloadEEPROM",
-                                  "SaveFlash",  "SaveEEPROM", "SaveFlashBinary", "SaveEEPROMBinary",
-                                  "ClearFlash", "ClearEEPROM"};
+// The actions this class serves: name, execute handler, update rule and its memory.
+struct TCommandWiring {
+    const char* Action;
+    void (TFileMenuCommands::*Execute)();
+    void (TFileMenuCommands::*Update)(TMemoryKind, TAction&) const;
+    TMemoryKind Memory;
+};
+using C = TFileMenuCommands;
+using M = TMemoryKind;
+constexpr TCommandWiring Wiring[] = {
+    {"LoadFlash", &C::LoadFlashExecute, &C::LoadUpdate, M::Flash},
+    {"LoadEEPROM", &C::LoadEEPROMExecute, &C::LoadUpdate, M::EEPROM},
+    {"ReloadFlash", &C::ReloadFlashExecute, &C::ReloadUpdate, M::Flash},
+    {"ReloadEEPROM", &C::ReloadEEPROMExecute, &C::ReloadUpdate, M::EEPROM},
+    {"SaveFlash", &C::SaveFlashExecute, &C::SaveUpdate, M::Flash},
+    {"SaveEEPROM", &C::SaveEEPROMExecute, &C::SaveUpdate, M::EEPROM},
+    {"SaveFlashBinary", &C::SaveFlashBinaryExecute, &C::SaveUpdate, M::Flash},
+    {"SaveEEPROMBinary", &C::SaveEEPROMBinaryExecute, &C::SaveUpdate, M::EEPROM},
+    {"ClearFlash", &C::ClearFlashExecute, &C::ClearUpdate, M::Flash},
+    {"ClearEEPROM", &C::ClearEEPROMExecute, &C::ClearUpdate, M::EEPROM},
+};
 
 } // namespace
 
@@ -43,44 +59,19 @@ TFileMenuCommands::~TFileMenuCommands() {
 // ---- wiring
 
 void TFileMenuCommands::Attach() {
-    auto wire = [this](const char* name, std::function<void()> execute,
-                       std::function<void(TAction&)> update) {
-        TAction& action = main_.ActionList1[name];
-        action.OnExecute = std::move(execute);
-        action.OnUpdate = std::move(update);
-    };
-    using M = TMemoryKind;
-    auto rule = [this](void (TFileMenuCommands::*update)(TMemoryKind, TAction&) const,
-                       TMemoryKind memory) {
-        return [this, update, memory](TAction& self) { (this->*update)(memory, self); };
-    };
-    using C = TFileMenuCommands;
-    wire(
-        "LoadFlash", [this] { LoadFlashExecute(); }, rule(&C::LoadUpdate, M::Flash));
-    wire(
-        "LoadEEPROM", [this] { LoadEEPROMExecute(); }, rule(&C::LoadUpdate, M::EEPROM));
-    wire(
-        "ReloadFlash", [this] { ReloadFlashExecute(); }, rule(&C::ReloadUpdate, M::Flash));
-    wire(
-        "ReloadEEPROM", [this] { ReloadEEPROMExecute(); }, rule(&C::ReloadUpdate, M::EEPROM));
-    wire(
-        "SaveFlash", [this] { SaveFlashExecute(); }, rule(&C::SaveUpdate, M::Flash));
-    wire(
-        "SaveEEPROM", [this] { SaveEEPROMExecute(); }, rule(&C::SaveUpdate, M::EEPROM));
-    wire(
-        "SaveFlashBinary", [this] { SaveFlashBinaryExecute(); }, rule(&C::SaveUpdate, M::Flash));
-    wire(
-        "SaveEEPROMBinary", [this] { SaveEEPROMBinaryExecute(); }, rule(&C::SaveUpdate, M::EEPROM));
-    wire(
-        "ClearFlash", [this] { ClearFlashExecute(); }, rule(&C::ClearUpdate, M::Flash));
-    wire(
-        "ClearEEPROM", [this] { ClearEEPROMExecute(); }, rule(&C::ClearUpdate, M::EEPROM));
+    for (const TCommandWiring& w : Wiring) {
+        TAction& action = main_.ActionList1[w.Action];
+        action.OnExecute = [this, execute = w.Execute] { (this->*execute)(); };
+        action.OnUpdate = [this, update = w.Update, memory = w.Memory](TAction& self) {
+            (this->*update)(memory, self);
+        };
+    }
     main_.UpdateActions();
 }
 
 void TFileMenuCommands::Detach() {
-    for (const char* name : Served) {
-        TAction* action = main_.ActionList1.Find(name);
+    for (const TCommandWiring& w : Wiring) {
+        TAction* action = main_.ActionList1.Find(w.Action);
         if (!action)
             continue;
         action->OnExecute = nullptr;

@@ -1,11 +1,10 @@
 #include "programmer/SerialPorts.h"
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <utility>
 
 #include "app/isperrors.h"
+#include "settings/CaseRules.h"
 #include "settings/ISPSettings.h"
 
 namespace zel {
@@ -54,13 +53,6 @@ TSerialState& State() {
     return state;
 }
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
 } // namespace
 
 TSerialPortFactory SetSerialPortFactory(TSerialPortFactory factory) {
@@ -107,7 +99,7 @@ void ClearComPortPins() {
 void LoadComPortPins(const TISPSettings& settings) {
     std::map<int, std::string> pins;
     for (const TSetting& entry : settings.Entries()) {
-        if (upper(entry.Section) != ComPortsSection)
+        if (!SameText(entry.Section, ComPortsSection))
             continue;
         const int number = ComPortNumber(entry.Ident);
         const std::string path = entry.Value.AsString();
@@ -122,7 +114,7 @@ void LoadComPortPins(const TISPSettings& settings) {
 int ComPortNumber(std::string_view name) {
     if (name.starts_with("\\\\.\\"))
         name.remove_prefix(4);
-    if (name.size() < 4 || upper(name.substr(0, 3)) != "COM")
+    if (name.size() < 4 || !SameText(name.substr(0, 3), "COM"))
         return 0;
     int number = 0;
     for (char c : name.substr(3)) {

@@ -303,16 +303,4 @@ void RegisterProgrammerViews(QtUIService& ui) {
     ui.RegisterFormView("TFISPStat", RunStatus);
 }
 
-bool ShowProgrammerDialog(TFormModel& form, QWidget* parent) {
-    if (form.FormName() == "Tftolvane") {
-        RunSetup(form, parent);
-        return true;
-    }
-    if (form.FormName() == "TFISPStat") {
-        RunStatus(form, parent);
-        return true;
-    }
-    return false;
-}
-
 } // namespace zel::gui

@@ -22,8 +22,6 @@ public:
     TRegistryFile(const TRegistryFile&) = delete;
     TRegistryFile& operator=(const TRegistryFile&) = delete;
 
-    const std::string& FileName() const { return fileName_; }
-
     bool KeyExists(std::string_view Path) const override;
     void CreateKey(std::string_view Path) override;
     std::vector<std::string> GetKeyNames(std::string_view Path) const override;

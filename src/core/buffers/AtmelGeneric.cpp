@@ -77,9 +77,7 @@ std::string WriteAtmelGeneric16(const THexList& buffer) {
         *p++ = ':';
         p = PutHexByte(p, high);
         p = PutHexByte(p, low);
-        *p++ = '\r';
-        *p++ = '\n';
-        out.append(line, p);
+        AppendLine(out, line, p);
     }
     return out;
 }
@@ -98,9 +96,7 @@ std::string WriteAtmelGeneric8(const THexList& buffer) {
         char* p = PutHex(line, a, 4);
         *p++ = ':';
         p = PutHexByte(p, values[a]);
-        *p++ = '\r';
-        *p++ = '\n';
-        out.append(line, p);
+        AppendLine(out, line, p);
     }
     return out;
 }

@@ -36,6 +36,14 @@ std::string WriteAtmelGeneric8(const THexList& buffer);
 // Shared by the writers.
 inline constexpr std::string_view CRLF = "\r\n";
 
+// Ends the line a writer built in line[0, end) with CR LF (the array has room for it) and
+// appends it to out.
+inline void AppendLine(std::string& out, char* line, char* end) {
+    *end++ = '\r';
+    *end++ = '\n';
+    out.append(line, end);
+}
+
 // The 16-byte lines with data: calls visit(address, bytes) for each, bytes running from the
 // line's first address to its last non-0xFF byte. Addresses at or beyond Size count as 0xFF.
 template <class Visit> void ForEachDataLine(const THexList& buffer, Visit&& visit) {

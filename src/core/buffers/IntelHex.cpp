@@ -33,9 +33,7 @@ void AppendRecord(std::string& out, std::uint8_t type, std::uint16_t offset,
     p = PutHexByte(p, type);
     p = PutHexBytes(p, data, sum);
     p = PutHexByte(p, static_cast<std::uint8_t>(-sum));
-    *p++ = '\r';
-    *p++ = '\n';
-    out.append(line, p);
+    AppendLine(out, line, p);
 }
 
 void AppendExtendedLinear(std::string& out, std::uint16_t upper) {

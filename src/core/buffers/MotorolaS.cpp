@@ -51,9 +51,7 @@ void AppendRecord(std::string& out, char type, std::uint32_t address,
     }
     p = PutHexBytes(p, data, sum);
     p = PutHexByte(p, static_cast<std::uint8_t>(~sum));
-    *p++ = '\r';
-    *p++ = '\n';
-    out.append(line, p);
+    AppendLine(out, line, p);
 }
 
 } // namespace

@@ -108,9 +108,7 @@ std::string WriteExtendedTektronix(const THexList& buffer) {
         PutHexByte(line + 1, static_cast<std::uint8_t>(length));
         line[3] = '6';
         PutHexByte(line + 4, sum);
-        *p++ = '\r';
-        *p++ = '\n';
-        out.append(line, p);
+        AppendLine(out, line, p);
     });
     out += kExtendedEnd;
     out += CRLF;
@@ -172,9 +170,7 @@ std::string WriteTektronix(const THexList& buffer) {
         std::uint8_t byteSum = 0; // not part of these records
         p = PutHexBytes(p, data, byteSum);
         p = PutHexByte(p, NibbleSum(data));
-        *p++ = '\r';
-        *p++ = '\n';
-        out.append(line, p);
+        AppendLine(out, line, p);
     });
     out += kTektronixEnd;
     out += CRLF;

@@ -1,5 +1,6 @@
 #include "gui/programmer/ProgrammerViews.h"
 
+#include "gui/app/FormDialog.h"
 #include "gui/app/QtUIService.h"
 #include "gui/app/UserEntry.h"
 #include "gui/controls/HexEditView.h"
@@ -67,30 +68,11 @@ void showEdit(HexEditView* widget, const THexEditControl& field) {
     widget->ShowModel();
 }
 
-// A press of button by the user: its handler runs while the button is enabled.
-void pressButton(TButton& button, const char* sender) {
-    UserEntry(
-        [&button] {
-            if (button.Enabled && button.OnClick)
-                button.OnClick();
-        },
-        sender);
-}
-
 // An item of combo chosen by the user.
 void chooseItem(TComboBox& combo, int index) {
     combo.ItemIndex = index;
     if (combo.OnChange)
         combo.OnChange();
-}
-
-// Shows the dialog until it closes; closed without a result from the model, it is cancelled.
-TModalResult runModal(QDialog& dialog, TFormModel& model, const std::function<void()>& sync) {
-    sync();
-    dialog.exec();
-    if (model.ModalResult == TModalResult::mrNone)
-        model.ModalResult = TModalResult::mrCancel;
-    return model.ModalResult;
 }
 
 TModalResult RunSetup(TFormModel& form, QWidget* parent) {
@@ -188,7 +170,7 @@ TModalResult RunSetup(TFormModel& form, QWidget* parent) {
         sync();
     };
     auto click = [&](TButton& button, const char* sender) {
-        pressButton(button, sender);
+        PressButton(button, sender);
         sync();
     };
     QObject::connect(ports, &QComboBox::activated, &dialog, [&](int index) {
@@ -228,7 +210,7 @@ TModalResult RunSetup(TFormModel& form, QWidget* parent) {
     constexpr int SetupWidth = 520;
     dialog.resize(SetupWidth, dialog.heightForWidth(SetupWidth));
     dialog.setMinimumHeight(dialog.heightForWidth(SetupWidth));
-    return runModal(dialog, model, sync);
+    return RunModal(dialog, model, sync);
 }
 
 TModalResult RunStatus(TFormModel& form, QWidget* parent) {
@@ -281,7 +263,7 @@ TModalResult RunStatus(TFormModel& form, QWidget* parent) {
             dialog.done(static_cast<int>(model.ModalResult));
     };
     auto click = [&](TButton& button, const char* sender) {
-        pressButton(button, sender);
+        PressButton(button, sender);
         sync();
     };
     QObject::connect(copy, &QPushButton::clicked, &dialog,
@@ -293,7 +275,7 @@ TModalResult RunStatus(TFormModel& form, QWidget* parent) {
             click(model.CloseButton, "CloseButton");
     });
 
-    return runModal(dialog, model, sync);
+    return RunModal(dialog, model, sync);
 }
 
 } // namespace

@@ -63,6 +63,13 @@ bool HasDisplay() {
     std::exit(127);
 }
 
+// A command line that cannot be run: the reason and the options, exit code 2.
+int UsageError(const char* reason) {
+    std::fprintf(stderr, "zel-isp: %s\nUsage: zel-isp [options]\n%s", reason,
+                 zel::session::SessionOptionsHelp().c_str());
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +97,7 @@ int main(int argc, char** argv) {
     try {
         options = zel::session::ParseSessionOptions(args);
     } catch (const zel::session::EUsageError& e) {
-        std::fprintf(stderr, "zel-isp: %s\nUsage: zel-isp [options]\n%s", e.what(),
-                     zel::session::SessionOptionsHelp().c_str());
-        return 2;
+        return UsageError(e.what());
     }
 
     zel::gui::InstallQtMessagePump();
@@ -106,9 +111,7 @@ int main(int argc, char** argv) {
             std::move(options), ui, zel::platform::ProgramFolder(), ZEL_VERSION);
     } catch (const zel::session::EUsageError& e) {
         // An unknown device, hardware or simulator word: the same answer as the command line's.
-        std::fprintf(stderr, "zel-isp: %s\nUsage: zel-isp [options]\n%s", e.what(),
-                     zel::session::SessionOptionsHelp().c_str());
-        return 2;
+        return UsageError(e.what());
     }
     zel::session::TSession& session = *created;
     zel::TMain& main = session.Main();

@@ -39,6 +39,26 @@ TFileCommandResult LoadAsBinary(const std::string& path, std::string_view conten
     return Failed(std::string(kBinaryTooLarge), false);
 }
 
+// Load and Reload: the file is read once, and detection and loading walk the same lines, so
+// a file that is no longer text is read as the binary image it now is, never as an empty
+// text load. loaded(code) is the line of a text load that succeeded; showFile is that of
+// every text load.
+template <class LoadedMessage>
+TFileCommandResult ReadAndLoad(TMemoryKind memory, const std::string& path, THexList& buffer,
+                               LoadedMessage loaded, std::string_view failed, bool showFile) {
+    std::optional<TFileText> file = TFileLoader::ReadFileText(path);
+    if (!file)
+        return Failed(std::string(OpenFailedMessage(memory)), false);
+    FileTypeCode code = TFileLoader::DetectFileType(file->Lines());
+    if (code <= 0)
+        return LoadAsBinary(path, file->Text(), buffer);
+    buffer.FileName = path;
+    if (TFileLoader::LoadLines(file->Lines(), code, buffer) == LoadOK)
+        return Done(loaded(code), showFile);
+    buffer.MarkAllFailed();
+    return Failed(std::string(failed), showFile);
+}
+
 std::string SaveFailedMessage(TMemoryKind memory, const std::string& path, int result) {
     std::string message = IsFlash(memory) ? "Flash: File Save failed (" : "EEPROM: Save failed (";
     message += path + ")";
@@ -56,43 +76,29 @@ TFileCommandResult SaveResult(TMemoryKind memory, const std::string& path, int r
 } // namespace
 
 TFileCommandResult LoadMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer) {
-    // The file is read once: detection and loading walk the same lines.
-    std::optional<TFileText> file = TFileLoader::ReadFileText(path);
-    if (!file)
-        return Failed(std::string(OpenFailedMessage(memory)), false);
-    FileTypeCode code = TFileLoader::DetectFileType(file->Lines());
-    if (code <= 0)
-        return LoadAsBinary(path, file->Text(), buffer);
-    buffer.FileName = path;
-    if (TFileLoader::LoadLines(file->Lines(), code, buffer) == LoadOK)
-        return Done(
-            (IsFlash(memory) ? "Flash File Load: File loaded (" : "EEPROM File Load: loaded (") +
-                TFileLoader::FileTypeName(code) + ")",
-            true);
-    buffer.MarkAllFailed();
-    return Failed(IsFlash(memory) ? "Flash File Load - Warning: bad data or file larger than device"
-                                  : "EEPROM File Load: Failed bad data or file larger than device",
-                  true);
+    return ReadAndLoad(
+        memory, path, buffer,
+        [&](FileTypeCode code) {
+            return (IsFlash(memory) ? "Flash File Load: File loaded ("
+                                    : "EEPROM File Load: loaded (") +
+                   TFileLoader::FileTypeName(code) + ")";
+        },
+        IsFlash(memory) ? "Flash File Load - Warning: bad data or file larger than device"
+                        : "EEPROM File Load: Failed bad data or file larger than device",
+        true);
 }
 
 TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer) {
-    // Detection and reading use the same file, so a file that is no longer text is read as
-    // the binary image it now is, never as an empty text load.
+    // A copy: loading sets buffer.FileName from the path.
     const std::string path = buffer.FileName;
-    std::optional<TFileText> file = TFileLoader::ReadFileText(path);
-    if (!file)
-        return Failed(std::string(OpenFailedMessage(memory)), false);
-    FileTypeCode code = TFileLoader::DetectFileType(file->Lines());
-    if (code <= 0)
-        return LoadAsBinary(path, file->Text(), buffer);
-    buffer.FileName = path;
-    if (TFileLoader::LoadLines(file->Lines(), code, buffer) == LoadOK)
-        return Done(IsFlash(memory) ? "Flash: File Reloaded" : "EEPROM: File Reloaded", false);
-    buffer.MarkAllFailed();
-    return Failed(IsFlash(memory)
-                      ? "Flash: File Reloaded - Warning: Bad data or file larger than device "
-                      : "EEPROM: File Reloaded - Warning: Bad data or file larger than device ",
-                  false);
+    return ReadAndLoad(
+        memory, path, buffer,
+        [&](FileTypeCode) {
+            return std::string(IsFlash(memory) ? "Flash: File Reloaded" : "EEPROM: File Reloaded");
+        },
+        IsFlash(memory) ? "Flash: File Reloaded - Warning: Bad data or file larger than device "
+                        : "EEPROM: File Reloaded - Warning: Bad data or file larger than device ",
+        false);
 }
 
 TFileCommandResult SaveMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer,

@@ -3,30 +3,21 @@
 #include "devices/DeviceObj.h"
 #include "fuses/FuseBits.h"
 
-#include <array>
-
 namespace zel::clockbits {
 
 using namespace fusebits;
 
-namespace {
-struct TBit {
-    char Letter;
-    const char* Caption;
-    int Weight;
-};
-constexpr std::array<TBit, 4> kBits{{
-    {'A', "CKSEL0", 1},
-    {'B', "CKSEL1", 2},
-    {'C', "CKSEL2", 4},
-    {'F', "CKSEL3", 8},
-}};
-} // namespace
+const TCkselBit* CkselBit(char letter) {
+    for (const auto& bit : CkselBits)
+        if (bit.Letter == letter)
+            return &bit;
+    return nullptr;
+}
 
 int ShowCksel(TCheckListBox& cksel, std::string_view map, std::string_view value) {
     cksel.Clear();
     int c = 0;
-    for (const auto& bit : kBits) {
+    for (const auto& bit : CkselBits) {
         if (!HasLetter(map, bit.Letter))
             continue;
         const bool set = IsOne(map, value, bit.Letter);
@@ -38,13 +29,11 @@ int ShowCksel(TCheckListBox& cksel, std::string_view map, std::string_view value
 }
 
 bool BuildCksel(const TCheckListBox& cksel, char& ch) {
-    for (const auto& bit : kBits) {
-        if (bit.Letter == ch) {
-            ch = IsChecked(cksel, FindItem(cksel, bit.Caption)) ? '1' : '0';
-            return true;
-        }
-    }
-    return false;
+    const TCkselBit* bit = CkselBit(ch);
+    if (bit == nullptr)
+        return false;
+    ch = IsChecked(cksel, FindItem(cksel, bit->Caption)) ? '1' : '0';
+    return true;
 }
 
 std::optional<std::uint8_t> WithClockSource(const TCheckListBox& cksel,

@@ -3,6 +3,7 @@
 
 #include "fuses/FuseControls.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,6 +11,22 @@
 #include <string_view>
 
 namespace zel::clockbits {
+
+// The CKSEL bits a map can name, CKSEL0 first: the map letter, the bit's caption in a CKSEL
+// list and its weight in the clock value.
+struct TCkselBit {
+    char Letter;
+    const char* Caption;
+    int Weight;
+};
+inline constexpr std::array<TCkselBit, 4> CkselBits{{
+    {'A', "CKSEL0", 1},
+    {'B', "CKSEL1", 2},
+    {'C', "CKSEL2", 4},
+    {'F', "CKSEL3", 8},
+}};
+// The CKSEL bit of a map letter, or null.
+const TCkselBit* CkselBit(char letter);
 
 // Rebuilds a CKSEL list that shows bit values (checked = 1): CKSEL0..CKSEL3 for the
 // letters A, B, C, F present in map. Returns the clock value c of those bits.

@@ -1,7 +1,10 @@
 #include "fuses/atmega128.h"
 
 #include "fuses/BootBits.h"
+#include "fuses/ClockBits.h"
 #include "ui/UIService.h"
+
+#include <ranges>
 
 namespace zel {
 
@@ -9,26 +12,6 @@ using namespace fusebits;
 
 namespace {
 constexpr std::string_view kUnit = "fuses/atmega128";
-
-struct TCkselBit {
-    char Letter;
-    const char* Caption;
-    int Weight;
-};
-// In list order: the highest CKSEL bit first.
-constexpr std::array<TCkselBit, 4> kCksel{{
-    {'F', "CKSEL3", 8},
-    {'C', "CKSEL2", 4},
-    {'B', "CKSEL1", 2},
-    {'A', "CKSEL0", 1},
-}};
-
-const TCkselBit* CkselBit(char letter) {
-    for (const auto& bit : kCksel)
-        if (bit.Letter == letter)
-            return &bit;
-    return nullptr;
-}
 
 const char* OptionLabel(char letter) {
     for (const auto& option : Tatmega128f::OptionLabels)
@@ -181,7 +164,8 @@ void Tatmega128f::SetLowFuses(std::string_view map, std::string_view value) {
     LowMap = std::string(map);
     CKSEL.Clear();
     int c = 0;
-    for (const auto& bit : kCksel) {
+    // The CKSEL list shows the highest bit first.
+    for (const auto& bit : std::views::reverse(clockbits::CkselBits)) {
         if (!HasLetter(map, bit.Letter))
             continue;
         CKSEL.Add(bit.Caption, IsZero(map, value, bit.Letter));
@@ -230,7 +214,7 @@ std::string Tatmega128f::BuildFuses(std::string_view map, bool ask) {
             }
         } else if (const char* label = OptionLabel(letter)) {
             ch = IsChecked(GeneralOptions, FindItem(GeneralOptions, label)) ? '0' : '1';
-        } else if (const TCkselBit* bit = CkselBit(letter)) {
+        } else if (const auto* bit = clockbits::CkselBit(letter)) {
             ch = IsChecked(CKSEL, FindItem(CKSEL, bit->Caption)) ? '0' : '1';
         } else if (BodLetterBit(letter) >= 0) {
             const int bitNo = BodLetterBit(letter);

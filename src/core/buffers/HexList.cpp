@@ -1,23 +1,18 @@
 #include "buffers/HexList.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/isperrors.h"
+#include "buffers/TextLines.h"
 #include "devices/DeviceObj.h"
 
 namespace zel {
 
 namespace {
 
-std::string Hex8(std::uint32_t address) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(address));
-    return text;
-}
-
-[[noreturn]] void OutOfRange(const std::string& prefix, std::uint32_t address) {
-    throw EISPException(prefix + Hex8(address) + " out of range");
+[[noreturn]] void OutOfRange(std::string message, std::uint32_t address) {
+    AppendHex(message, address, 8);
+    throw EISPException(message + " out of range");
 }
 
 } // namespace

@@ -16,10 +16,6 @@ std::string Hex(std::uint64_t value, int digits) {
     return text;
 }
 
-std::uint8_t PairValue(const std::string& digits) {
-    return static_cast<std::uint8_t>(HexDigit(digits[0]) * 16 + HexDigit(digits[1]));
-}
-
 } // namespace
 
 THexMetrics THexMetrics::FixedPitch(int charWidth, int lineHeight) {
@@ -92,7 +88,7 @@ void THexWindow::SetCursor(std::int64_t address) {
         return;
     if (editing_ && !asciiMode_ && editText_.size() == 2 && CursorInBuffer()) {
         editing_ = false;
-        StoreByte(PairValue(editText_));
+        StoreByte(HexByteAt(editText_, 0));
     }
     editText_.clear();
     cursorAddress_ = target;
@@ -186,7 +182,7 @@ THexKeyResult THexWindow::KeyDown(TControlKey key) {
     case TControlKey::Enter:
         if (editing_ && editText_.size() == 2 && CursorInBuffer()) {
             editing_ = false;
-            StoreByte(PairValue(editText_));
+            StoreByte(HexByteAt(editText_, 0));
             editText_.clear();
         }
         break;
@@ -274,7 +270,7 @@ void THexWindow::KeyPress(std::uint8_t code) {
     } else {
         editText_ += upper;
         editing_ = false;
-        StoreByte(PairValue(editText_));
+        StoreByte(HexByteAt(editText_, 0));
         editText_.clear();
         SetCursor(static_cast<std::int64_t>(cursorAddress_) + 1);
     }

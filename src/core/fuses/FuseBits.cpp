@@ -59,6 +59,19 @@ void ShowBrownOut(TRadioGroup& brownOut, TRadioGroup& bodLevel, std::string_view
     }
 }
 
+bool BuildBrownOut(const TRadioGroup& brownOut, const TRadioGroup& bodLevel, char& ch) {
+    switch (ch) {
+    case 'H':
+        ch = ProgrammedIfNotFirst(brownOut);
+        return true;
+    case 'I':
+        ch = ProgrammedIfNotFirst(bodLevel);
+        return true;
+    default:
+        return false;
+    }
+}
+
 int FindItem(const TCheckListBox& list, std::string_view caption) {
     const auto same = [caption](const std::string& item) {
         return std::equal(item.begin(), item.end(), caption.begin(), caption.end(),

@@ -62,6 +62,9 @@ void ShowProgrammedBox(TCheckBox& box, std::string_view map, std::string_view va
 // from BODEN and BODLEVEL (I), the first item for an unprogrammed bit.
 void ShowBrownOut(TRadioGroup& brownOut, TRadioGroup& bodLevel, std::string_view map,
                   std::string_view value);
+// For BODEN (H) or BODLEVEL (I), sets ch from those groups and answers true; false for other
+// letters.
+bool BuildBrownOut(const TRadioGroup& brownOut, const TRadioGroup& bodLevel, char& ch);
 
 // Index of the item with this caption in a check list, or -1.
 int FindItem(const TCheckListBox& list, std::string_view caption);

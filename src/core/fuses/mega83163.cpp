@@ -89,15 +89,9 @@ std::string Tfmega83163::GetLowFuses() {
     RequireMap(kUnit, LowMap);
     std::string bits = LowMap;
     for (char& ch : bits) {
-        if (clockbits::BuildCksel(CKSEL, ch))
+        if (clockbits::BuildCksel(CKSEL, ch) || BuildBrownOut(BrownOut, BodLevel, ch))
             continue;
         switch (ch) {
-        case 'H':
-            ch = ProgrammedIfNotFirst(BrownOut);
-            break;
-        case 'I':
-            ch = ProgrammedIfNotFirst(BodLevel);
-            break;
         case 'N':
             ch = ProgrammedIfNotFirst(ResetVector);
             break;

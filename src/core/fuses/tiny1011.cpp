@@ -70,7 +70,7 @@ std::string Tftiny1011::GetLowFuses() {
     RequireMap(kUnit, LowMap);
     std::string bits = LowMap;
     for (char& ch : bits) {
-        if (clockbits::BuildCksel(CKSEL, ch))
+        if (clockbits::BuildCksel(CKSEL, ch) || BuildBrownOut(BrownOut, BodLevel, ch))
             continue;
         switch (ch) {
         case 'D':
@@ -78,12 +78,6 @@ std::string Tftiny1011::GetLowFuses() {
             break;
         case 'E':
             ch = ProgrammedIfNotFirst(StartUp);
-            break;
-        case 'H':
-            ch = ProgrammedIfNotFirst(BrownOut);
-            break;
-        case 'I':
-            ch = ProgrammedIfNotFirst(BodLevel);
             break;
         case 'J':
             ch = ProgrammedIfNotFirst(INtCap);

@@ -49,6 +49,13 @@ void ShowProgrammedBox(TCheckBox& box, std::string_view map, std::string_view va
         box.Checked = IsZero(map, value, letter);
 }
 
+void ShowProgrammedGroup(TRadioGroup& group, std::string_view map, std::string_view value,
+                         char letter) {
+    group.Enabled = HasLetter(map, letter);
+    if (group.Enabled)
+        SelectItem(group, IsOne(map, value, letter) ? 0 : 1);
+}
+
 void ShowBrownOut(TRadioGroup& brownOut, TRadioGroup& bodLevel, std::string_view map,
                   std::string_view value) {
     const bool present = HasLetter(map, 'H');

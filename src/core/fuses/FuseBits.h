@@ -57,6 +57,10 @@ inline char ProgrammedIfNotFirst(const TRadioGroup& group) {
 // A box that shows whether letter's bit is programmed: shown and enabled only while map
 // holds the letter, and then checked for a 0.
 void ShowProgrammedBox(TCheckBox& box, std::string_view map, std::string_view value, char letter);
+// The same for a group of two choices: enabled only while map holds the letter, and then set
+// to its first item for a 1, its second otherwise.
+void ShowProgrammedGroup(TRadioGroup& group, std::string_view map, std::string_view value,
+                         char letter);
 
 // The brown-out detector's two groups: enabled only while map holds BODEN (H), and then set
 // from BODEN and BODLEVEL (I), the first item for an unprogrammed bit.

@@ -21,9 +21,7 @@ std::unique_ptr<TBaseFuseForm> Tfmega103::CreateSame(TFuseFrameEnv env) const {
 void Tfmega103::SetLowFuses(std::string_view map, std::string_view value) {
     RequireMapAndValue(kUnit, map, value);
     LowMap = std::string(map);
-    EESAVE.Enabled = HasLetter(map, 'Q');
-    if (EESAVE.Enabled)
-        SelectItem(EESAVE, IsOne(map, value, 'Q') ? 0 : 1);
+    ShowProgrammedGroup(EESAVE, map, value, 'Q');
     Startup.Enabled = HasLetter(map, 'R');
     if (Startup.Enabled) {
         // The item number is the SUT1 SUT0 pattern.

@@ -40,11 +40,7 @@ void Tftiny1011::SetClockHelp(std::string_view text) {
 void Tftiny1011::SetLowFuses(std::string_view map, std::string_view value) {
     RequireMapAndValue(kUnit, map, value);
     LowMap = std::string(map);
-    ResetDisable.Enabled = true;
-    if (HasLetter(map, 'D'))
-        SelectItem(ResetDisable, IsOne(map, value, 'D') ? 0 : 1);
-    else
-        ResetDisable.Enabled = false;
+    ShowProgrammedGroup(ResetDisable, map, value, 'D');
     ShowBrownOut(BrownOut, BodLevel, map, value);
     ShowProgrammedBox(SPIEN, map, value, 'K');
     const int c = clockbits::ShowCksel(CKSEL, map, value);

@@ -26,12 +26,8 @@ void Tf8535tiny22::SetLowFuses(std::string_view map, std::string_view value) {
     // "Serial Programming Enabled" is checked while SPIEN is programmed (0).
     if (SPIEN.Enabled)
         SPIEN.Checked = IsZero(map, value, 'K');
-    RCEN.Enabled = HasLetter(map, 'L');
-    if (RCEN.Enabled)
-        SelectItem(RCEN, IsOne(map, value, 'L') ? 0 : 1);
-    FSTRT.Enabled = HasLetter(map, 'M');
-    if (FSTRT.Enabled)
-        SelectItem(FSTRT, IsOne(map, value, 'M') ? 0 : 1);
+    ShowProgrammedGroup(RCEN, map, value, 'L');
+    ShowProgrammedGroup(FSTRT, map, value, 'M');
     Changed();
 }
 

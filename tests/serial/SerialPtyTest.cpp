@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app/isperrors.h"
 #include "buffers/HexList.h"
@@ -118,34 +120,30 @@ TEST_F(SerialPtyTest, BusyAndMissingPortsFailWithAHint) {
     Serve("ATtiny13");
     programmer->Connect();
     platform::TSerialPosix second;
-    second.SetDeviceName("COM1");
-    try {
-        second.Open();
-        FAIL() << "a port in use opened twice";
-    } catch (const EComError& e) {
-        EXPECT_EQ(e.Message(), "Unable to open com port COM1");
-        EXPECT_NE(e.HintText.find("in use"), std::string::npos) << e.HintText;
-    }
+    // The message and hint of the failure to open `name`.
+    const auto failureOf = [&second](const char* name) -> std::pair<std::string, std::string> {
+        second.SetDeviceName(name);
+        try {
+            second.Open();
+        } catch (const EComError& e) {
+            return {e.Message(), e.HintText};
+        }
+        second.Close();
+        return {"opened", "opened"};
+    };
+    const auto busy = failureOf("COM1");
+    EXPECT_EQ(busy.first, "Unable to open com port COM1");
+    EXPECT_NE(busy.second.find("in use"), std::string::npos) << busy.second;
     // Free again once the driver lets go.
     programmer->Disconnect();
     EXPECT_NO_THROW(second.Open());
     second.Close();
 
     SetComPortPin(2, "/dev/zel-isp-no-such-port");
-    second.SetDeviceName("COM2");
-    try {
-        second.Open();
-        FAIL();
-    } catch (const EComError& e) {
-        EXPECT_NE(e.HintText.find("No such device"), std::string::npos) << e.HintText;
-    }
-    second.SetDeviceName("COM9");
-    try {
-        second.Open();
-        FAIL();
-    } catch (const EComError& e) {
-        EXPECT_NE(e.HintText.find("not in the port table"), std::string::npos) << e.HintText;
-    }
+    const std::string missing = failureOf("COM2").second;
+    EXPECT_NE(missing.find("No such device"), std::string::npos) << missing;
+    const std::string unknown = failureOf("COM9").second;
+    EXPECT_NE(unknown.find("not in the port table"), std::string::npos) << unknown;
 }
 
 } // namespace

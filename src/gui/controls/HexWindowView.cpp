@@ -2,6 +2,8 @@
 
 #include "gui/controls/OemCharset.h"
 
+#include "buffers/TextLines.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -137,13 +139,6 @@ void HexWindowView::Repaint() {
 void HexWindowView::SetColours(const HexColours& colours) {
     colours_ = colours;
     update();
-}
-
-void HexWindowView::SetPopupActions(const QList<QAction*>& actions) {
-    entries_.clear();
-    entryActions_.clear();
-    popup_->clear();
-    popup_->addActions(actions);
 }
 
 void HexWindowView::SetPopupMenu(std::function<QMenu*()> menu) {
@@ -347,19 +342,6 @@ void HexWindowView::paintEvent(QPaintEvent*) {
     }
 }
 
-namespace {
-
-int HexPairValue(const std::string& text) {
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    };
-    if (text.size() != 2 || digit(text[0]) < 0 || digit(text[1]) < 0)
-        return -1;
-    return digit(text[0]) * 16 + digit(text[1]);
-}
-
-} // namespace
-
 void HexWindowView::DrawRun(QPainter& p, const THexText& text, int ascent) {
     const int charWidth = model_.Metrics().CharWidth;
     if (text.Cells) {
@@ -369,8 +351,9 @@ void HexWindowView::DrawRun(QPainter& p, const THexText& text, int ascent) {
                              signs_[static_cast<std::uint8_t>(text.Text[i])]);
         return;
     }
-    if (const int pair = HexPairValue(text.Text); pair >= 0) {
-        p.drawStaticText(text.X, text.Y, hexPairs_[static_cast<std::size_t>(pair)]);
+    // The model writes byte values as two upper-case digits: those are laid out already.
+    if (text.Text.size() == 2 && AllHexDigits(text.Text)) {
+        p.drawStaticText(text.X, text.Y, hexPairs_[HexByteAt(text.Text, 0)]);
         return;
     }
     p.drawText(text.X, text.Y + ascent,

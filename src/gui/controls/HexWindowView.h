@@ -66,12 +66,10 @@ public:
     void SetColours(const HexColours& colours);
     const HexColours& Colours() const { return colours_; }
 
-    // The owner's own actions, shown as they are (their enabled state is the owner's).
-    void SetPopupActions(const QList<QAction*>& actions);
     // Entries the viewer turns into actions of its own.
     void SetPopupEntries(std::vector<HexPopupEntry> entries);
     // A menu kept by the owner, asked for at each right click (so a menu the owner builds
-    // again is always the one shown); it takes the place of the entries and actions above.
+    // again is always the one shown); it takes the place of the entries above.
     void SetPopupMenu(std::function<QMenu*()> menu);
     QMenu* PopupMenu() const { return popup_.get(); }
 

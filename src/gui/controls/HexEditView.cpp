@@ -153,11 +153,12 @@ void HexEditView::focusOutEvent(QFocusEvent* e) {
         emit valueEdited();
 }
 
-void HexEditView::FilteredCut() {
+// Cut and Delete both take the selection away, so the model's cut test decides for both.
+void HexEditView::FilteredRemove(void (QLineEdit::*remove)()) {
     TellModel();
     if (hasSelectedText() && model_->CutAllowed()) {
         const QString before = text();
-        cut();
+        (this->*remove)();
         AfterEdit(before);
     }
 }
@@ -171,26 +172,19 @@ void HexEditView::FilteredPaste() {
     }
 }
 
-void HexEditView::FilteredDelete() {
-    TellModel();
-    if (hasSelectedText() && model_->CutAllowed()) {
-        const QString before = text();
-        del();
-        AfterEdit(before);
-    }
-}
-
 void HexEditView::contextMenuEvent(QContextMenuEvent* e) {
     // The box's own menu, with cut, paste and delete going through the model; undo and redo
     // are not offered, as their keys are not let through either.
     QMenu menu(this);
-    QAction* cutAction = menu.addAction(tr("Cu&t"), this, &HexEditView::FilteredCut);
+    QAction* cutAction =
+        menu.addAction(tr("Cu&t"), this, [this] { FilteredRemove(&QLineEdit::cut); });
     cutAction->setShortcut(QKeySequence::Cut);
     QAction* copyAction = menu.addAction(tr("&Copy"), this, &QLineEdit::copy);
     copyAction->setShortcut(QKeySequence::Copy);
     QAction* pasteAction = menu.addAction(tr("&Paste"), this, &HexEditView::FilteredPaste);
     pasteAction->setShortcut(QKeySequence::Paste);
-    QAction* deleteAction = menu.addAction(tr("Delete"), this, &HexEditView::FilteredDelete);
+    QAction* deleteAction =
+        menu.addAction(tr("Delete"), this, [this] { FilteredRemove(&QLineEdit::del); });
     menu.addSeparator();
     QAction* selectAction = menu.addAction(tr("Select All"), this, &QLineEdit::selectAll);
     selectAction->setShortcut(QKeySequence::SelectAll);

@@ -39,9 +39,8 @@ private:
     void Attach();
     void TellModel(); // copies the box's text and selection into the model
     void AfterEdit(const QString& before);
-    void FilteredCut();
+    void FilteredRemove(void (QLineEdit::*remove)()); // cut or del
     void FilteredPaste();
-    void FilteredDelete();
 
     std::unique_ptr<THexEdit> own_;
     THexEdit* model_;

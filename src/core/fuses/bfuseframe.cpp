@@ -47,22 +47,14 @@ void TBaseFuseForm::SetBodLevelHelp(std::string_view) {}
 
 void TBaseFuseForm::SetLockBits(std::string_view map, std::string_view value) {
     LockMap = std::string(map);
-    const int t = IsOne(map, value, 'T') ? 1 : 0;
-    const int u = IsOne(map, value, 'U') ? 2 : 0;
-    switch (t + u) {
-    case 0:
-        SecuritySelector.ItemIndex = 2;
-        break;
-    case 2:
-        SecuritySelector.ItemIndex = 1;
-        break;
-    case 3:
-        SecuritySelector.ItemIndex = 0;
-        break;
-    default: // LB1 unprogrammed with LB2 programmed is no mode: keep the selection
-        break;
-    }
+    ShowLockMode(map, value);
     Changed();
+}
+
+void TBaseFuseForm::ShowLockMode(std::string_view map, std::string_view value) {
+    const int p = (IsOne(map, value, 'T') ? 1 : 0) + (IsOne(map, value, 'U') ? 2 : 0);
+    if (p != 1) // LB1 unprogrammed with LB2 programmed is no mode: keep the selection
+        SelectItem(SecuritySelector, p == 0 ? 2 : p == 2 ? 1 : 0);
 }
 
 std::uint8_t TBaseFuseForm::GetLockBits() {

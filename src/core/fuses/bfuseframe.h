@@ -105,6 +105,8 @@ protected:
 
     void UpdateValueLabels();
 
+    // SecuritySelector from the lock bits LB1 (T) and LB2 (U).
+    void ShowLockMode(std::string_view map, std::string_view value);
     // A help text's lines become combo's items (an empty text keeps them); then Changed.
     void ShowHelpLines(TComboBox& combo, std::string_view text);
     // The clock source handler of a frame with a CKSEL list: the low byte with the chosen

@@ -137,9 +137,7 @@ void Tfmega83163::ClockSourceChange() {
 
 void Tfmega83163::SetLockBits(std::string_view map, std::string_view value) {
     LockMap = std::string(map);
-    const int p = (IsOne(map, value, 'T') ? 1 : 0) + (IsOne(map, value, 'U') ? 2 : 0);
-    if (p != 1) // LB1 unprogrammed with LB2 programmed is no mode: keep the selection
-        SelectItem(SecuritySelector, p == 0 ? 2 : p == 2 ? 1 : 0);
+    ShowLockMode(map, value);
     // A boot-lock selector is set only from a map that holds both of its bits.
     bootbits::ShowBootLock(BootBLockB0, map, value, 'V', 'W');
     bootbits::ShowBootLock(BootBlockB1, map, value, 'X', 'Y');

@@ -25,10 +25,11 @@ bool LessIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 int HexDigitValue(char c) {
+    c = LowerAscii(c);
     if (c >= '0' && c <= '9')
         return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -79,11 +80,8 @@ std::uint8_t BitsToByte(std::string_view bits) {
 std::uint8_t HexPairToByte(std::string_view pair) {
     if (pair.size() < 2)
         return 0;
-    const auto upper = [](char c) {
-        return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    };
-    const int high = HexDigitValue(upper(pair[0]));
-    const int low = HexDigitValue(upper(pair[1]));
+    const int high = HexDigitValue(pair[0]);
+    const int low = HexDigitValue(pair[1]);
     if (high < 0 || low < 0)
         return 0;
     return static_cast<std::uint8_t>(high * 16 + low);

@@ -27,13 +27,26 @@ THexMetrics TestMetrics() {
 // Client height 100: (100 - 4) / 12 - 1 = 7 visible rows, 8 lines shown.
 constexpr int TestHeight = 100;
 
+// A table case's name as a test name: its words joined by '_'.
+template <class Case> std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+// Every byte its address's low byte, every status {ps_verified}.
+void FillVerified(THexList& buffer, std::uint32_t size) {
+    buffer.SetSize(size);
+    for (std::uint32_t a = 0; a < size; ++a) {
+        buffer.SetValue(a, static_cast<std::uint8_t>(a & 0xFF));
+        buffer.SetStatus(a, ps_verified);
+    }
+}
+
 struct Viewer {
     explicit Viewer(std::uint32_t size) {
-        buffer.SetSize(size);
-        for (std::uint32_t a = 0; a < size; ++a) {
-            buffer.SetValue(a, static_cast<std::uint8_t>(a & 0xFF));
-            buffer.SetStatus(a, ps_verified);
-        }
+        FillVerified(buffer, size);
         hex.SetMetrics(TestMetrics());
         hex.SetClientHeight(TestHeight);
         hex.SetData(&buffer);
@@ -367,11 +380,7 @@ TEST_P(HexWindowKeys, KeySequence) {
     EXPECT_EQ(v.hex.AsciiMode(), c.ascii);
 
     THexList expected;
-    expected.SetSize(512);
-    for (std::uint32_t a = 0; a < 512; ++a) {
-        expected.SetValue(a, static_cast<std::uint8_t>(a & 0xFF));
-        expected.SetStatus(a, ps_verified);
-    }
+    FillVerified(expected, 512);
     for (const Stored& s : c.stored) {
         expected.SetValue(s.address, s.value);
         expected.SetStatus(s.address, ps_normal);
@@ -382,13 +391,7 @@ TEST_P(HexWindowKeys, KeySequence) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HexWindowKeys, testing::ValuesIn(KeyCases),
-                         [](const testing::TestParamInfo<KeyCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, HexWindowKeys, testing::ValuesIn(KeyCases), CaseName<KeyCase>);
 
 TEST(HexWindow, CtrlTabHandsTheFocusToTheParentAndDropsTheEntry) {
     Viewer v(64);
@@ -542,12 +545,7 @@ TEST_P(HexWindowScroll, ScrollTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HexWindowScroll, testing::ValuesIn(ScrollCases),
-                         [](const testing::TestParamInfo<ScrollCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+                         CaseName<ScrollCase>);
 
 TEST(HexWindow, ScrollingWithTheBarThenAKeyBringsTheCursorBack) {
     Viewer v(512);

@@ -21,10 +21,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-bool Failed(const TMain& main) {
-    return main.StatusText.starts_with("2|");
-}
-
 std::string DeviceName(const TMain& main) {
     const TISPProgrammer* programmer = main.CurrentProgrammer.get();
     return programmer && programmer->Device ? programmer->Device->Name : std::string("no device");
@@ -104,7 +100,7 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
     main.UserExecute(*action);
     ui.ClearAnswers();
     // A failure line of this step (the state of an earlier one does not count).
-    if (lines() != linesBefore && Failed(main))
+    if (lines() != linesBefore && main.StatusFailed())
         return false;
     // Clear Buffer is the one command that ends without a line.
     const bool silent =
@@ -148,7 +144,7 @@ int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& 
     const std::size_t beforeClose = lines();
     session.Close();
     // Settings that could not be stored are a failure of the run too.
-    if (lines() != beforeClose && Failed(main))
+    if (lines() != beforeClose && main.StatusFailed())
         code = 1;
     return code;
 }

@@ -53,7 +53,7 @@ void TBatchView::LogChanged() {
         const std::string& line = items[shown_];
         std::fprintf(out_, "%s\n", line.c_str());
         ++written_;
-        const bool failure = status.starts_with("2|") && shown_ + 1 == items.size() &&
+        const bool failure = main_.StatusFailed() && shown_ + 1 == items.size() &&
                              std::string_view(line).starts_with(status.substr(2));
         if (failure) {
             std::fflush(out_);

@@ -181,7 +181,7 @@ void TSession::InstallLinks() {
 void TSession::Start() {
     main_->FormShow();
     main_->Dispatch([this] { main_->WMStartup(); }, "WMStartup");
-    startUpFailed_ = main_->StatusText.starts_with("2|");
+    startUpFailed_ = main_->StatusFailed();
 }
 
 void TSession::Close() {

@@ -166,6 +166,8 @@ public:
     void ProgressPoll(std::int32_t position, std::int32_t maximum);
     void SetBusy(bool busy);
     bool CanRunCommand() const;
+    // The status line's state: the last operation ended with a failure line.
+    bool StatusFailed() const { return StatusText.starts_with("2|"); }
     void ResetButtonClick();
     void ClearStatus1Click();
     void SaveStatus1Click();

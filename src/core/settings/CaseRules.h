@@ -3,6 +3,7 @@
 // compare section, ident, key and value names (ASCII letters), and the trimming of blanks
 // around names and values read from files.
 
+#include <iterator>
 #include <string_view>
 
 namespace zel {
@@ -18,6 +19,15 @@ inline bool SameText(std::string_view a, std::string_view b) {
         if (UpCaseAscii(a[i]) != UpCaseAscii(b[i]))
             return false;
     return true;
+}
+
+// The first of items whose Name is the same text as name, or null.
+template <class TItems>
+auto FindNamed(TItems& items, std::string_view name) -> decltype(&*std::begin(items)) {
+    for (auto& item : items)
+        if (SameText(item.Name, name))
+            return &item;
+    return nullptr;
 }
 
 inline std::string_view TrimBlanks(std::string_view s) {

@@ -83,17 +83,11 @@ void TIniFile::parse(std::string_view text) {
 }
 
 const TIniFile::TSection* TIniFile::find(std::string_view Section) const {
-    for (const auto& s : sections_)
-        if (SameText(s.Name, Section))
-            return &s;
-    return nullptr;
+    return FindNamed(sections_, Section);
 }
 
 TIniFile::TSection* TIniFile::find(std::string_view Section) {
-    for (auto& s : sections_)
-        if (SameText(s.Name, Section))
-            return &s;
-    return nullptr;
+    return FindNamed(sections_, Section);
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {

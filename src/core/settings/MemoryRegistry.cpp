@@ -7,24 +7,15 @@
 namespace zel {
 
 const TMemoryRegistry::TKey* TMemoryRegistry::TKey::FindSubKey(std::string_view name) const {
-    for (const auto& k : SubKeys)
-        if (SameText(k.Name, name))
-            return &k;
-    return nullptr;
+    return FindNamed(SubKeys, name);
 }
 
 TMemoryRegistry::TKey* TMemoryRegistry::TKey::FindSubKey(std::string_view name) {
-    for (auto& k : SubKeys)
-        if (SameText(k.Name, name))
-            return &k;
-    return nullptr;
+    return FindNamed(SubKeys, name);
 }
 
 const TMemoryRegistry::TValue* TMemoryRegistry::TKey::FindValue(std::string_view name) const {
-    for (const auto& v : Values)
-        if (SameText(v.Name, name))
-            return &v;
-    return nullptr;
+    return FindNamed(Values, name);
 }
 
 std::vector<std::string_view> TMemoryRegistry::SplitPath(std::string_view Path) {

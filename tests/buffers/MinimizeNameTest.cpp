@@ -6,7 +6,9 @@ namespace zel {
 namespace {
 
 // One pixel per character keeps the expected texts readable.
-int Chars(std::string_view text) { return static_cast<int>(text.size()); }
+int Chars(std::string_view text) {
+    return static_cast<int>(text.size());
+}
 
 TEST(MinimizeName, ReplacesLeadingFoldersUntilThePathFits) {
     const std::string path = "/home/user/projects/blink/blink.hex";

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "buffers/FileLoader.h"
+#include "buffers/TextLines.h"
 
 namespace zel::codecs {
 
@@ -42,6 +43,16 @@ inline void AppendLine(std::string& out, char* line, char* end) {
     *end++ = '\r';
     *end++ = '\n';
     out.append(line, end);
+}
+
+// Sum, modulo 256, of the bytes a record body writes as digit pairs, all but the last (its
+// checksum): Intel records check its two's complement, S-records its ones' complement.
+inline std::uint8_t SumBeforeChecksum(std::string_view body) {
+    std::uint8_t sum = 0;
+    std::size_t bytes = body.size() / 2;
+    for (std::size_t i = 0; i + 1 < bytes; ++i)
+        sum = static_cast<std::uint8_t>(sum + HexByteAt(body, 2 * i));
+    return sum;
 }
 
 // The 16-byte lines with data: calls visit(address, bytes) for each, bytes running from the

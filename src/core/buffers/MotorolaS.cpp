@@ -14,11 +14,8 @@ constexpr std::string_view kEndRecord = "S9030000FC";
 
 // The last byte is the ones' complement of the sum of count, address and data bytes.
 bool ChecksumMatches(std::string_view body) {
-    std::uint8_t sum = 0;
     std::size_t bytes = body.size() / 2;
-    for (std::size_t i = 0; i + 1 < bytes; ++i)
-        sum = static_cast<std::uint8_t>(sum + HexByteAt(body, 2 * i));
-    return static_cast<std::uint8_t>(~sum) == HexByteAt(body, 2 * (bytes - 1));
+    return static_cast<std::uint8_t>(~SumBeforeChecksum(body)) == HexByteAt(body, 2 * (bytes - 1));
 }
 
 std::size_t AddressBytes(char type) {

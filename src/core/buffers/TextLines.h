@@ -3,7 +3,6 @@
 // The helpers work from tables: they run once per character of files of a megabyte.
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>

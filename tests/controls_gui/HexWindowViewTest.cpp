@@ -247,6 +247,7 @@ TEST_F(HexWindowViewTest, PartlyFailedVerifyShowsRedAndGreenBytes) {
     view.Repaint();
 
     const QImage image = view.grab().toImage();
+    image.save("/tmp/zel-hexview-verify.png");
 
     const THexMetrics& m = view.Model().Metrics();
     auto cell = [&](std::uint32_t address) {
@@ -254,17 +255,19 @@ TEST_F(HexWindowViewTest, PartlyFailedVerifyShowsRedAndGreenBytes) {
                      4 + static_cast<int>(address / 16) * m.LineHeight, m.DigitsWidth,
                      m.LineHeight);
     };
-    EXPECT_GT(CountPixels(image, cell(0x07), Hue::Red), 0);
-    EXPECT_EQ(CountPixels(image, cell(0x07), Hue::Green), 0);
-    EXPECT_GT(CountPixels(image, cell(0x06), Hue::Green), 0);
-    EXPECT_EQ(CountPixels(image, cell(0x06), Hue::Red), 0);
-    EXPECT_GT(CountPixels(image, cell(0x14), Hue::Red), 0);
-    EXPECT_GT(CountPixels(image, cell(0x2F), Hue::Green), 0);
+    const Hue red = Hue::Red;
+    const Hue green = Hue::Green;
+    const Hue navy = Hue::Navy;
+    EXPECT_GT(CountPixels(image, cell(0x07), red), 0);
+    EXPECT_EQ(CountPixels(image, cell(0x07), green), 0);
+    EXPECT_GT(CountPixels(image, cell(0x06), green), 0);
+    EXPECT_EQ(CountPixels(image, cell(0x06), red), 0);
+    EXPECT_GT(CountPixels(image, cell(0x14), red), 0);
+    EXPECT_GT(CountPixels(image, cell(0x2F), green), 0);
     const QRect unverified = cell(0x35);
-    EXPECT_EQ(CountPixels(image, unverified, Hue::Red) + CountPixels(image, unverified, Hue::Green),
-              0);
+    EXPECT_EQ(CountPixels(image, unverified, red) + CountPixels(image, unverified, green), 0);
     EXPECT_GT(CountPixels(image, unverified, Hue::Black), 0);
-    EXPECT_GT(CountPixels(image, QRect(4, 4, m.AddressWidth, m.LineHeight), Hue::Navy), 0);
+    EXPECT_GT(CountPixels(image, QRect(4, 4, m.AddressWidth, m.LineHeight), navy), 0);
 }
 
 } // namespace

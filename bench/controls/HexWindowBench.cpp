@@ -1,6 +1,6 @@
 // Cost of one repaint's picture for a small and a large buffer: it must depend only on the
 // lines shown, so both sizes should cost the same.
-#include "controls/hexview2.h"
+#include "controls/HexWindow.h"
 
 #include <benchmark/benchmark.h>
 

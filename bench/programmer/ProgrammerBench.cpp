@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "buffers/HexList.h"
 #include "devices/DeviceObj.h"
 #include "programmer/HardwareRegistry.h"

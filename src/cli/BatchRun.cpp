@@ -3,7 +3,7 @@
 #include "app/MainForm.h"
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
-#include "fuses/bfuseframe.h"
+#include "fuses/BaseFuseFrame.h"
 #include "session/Session.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "devices/DeviceObj.h"
 #include "session/SessionOptions.h"
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "cli/BatchUIService.h"
 
-#include "app/newdstatd.h"
+#include "ui/InformationTextForm.h"
 #include "buffers/TextLines.h"
-#include "programmer/StatusForm.h"
+#include "programmer/ProgrammerInfoForm.h"
 
 namespace zel::cli {
 
@@ -67,14 +67,14 @@ TModalResult TBatchUIService::MessageDlg(std::string_view text, TMsgDlgType type
 }
 
 TModalResult TBatchUIService::ShowModal(TFormModel& form) {
-    if (auto* text = dynamic_cast<TPrintStatusD*>(&form)) {
+    if (auto* text = dynamic_cast<TInformationTextForm*>(&form)) {
         for (const std::string& line : text->Memo1.Lines)
             std::fprintf(out_, "%s\n", line.c_str());
         std::fflush(out_);
         form.ModalResult = TModalResult::mrOk;
         return form.ModalResult;
     }
-    if (auto* status = dynamic_cast<TFISPStat*>(&form)) {
+    if (auto* status = dynamic_cast<TProgrammerInfoForm*>(&form)) {
         // The report the dialog would copy to the clipboard, one line each.
         const std::string report = status->ReportText();
         for (std::string_view line : SplitLines(report))

@@ -6,7 +6,7 @@
 // The same TMain, start-up, operations and status lines as the window; each step is one
 // of its commands. Exit code 0 when every step ended with a success line, 1 when a failure
 // line ended one (the rest are skipped), 2 for a command line that cannot be run.
-#include "app/FileMenuCommands.h"
+#include "commands/FileMenuCommands.h"
 #include "app/MainForm.h"
 #include "cli/BatchRun.h"
 #include "cli/BatchSteps.h"

@@ -1,6 +1,6 @@
 #include "gui/QtMessagePump.h"
 
-#include "app/MessagePump.h"
+#include "base/MessagePump.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Starting outside programs on Linux: posix_spawn with an argument vector, never a shell.
 
-#include "app/ProcessLauncher.h"
+#include "base/ProcessLauncher.h"
 
 namespace zel::platform {
 

@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 #include "programmer/SerialPorts.h"
 
 namespace zel::platform {

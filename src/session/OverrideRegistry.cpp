@@ -1,6 +1,6 @@
 #include "session/OverrideRegistry.h"
 
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
 
 #include <algorithm>
 

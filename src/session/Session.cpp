@@ -1,7 +1,7 @@
 #include "session/Session.h"
 
-#include "app/MainCommands.h"
-#include "app/isperrors.h"
+#include "commands/MainCommands.h"
+#include "base/isperrors.h"
 #include "devices/DeviceObj.h"
 #include "platform/PpdevLpt.h"
 #include "platform/ProcessStart.h"
@@ -9,7 +9,7 @@
 #include "programmer/HardwareRegistry.h"
 #include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
 #include "settings/ISPSettings.h"
 #include "settings/SettingValue.h"
 #include "sim/SimBoard.h"

@@ -13,9 +13,9 @@
 
 #include "session/SessionOptions.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "app/MainForm.h"
-#include "app/ProcessLauncher.h"
+#include "base/ProcessLauncher.h"
 #include "platform/RegistryFile.h"
 #include "programmer/HardwareRegistry.h"
 #include "session/OverrideRegistry.h"

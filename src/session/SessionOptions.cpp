@@ -1,17 +1,13 @@
 #include "session/SessionOptions.h"
 
-#include "app/StartUp.h"
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
+#include "commands/StartUp.h"
 
 #include <charconv>
 
 namespace zel::session {
 
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
-}
 
 // "--name VALUE" or "--name=VALUE"; false when args[i] is not --name.
 bool TakeValue(std::span<const std::string> args, std::size_t& i, std::string_view name,
@@ -62,7 +58,7 @@ bool TakeSessionOption(std::span<const std::string> args, std::size_t& i,
                        TSessionOptions& options) {
     const std::string_view arg = args[i];
     std::string value;
-    if (StartsWithNoCase(arg, ProjectKeyword)) {
+    if (StartsWithText(arg, ProjectKeyword)) {
         options.Project = std::string(arg.substr(ProjectKeyword.size()));
         if (options.Project.empty())
             throw EUsageError("PROJECT= needs a file name");

@@ -1,4 +1,6 @@
 #include "devices/DeviceObj.h"
+
+#include "base/TextCase.h"
 #include "sim/SimChip.h"
 
 #include <algorithm>
@@ -80,22 +82,11 @@ namespace zel::sim {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) !=
-            std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // Any catalogue device, whatever programmer types list it.
 const TDevice& CatalogueDevice(const std::string& name) {
     const TDeviceList& list = DeviceCatalogue();
     for (int i = 0; i < list.DeviceCount(); ++i) {
-        if (SameName(list.DeviceAt(i).Name, name))
+        if (SameText(list.DeviceAt(i).Name, name))
             return list.DeviceAt(i);
     }
     throw std::invalid_argument("no device \"" + name + "\" in the catalogue");

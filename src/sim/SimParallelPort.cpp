@@ -1,6 +1,6 @@
 #include "sim/SimParallelPort.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 namespace zel::sim {
 

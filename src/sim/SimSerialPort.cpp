@@ -1,7 +1,7 @@
 #include "sim/SimSerialPort.h"
 
-#include "app/Clock.h"
-#include "app/isperrors.h"
+#include "base/Clock.h"
+#include "base/isperrors.h"
 #include "sim/SimWait.h"
 
 #include <algorithm>

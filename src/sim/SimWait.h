@@ -1,7 +1,7 @@
 #pragma once
 // Waits of the real-time model: sleeps whole milliseconds, busy-waits the rest.
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "buffers/HexList.h"
 #include "devices/DeviceObj.h"
 #include "programmer/HardwareRegistry.h"
@@ -19,7 +19,7 @@
 #include "programmer/ProgrammerState.h"
 #include "settings/ISPSettings.h"
 #include "sim/SimBoard.h"
-#include "ui/ScriptedUIService.h"
+#include "common/ScriptedUIService.h"
 
 namespace zel {
 

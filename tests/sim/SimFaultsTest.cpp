@@ -1,7 +1,7 @@
 // Each fault gives what it promises, seen from a minimal host.
 #include "SimTestLinks.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "programmer/ProgrammerIds.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // What the simulated ports promise as ports: opening, line settings, time-outs, threads.
 #include "SimTestLinks.h"
 
-#include "app/Clock.h"
-#include "app/isperrors.h"
+#include "base/Clock.h"
+#include "base/isperrors.h"
 #include "programmer/ProgrammerIds.h"
 
 #include <gtest/gtest.h>

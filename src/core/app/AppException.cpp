@@ -1,8 +1,8 @@
 // The application-wide exception handler: every exception that leaves a command or any
 // other entry from the user interface ends here and becomes the failure line of its class.
 #include "app/MainForm.h"
-#include "app/SilentAbort.h"
-#include "app/isperrors.h"
+#include "base/SilentAbort.h"
+#include "base/isperrors.h"
 
 namespace zel {
 

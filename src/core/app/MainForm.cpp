@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 
-#include "app/isperrors.h"
+#include "base/TextCase.h"
+
+#include "base/isperrors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,12 +18,6 @@ const char* const BusyExitMessage = "Can't exit while programming operation in p
 const char* const HelpFileName = "ISP.CHM";
 const char* const ReadmeFileName = "readme.txt";
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 } // namespace
 
 TMain::TMain(IUIService& ui, std::string programFolder, std::string version)
@@ -186,7 +182,7 @@ std::string TMain::HelpFilePath() const {
     // The help file's name is upper case; on Linux it is found whatever its letter case.
     std::error_code ec;
     for (fs::directory_iterator it(ProgramFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && SameTextAscii(it->path().filename().string(), HelpFileName))
+        if (it->is_regular_file(ec) && SameText(it->path().filename().string(), HelpFileName))
             return it->path().string();
     return {};
 }

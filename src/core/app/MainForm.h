@@ -16,7 +16,7 @@
 // New actions come from ActionList1.Add; user input reaches them through UserExecute /
 // UserClick, which run Dispatch, so exceptions end in AppException.
 
-#include "app/FileVersionInfo.h"
+#include "base/FileVersionInfo.h"
 #include "app/MainView.h"
 #include "app/StatusPanel.h"
 #include "buffers/HexList.h"

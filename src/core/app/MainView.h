@@ -3,7 +3,7 @@
 // window copies that part into its widgets. Every call has a do-nothing default, so a test's
 // fake view or the batch front end overrides only what it watches.
 
-#include "app/MessagePump.h"
+#include "base/MessagePump.h"
 
 namespace zel {
 

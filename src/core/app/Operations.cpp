@@ -1,8 +1,8 @@
 // The operation lifecycle: opening and closing operations, progress and cancelling, the
 // status bar, hint line and status list.
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "app/MainForm.h"
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 
 #include <fstream>
 

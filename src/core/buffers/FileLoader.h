@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 #include "buffers/HexList.h"
 
 namespace zel {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 #include "buffers/TextLines.h"
 #include "devices/DeviceObj.h"
 

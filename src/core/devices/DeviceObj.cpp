@@ -1,5 +1,7 @@
 #include "devices/DeviceObj.h"
 
+#include "base/TextCase.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -7,25 +9,8 @@ namespace zel {
 
 namespace {
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
-}
-
-bool LessIgnoringCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(LowerAscii(x)) <
-               static_cast<unsigned char>(LowerAscii(y));
-    });
-}
-
 int HexDigitValue(char c) {
-    c = LowerAscii(c);
+    c = LowCaseAscii(c);
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -39,18 +24,18 @@ std::string_view FrameClassName(TFuseFrameClass frameClass) {
     switch (frameClass) {
     case TFuseFrameClass::TBaseFuseForm:
         return "TBaseFuseForm";
-    case TFuseFrameClass::Tatmega128f:
-        return "Tatmega128f";
-    case TFuseFrameClass::Tfmega103:
-        return "Tfmega103";
-    case TFuseFrameClass::Tftiny1011:
-        return "Tftiny1011";
-    case TFuseFrameClass::Tftiny2:
-        return "Tftiny2";
-    case TFuseFrameClass::Tf8535tiny22:
-        return "Tf8535tiny22";
-    case TFuseFrameClass::Tfmega83163:
-        return "Tfmega83163";
+    case TFuseFrameClass::TMapFuseFrame:
+        return "TMapFuseFrame";
+    case TFuseFrameClass::TMega103FuseFrame:
+        return "TMega103FuseFrame";
+    case TFuseFrameClass::TTiny1011FuseFrame:
+        return "TTiny1011FuseFrame";
+    case TFuseFrameClass::TTiny2FuseFrame:
+        return "TTiny2FuseFrame";
+    case TFuseFrameClass::TS8535Tiny22FuseFrame:
+        return "TS8535Tiny22FuseFrame";
+    case TFuseFrameClass::TMega83163FuseFrame:
+        return "TMega83163FuseFrame";
     }
     return "TBaseFuseForm";
 }
@@ -151,7 +136,7 @@ int TDeviceList::AddDevice(std::unique_ptr<TDevice> device) {
 const TDevice* TDeviceList::FindDevice(std::string_view name, THardwareMask mask) const {
     const TDevice* found = nullptr;
     for (const auto& device : FDevices) {
-        if (MasksMeet(device->HardwareMask, mask) && SameTextIgnoringCase(device->Name, name))
+        if (MasksMeet(device->HardwareMask, mask) && SameText(device->Name, name))
             found = device.get();
     }
     return found;
@@ -171,7 +156,7 @@ std::vector<std::string> TDeviceList::DeviceNames(THardwareMask mask) const {
         if (MasksMeet(device->HardwareMask, mask))
             names.push_back(device->Name);
     }
-    std::stable_sort(names.begin(), names.end(), LessIgnoringCase);
+    std::stable_sort(names.begin(), names.end(), LessText);
     return names;
 }
 

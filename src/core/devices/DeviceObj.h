@@ -45,15 +45,15 @@ inline constexpr TDeviceCapabilities dcSlowDevice = 0x00200000;
 // there turns this value into a frame for a given owner.
 enum class TFuseFrameClass : std::uint8_t {
     TBaseFuseForm,
-    Tatmega128f,
-    Tfmega103,
-    Tftiny1011,
-    Tftiny2,
-    Tf8535tiny22,
-    Tfmega83163,
+    TMapFuseFrame,
+    TMega103FuseFrame,
+    TTiny1011FuseFrame,
+    TTiny2FuseFrame,
+    TS8535Tiny22FuseFrame,
+    TMega83163FuseFrame,
 };
 
-// The class name of a frame family, e.g. "Tatmega128f".
+// The class name of a frame family, e.g. "TMapFuseFrame".
 std::string_view FrameClassName(TFuseFrameClass frameClass);
 
 // Descriptor of a fuse byte: two 8-character bit maps (character 1 is bit 7), two

@@ -1,5 +1,7 @@
 #include "fuses/FuseBits.h"
 
+#include "base/TextCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -80,13 +82,7 @@ bool BuildBrownOut(const TRadioGroup& brownOut, const TRadioGroup& bodLevel, cha
 }
 
 int FindItem(const TCheckListBox& list, std::string_view caption) {
-    const auto same = [caption](const std::string& item) {
-        return std::equal(item.begin(), item.end(), caption.begin(), caption.end(),
-                          [](char a, char b) {
-                              return std::tolower(static_cast<unsigned char>(a)) ==
-                                     std::tolower(static_cast<unsigned char>(b));
-                          });
-    };
+    const auto same = [caption](const std::string& item) { return SameText(item, caption); };
     const auto it = std::find_if(list.Items.begin(), list.Items.end(), same);
     return it == list.Items.end() ? -1 : static_cast<int>(it - list.Items.begin());
 }

@@ -3,7 +3,7 @@
 // of a byte by a letter (first character = bit 7); the value at a letter is the character
 // of the value text at the letter's first position in the map.
 
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 #include "fuses/FuseControls.h"
 
 #include <cstdint>

@@ -1,27 +1,27 @@
 #include "fuses/FuseFrameFactory.h"
 
-#include "fuses/atmega128.h"
-#include "fuses/mega103.h"
-#include "fuses/mega83163.h"
-#include "fuses/tiny1011.h"
-#include "fuses/tiny228535.h"
+#include "fuses/MapFuseFrame.h"
+#include "fuses/Mega103FuseFrame.h"
+#include "fuses/Mega83163FuseFrame.h"
+#include "fuses/Tiny1011FuseFrame.h"
+#include "fuses/S8535Tiny22FuseFrame.h"
 
 namespace zel {
 
 std::unique_ptr<TBaseFuseForm> CreateFuseFrame(TFuseFrameClass frameClass, TFuseFrameEnv env) {
     switch (frameClass) {
-    case TFuseFrameClass::Tatmega128f:
-        return std::make_unique<Tatmega128f>(std::move(env));
-    case TFuseFrameClass::Tfmega103:
-        return std::make_unique<Tfmega103>(std::move(env));
-    case TFuseFrameClass::Tftiny1011:
-        return std::make_unique<Tftiny1011>(std::move(env));
-    case TFuseFrameClass::Tftiny2:
-        return std::make_unique<Tftiny2>(std::move(env));
-    case TFuseFrameClass::Tf8535tiny22:
-        return std::make_unique<Tf8535tiny22>(std::move(env));
-    case TFuseFrameClass::Tfmega83163:
-        return std::make_unique<Tfmega83163>(std::move(env));
+    case TFuseFrameClass::TMapFuseFrame:
+        return std::make_unique<TMapFuseFrame>(std::move(env));
+    case TFuseFrameClass::TMega103FuseFrame:
+        return std::make_unique<TMega103FuseFrame>(std::move(env));
+    case TFuseFrameClass::TTiny1011FuseFrame:
+        return std::make_unique<TTiny1011FuseFrame>(std::move(env));
+    case TFuseFrameClass::TTiny2FuseFrame:
+        return std::make_unique<TTiny2FuseFrame>(std::move(env));
+    case TFuseFrameClass::TS8535Tiny22FuseFrame:
+        return std::make_unique<TS8535Tiny22FuseFrame>(std::move(env));
+    case TFuseFrameClass::TMega83163FuseFrame:
+        return std::make_unique<TMega83163FuseFrame>(std::move(env));
     case TFuseFrameClass::TBaseFuseForm:
         break;
     }

@@ -3,7 +3,7 @@
 // given when its device is selected.
 
 #include "devices/DeviceObj.h"
-#include "fuses/bfuseframe.h"
+#include "fuses/BaseFuseFrame.h"
 
 #include <memory>
 

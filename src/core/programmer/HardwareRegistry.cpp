@@ -1,32 +1,23 @@
 #include "programmer/HardwareRegistry.h"
 
+#include "base/TextCase.h"
+
 #include <algorithm>
 #include <cctype>
 
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 #include "programmer/SmartParallel.h"
 #include "programmer/SmartSerial.h"
 
 namespace zel {
 
-namespace {
-
-std::string upper(std::string_view text) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return result;
-}
-
-} // namespace
-
 void THardwareRegistry::RegisterHardware(std::string_view name, THardwareMask mask,
                                          THardwareCreator creator, bool visible) {
-    entries_.push_back(THardware{visible, upper(name), mask, std::move(creator)});
+    entries_.push_back(THardware{visible, UpperCaseAscii(name), mask, std::move(creator)});
 }
 
 int THardwareRegistry::FindHardware(std::string_view name) const {
-    const std::string wanted = upper(name);
+    const std::string wanted = UpperCaseAscii(name);
     int found = -1;
     for (int i = 0; i <= LastIndex(); ++i)
         if (entries_[static_cast<std::size_t>(i)].Name == wanted)

@@ -1,6 +1,6 @@
 #include "programmer/ISPProgrammer.h"
 
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 #include "programmer/HardwareRegistry.h"
 
 namespace zel {

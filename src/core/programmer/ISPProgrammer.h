@@ -14,7 +14,7 @@ namespace zel {
 class THexList;
 class TISPSettings;
 class IUIService;
-class TPrintStatusD;
+class TInformationTextForm;
 
 // Progress and abort hook: the main window's handler moves its bar and raises EAbortOp
 // when the user asked to abort, so every call is a point where an operation may end.
@@ -42,7 +42,7 @@ public:
     TStatusLineEvent OnStatusLine;
     // The main window's "Information" text dialog; without one the serial driver shows a
     // dialog of its own through UIService.
-    TPrintStatusD* InformationDialog = nullptr; // not owned
+    TInformationTextForm* InformationDialog = nullptr; // not owned
 
     virtual void SetDevice(const TDevice& device) { Device = &device; }
     virtual void ProgramFlash(THexList& image) = 0;
@@ -95,7 +95,7 @@ public:
     void SetOnProgress(TProgressEvent event) { OnProgress = std::move(event); }
     void SetUIService(IUIService* service) { UIService = service; }
     void SetOnStatusLine(TStatusLineEvent event) { OnStatusLine = std::move(event); }
-    void SetInformationDialog(TPrintStatusD* dialog) { InformationDialog = dialog; }
+    void SetInformationDialog(TInformationTextForm* dialog) { InformationDialog = dialog; }
 
 protected:
     // Appends a line to the status list through OnStatusLine.

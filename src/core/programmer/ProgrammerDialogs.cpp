@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/SilentAbort.h"
-#include "app/isperrors.h"
-#include "app/newdstatd.h"
+#include "base/SilentAbort.h"
+#include "base/isperrors.h"
+#include "ui/InformationTextForm.h"
 #include "devices/DeviceObj.h"
 #include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
 #include "programmer/SmartParallel.h"
 #include "programmer/SmartSerial.h"
-#include "programmer/StatusForm.h"
-#include "programmer/tolvanef.h"
+#include "programmer/ProgrammerInfoForm.h"
+#include "programmer/ProgrammerSetupForm.h"
 
 namespace zel {
 
@@ -44,7 +44,7 @@ struct TSetupChoice {
     bool PartialWrite;
 };
 
-TSetupChoice readChoice(const Tftolvane& dialog) {
+TSetupChoice readChoice(const TProgrammerSetupForm& dialog) {
     return {static_cast<std::uint16_t>(dialog.GetPort()),
             dialog.GetSpeed(),
             dialog.GetEepromTime(),
@@ -56,7 +56,7 @@ TSetupChoice readChoice(const Tftolvane& dialog) {
 // Takes over the confirmed dialog's choices, stores them and opens the link afresh with them.
 // The reset delay field is shown and editable on both links, so the serial link takes it too
 // rather than dropping it.
-void takeChoice(TSmartParallel& driver, const Tftolvane& dialog) {
+void takeChoice(TSmartParallel& driver, const TProgrammerSetupForm& dialog) {
     const TSetupChoice choice = readChoice(dialog);
     driver.PortIndex = choice.Port;
     SckSpeed = choice.Speed;
@@ -110,7 +110,7 @@ TBoardVersions readVersions(TSmartParallel& driver) {
 } // namespace
 
 void TSmartParallel::ShowSetup() {
-    Tftolvane dialog(uiOf(*this), Device);
+    TProgrammerSetupForm dialog(uiOf(*this), Device);
     ILptDriverKit& kit = LptDriver();
     kit.Open();
     for (int n = 1; n <= kit.PortCount(); ++n)
@@ -122,7 +122,7 @@ void TSmartParallel::ShowSetup() {
 
 void TSmartSerial::ShowSetup() {
     LinkMode = 1;
-    Tftolvane dialog(uiOf(*this), Device);
+    TProgrammerSetupForm dialog(uiOf(*this), Device);
     if (Settings)
         LoadComPortPins(*Settings);
     for (const TComPortEntry& entry : ComPortTable())
@@ -133,7 +133,7 @@ void TSmartSerial::ShowSetup() {
 }
 
 void TSmartParallel::ShowInformation(const std::string& softwareVersion) {
-    TFISPStat dialog(uiOf(*this));
+    TProgrammerInfoForm dialog(uiOf(*this));
     dialog.SoftRev.Caption = softwareVersion;
     dialog.FirmRev.Caption = "Unknown Hardware not available";
 
@@ -217,7 +217,7 @@ void TSmartSerial::ShowInformation(const std::string&) {
         InformationDialog->ShowLines(lines);
         return;
     }
-    TPrintStatusD dialog(ui);
+    TInformationTextForm dialog(ui);
     dialog.ShowLines(lines);
 }
 

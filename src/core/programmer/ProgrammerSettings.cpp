@@ -1,7 +1,7 @@
 // The programmer's stored settings: one section per hardware name in the environment store,
 // so the parallel and the serial programmer keep their own values.
 
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 #include "programmer/ProgrammerState.h"
 #include "programmer/SmartParallel.h"
 #include "settings/ISPSettings.h"

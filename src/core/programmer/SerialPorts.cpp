@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "app/isperrors.h"
-#include "settings/CaseRules.h"
+#include "base/isperrors.h"
+#include "base/TextCase.h"
 #include "settings/ISPSettings.h"
 
 namespace zel {

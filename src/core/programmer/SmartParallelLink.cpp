@@ -3,14 +3,14 @@
 
 #include <array>
 
-#include "app/Clock.h"
-#include "app/MessagePump.h"
-#include "app/isperrors.h"
+#include "base/Clock.h"
+#include "base/MessagePump.h"
+#include "base/isperrors.h"
 #include "devices/DeviceObj.h"
 #include "programmer/ProgrammerIds.h"
 #include "programmer/ProgrammerState.h"
 #include "programmer/SmartParallel.h"
-#include "programmer/VavizTimer.h"
+#include "programmer/DelayTimer.h"
 #include "settings/ISPSettings.h"
 #include "ui/UIService.h"
 
@@ -200,7 +200,7 @@ void TSmartParallel::LoadExtendedAddress(std::uint8_t b) {
 }
 
 void TSmartParallel::WaitMicroseconds(std::uint32_t n) {
-    TVavizTimer(Clock()).WaitMicroseconds(n);
+    TDelayTimer(Clock()).WaitMicroseconds(n);
 }
 
 void TSmartParallel::GetExpectedId(std::string& text) const {

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "app/Clock.h"
-#include "app/MessagePump.h"
-#include "app/isperrors.h"
+#include "base/Clock.h"
+#include "base/MessagePump.h"
+#include "base/isperrors.h"
 #include "buffers/HexList.h"
 #include "devices/DeviceObj.h"
 #include "programmer/ProgrammerState.h"

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/Clock.h"
-#include "app/MessagePump.h"
-#include "app/isperrors.h"
+#include "base/Clock.h"
+#include "base/MessagePump.h"
+#include "base/isperrors.h"
 #include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
 

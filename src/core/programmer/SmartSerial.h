@@ -45,7 +45,7 @@ public:
     static constexpr int BaudRate = 115200;
 
 private:
-    // The lines of the serial information text, for TPrintStatusD.
+    // The lines of the serial information text, for TInformationTextForm.
     std::vector<std::string> InformationLines();
 };
 

@@ -1,6 +1,6 @@
 #include "settings/ISPSettings.h"
 
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
 #include "settings/IniFile.h"
 #include "settings/Registry.h"
 

@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
 #include "settings/SettingValue.h"
 #include "settings/WholeFile.h"
 

@@ -1,6 +1,6 @@
 #include "settings/MemoryRegistry.h"
 
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "settings/RegistryExport.h"
 
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "settings/SettingValue.h"
 
-#include "settings/CaseRules.h"
+#include "base/TextCase.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 #include "gui/app/AboutDialog.h"
 
 #include "app/MainForm.h"
-#include "gui/app/InformationDialog.h"
+#include "gui/app/InformationTextView.h"
 #include "gui/app/QtUIService.h"
 
 #include <QDialog>
@@ -44,7 +44,7 @@ TModalResult RunAboutBox(TFormModel& form, QWidget* parent) {
 
 void RegisterAppViews(QtUIService& ui) {
     ui.RegisterFormView("TAboutBox", RunAboutBox);
-    RegisterInformationDialog(ui);
+    RegisterInformationTextView(ui);
 }
 
 } // namespace zel::gui

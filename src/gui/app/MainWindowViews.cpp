@@ -1,9 +1,9 @@
 #include "gui/app/MainWindowViews.h"
 
-#include "app/FileMenuCommands.h"
-#include "app/MainCommands.h"
+#include "commands/FileMenuCommands.h"
+#include "commands/MainCommands.h"
 #include "app/MainForm.h"
-#include "fuses/bfuseframe.h"
+#include "fuses/BaseFuseFrame.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/QtUIService.h"

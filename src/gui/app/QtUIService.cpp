@@ -1,6 +1,6 @@
 #include "gui/app/QtUIService.h"
 
-#include "app/isperrors.h"
+#include "base/isperrors.h"
 
 #include <QApplication>
 #include <QClipboard>

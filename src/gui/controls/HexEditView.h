@@ -2,7 +2,7 @@
 // The numeric edit box: a QLineEdit that asks its THexEdit model before letting a keystroke,
 // a cut or a paste through, and normalises its text when it loses the focus.
 
-#include "controls/HexEdits.h"
+#include "controls/HexEdit.h"
 
 #include <QLineEdit>
 

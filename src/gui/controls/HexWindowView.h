@@ -2,7 +2,7 @@
 // The hex viewer widget: paints what its THexWindow model describes, forwards keys, clicks,
 // pointer moves and scroll-bar movements to it, and shows the pop-up menu its owner supplies.
 
-#include "controls/hexview2.h"
+#include "controls/HexWindow.h"
 
 #include <QColor>
 #include <QList>

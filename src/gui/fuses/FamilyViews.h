@@ -4,19 +4,19 @@
 #include "gui/fuses/FuseFrameView.h"
 
 namespace zel {
-class Tatmega128f;
-class Tfmega103;
-class Tftiny1011;
-class Tf8535tiny22;
-class Tfmega83163;
+class TMapFuseFrame;
+class TMega103FuseFrame;
+class TTiny1011FuseFrame;
+class TS8535Tiny22FuseFrame;
+class TMega83163FuseFrame;
 } // namespace zel
 
 namespace zel::gui {
 
-TFuseFrameView* MakeAtmega128View(Tatmega128f& frame, QWidget* parent);
-TFuseFrameView* MakeMega103View(Tfmega103& frame, QWidget* parent);
-TFuseFrameView* MakeTiny1011View(Tftiny1011& frame, QWidget* parent); // and Tftiny2
-TFuseFrameView* MakeTiny228535View(Tf8535tiny22& frame, QWidget* parent);
-TFuseFrameView* MakeMega83163View(Tfmega83163& frame, QWidget* parent);
+TFuseFrameView* MakeAtmega128View(TMapFuseFrame& frame, QWidget* parent);
+TFuseFrameView* MakeMega103View(TMega103FuseFrame& frame, QWidget* parent);
+TFuseFrameView* MakeTiny1011View(TTiny1011FuseFrame& frame, QWidget* parent); // and TTiny2FuseFrame
+TFuseFrameView* MakeS8535Tiny22View(TS8535Tiny22FuseFrame& frame, QWidget* parent);
+TFuseFrameView* MakeMega83163View(TMega83163FuseFrame& frame, QWidget* parent);
 
 } // namespace zel::gui

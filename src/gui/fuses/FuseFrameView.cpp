@@ -1,10 +1,10 @@
 #include "gui/fuses/FuseFrameView.h"
 
-#include "fuses/atmega128.h"
-#include "fuses/mega103.h"
-#include "fuses/mega83163.h"
-#include "fuses/tiny1011.h"
-#include "fuses/tiny228535.h"
+#include "fuses/MapFuseFrame.h"
+#include "fuses/Mega103FuseFrame.h"
+#include "fuses/Mega83163FuseFrame.h"
+#include "fuses/Tiny1011FuseFrame.h"
+#include "fuses/S8535Tiny22FuseFrame.h"
 #include "gui/fuses/FamilyViews.h"
 
 #include <QComboBox>
@@ -96,16 +96,16 @@ public:
 } // namespace
 
 TFuseFrameView* CreateFuseFrameView(TBaseFuseForm& frame, QWidget* parent) {
-    // Most derived classes first: Tftiny2 is a Tftiny1011.
-    if (auto* f = dynamic_cast<Tatmega128f*>(&frame))
+    // Most derived classes first: TTiny2FuseFrame is a TTiny1011FuseFrame.
+    if (auto* f = dynamic_cast<TMapFuseFrame*>(&frame))
         return MakeAtmega128View(*f, parent);
-    if (auto* f = dynamic_cast<Tfmega103*>(&frame))
+    if (auto* f = dynamic_cast<TMega103FuseFrame*>(&frame))
         return MakeMega103View(*f, parent);
-    if (auto* f = dynamic_cast<Tftiny1011*>(&frame))
+    if (auto* f = dynamic_cast<TTiny1011FuseFrame*>(&frame))
         return MakeTiny1011View(*f, parent);
-    if (auto* f = dynamic_cast<Tf8535tiny22*>(&frame))
-        return MakeTiny228535View(*f, parent);
-    if (auto* f = dynamic_cast<Tfmega83163*>(&frame))
+    if (auto* f = dynamic_cast<TS8535Tiny22FuseFrame*>(&frame))
+        return MakeS8535Tiny22View(*f, parent);
+    if (auto* f = dynamic_cast<TMega83163FuseFrame*>(&frame))
         return MakeMega83163View(*f, parent);
     return new TBaseFuseFormView(frame, parent);
 }

@@ -3,7 +3,7 @@
 // owner replaces the view whenever it replaces the frame; a view whose frame is released
 // first goes blank and disabled until then.
 
-#include "fuses/bfuseframe.h"
+#include "fuses/BaseFuseFrame.h"
 #include "gui/fuses/FuseWidgets.h"
 
 #include <QWidget>

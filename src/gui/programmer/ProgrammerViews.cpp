@@ -4,8 +4,8 @@
 #include "gui/app/QtUIService.h"
 #include "gui/app/UserEntry.h"
 #include "gui/controls/HexEditView.h"
-#include "programmer/StatusForm.h"
-#include "programmer/tolvanef.h"
+#include "programmer/ProgrammerInfoForm.h"
+#include "programmer/ProgrammerSetupForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,9 +76,9 @@ void chooseItem(TComboBox& combo, int index) {
 }
 
 TModalResult RunSetup(TFormModel& form, QWidget* parent) {
-    auto& model = static_cast<Tftolvane&>(form);
+    auto& model = static_cast<TProgrammerSetupForm&>(form);
     QDialog dialog(parent);
-    dialog.setObjectName("ftolvane");
+    dialog.setObjectName("ProgrammerSetupView");
     auto* layout = new QVBoxLayout(&dialog);
 
     auto* portGroup = new QGroupBox(qs(model.PortGroup.Caption), &dialog);
@@ -214,9 +214,9 @@ TModalResult RunSetup(TFormModel& form, QWidget* parent) {
 }
 
 TModalResult RunStatus(TFormModel& form, QWidget* parent) {
-    auto& model = static_cast<TFISPStat&>(form);
+    auto& model = static_cast<TProgrammerInfoForm&>(form);
     QDialog dialog(parent);
-    dialog.setObjectName("FISPStat");
+    dialog.setObjectName("ProgrammerInfoView");
     dialog.resize(460, 360);
     auto* layout = new QVBoxLayout(&dialog);
     auto* revisions = new QFormLayout;
@@ -281,8 +281,8 @@ TModalResult RunStatus(TFormModel& form, QWidget* parent) {
 } // namespace
 
 void RegisterProgrammerViews(QtUIService& ui) {
-    ui.RegisterFormView("Tftolvane", RunSetup);
-    ui.RegisterFormView("TFISPStat", RunStatus);
+    ui.RegisterFormView("TProgrammerSetupForm", RunSetup);
+    ui.RegisterFormView("TProgrammerInfoForm", RunStatus);
 }
 
 } // namespace zel::gui

@@ -1,6 +1,6 @@
 #pragma once
-// Qt views of the programmer's dialogs: "ISP Configuration" (Tftolvane) and
-// "ISP Information" (TFISPStat). The serial driver's information text uses the main
+// Qt views of the programmer's dialogs: "ISP Configuration" (TProgrammerSetupForm) and
+// "ISP Information" (TProgrammerInfoForm). The serial driver's information text uses the main
 // window's "Information" dialog, whose view lives with the window.
 
 namespace zel::gui {

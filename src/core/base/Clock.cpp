@@ -1,0 +1,56 @@
+#include "base/Clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zel {
+
+namespace {
+using steady = std::chrono::steady_clock;
+const steady::time_point start = steady::now();
+
+TRealClock& realClock() {
+    static TRealClock clock;
+    return clock;
+}
+IClock* current = nullptr;
+} // namespace
+
+std::uint32_t TRealClock::TickCount() {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count());
+}
+
+std::int64_t TRealClock::PerformanceCounter() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - start).count();
+}
+
+void TRealClock::Sleep(std::uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void TRealClock::BusyWaitMicroseconds(std::uint32_t us) {
+    const auto until = steady::now() + std::chrono::microseconds(us);
+    while (steady::now() < until) {
+    }
+}
+
+std::uint32_t TVirtualClock::TickCount() {
+    NowUs += PollCostUs;
+    return static_cast<std::uint32_t>(NowUs / 1000);
+}
+
+std::int64_t TVirtualClock::PerformanceCounter() {
+    NowUs += PollCostUs;
+    return NowUs;
+}
+
+IClock& Clock() {
+    return current ? *current : realClock();
+}
+
+void SetClock(IClock* clock) {
+    current = clock;
+}
+
+} // namespace zel

@@ -1,0 +1,281 @@
+// Erase, the memory commands, run and reset, the update rules, and the wiring to the
+// main window's actions.
+#include "commands/DeviceCommands.h"
+
+#include "app/MainForm.h"
+#include "commands/StartUp.h"
+#include "base/isperrors.h"
+#include "fuses/BaseFuseFrame.h"
+#include "programmer/HardwareRegistry.h"
+
+namespace zel {
+
+namespace {
+constexpr std::string_view EmptyFlashHint =
+    "The flash buffer contains all FFh values and this is the default state of an erased AVR";
+// A hint of one space replaces the previous hint.
+constexpr std::string_view ClearHint = " ";
+
+// The actions this class serves: name, execute handler, update rule.
+struct TCommandWiring {
+    const char* Action;
+    void (TDeviceCommands::*Execute)();
+    void (TDeviceCommands::*Update)(TAction&);
+};
+using C = TDeviceCommands;
+constexpr TCommandWiring Wiring[] = {
+    {"DeviceErase", &C::DeviceEraseExecute, &C::DeviceEraseUpdate},
+    {"ProgramFlash", &C::ProgramFlashExecute, &C::ProgramFlashUpdate},
+    {"ReadFlash", &C::ReadFlashExecute, &C::ReadFlashUpdate},
+    {"VerifyFlash", &C::VerifyFlashExecute, &C::VerifyFlashUpdate},
+    {"ProgramEEPROM", &C::ProgramEEPROMExecute, &C::ProgramEEPROMUpdate},
+    {"ReadEEPROM", &C::ReadEEPROMExecute, &C::ReadEEPROMUpdate},
+    {"Verifyeeprom", &C::VerifyeepromExecute, &C::VerifyeepromUpdate},
+    {"ProgramFuses", &C::ProgramFusesExecute, &C::ProgramFusesUpdate},
+    {"ReadFuses", &C::ReadFusesExecute, &C::ReadFusesUpdate},
+    {"ProgramLockbits", &C::ProgramLockbitsExecute, &C::ProgramLockbitsUpdate},
+    {"ReadLockBits", &C::ReadLockBitsExecute, &C::ReadLockBitsUpdate},
+    {"DeviceRun", &C::DeviceRunExecute, &C::DeviceRunUpdate},
+    {"ProgrammerOptions", &C::ProgrammerOptionsExecute, &C::ProgrammerOptionsUpdate},
+    {"ProgrammerStatus", &C::ProgrammerStatusExecute, &C::ProgrammerStatusUpdate},
+    {"FirmwareUpdate", &C::FirmwareUpdate1Click, &C::FirmwareUpdateUpdate},
+    {"SlowTarget", &C::SlowTargetExecute, &C::SlowTargetUpdate},
+};
+} // namespace
+
+TDeviceCommands::TDeviceCommands(TMain& main, TStartUp& startUp, IProcessLauncher* launcher)
+    : main_(main), startUp_(startUp), launcher_(launcher) {}
+
+// ---- wiring
+
+void TDeviceCommands::Attach() {
+    for (const TCommandWiring& w : Wiring) {
+        TAction& action = main_.ActionList1[w.Action];
+        action.OnExecute = [this, execute = w.Execute] { (this->*execute)(); };
+        action.OnUpdate = [this, update = w.Update](TAction& self) { (this->*update)(self); };
+    }
+    main_.ResetCommand = [this] { ResetCommand(); };
+}
+
+void TDeviceCommands::Detach() {
+    for (const TCommandWiring& w : Wiring) {
+        TAction& action = main_.ActionList1[w.Action];
+        action.OnExecute = nullptr;
+        action.OnUpdate = nullptr;
+        action.Enabled = false;
+    }
+    main_.ResetCommand = nullptr;
+}
+
+// ---- what the rules and commands look at
+
+const TDevice* TDeviceCommands::SelectedDevice() const {
+    return main_.CurrentProgrammer ? main_.CurrentProgrammer->Device : nullptr;
+}
+
+const TDeviceOptions* TDeviceCommands::Options() const {
+    const TDevice* device = SelectedDevice();
+    if (!device)
+        return nullptr;
+    // Looked up without raising: the rules run inside every operation.
+    const int index = FindHardware(main_.CurrentProgrammer->HardwareName);
+    if (index < 0)
+        return nullptr;
+    return device->FindOptions(GetHardware(index).HardwareMask);
+}
+
+bool TDeviceCommands::Has(TDeviceCapabilities flag) const {
+    const TDeviceOptions* options = Options();
+    return options && (options->Capabilities & flag) != 0;
+}
+
+bool TDeviceCommands::FrameFits() const {
+    const TDevice* device = SelectedDevice();
+    return device && main_.FuseFrame &&
+           main_.FuseFrame->ClassName() == FrameClassName(device->FuseFrameClass);
+}
+
+TBaseFuseForm& TDeviceCommands::Frame() const {
+    if (!FrameFits())
+        throw EISPException("There is no fuse editor for this device");
+    return *main_.FuseFrame;
+}
+
+bool TDeviceCommands::EepromTabEnabled() const {
+    const TTabSheet* tab = main_.PageControl1.Find("EEPROMTab");
+    return tab && tab->Enabled;
+}
+
+void TDeviceCommands::ShowViewer(std::string_view page) {
+    main_.View().ViewersChanged();
+    main_.ShowPage(page);
+}
+
+void TDeviceCommands::Transfer(std::string_view page, bool showOnFailure,
+                               const std::function<void()>& call) {
+    main_.Reset.Enabled = false;
+    main_.View().SelectorsChanged();
+    try {
+        call();
+    } catch (...) {
+        // The viewer shows how far a read or verify got.
+        if (showOnFailure)
+            ShowViewer(page);
+        throw;
+    }
+    main_.Reset.Enabled = true;
+    main_.View().SelectorsChanged();
+    ShowViewer(page);
+}
+
+// ---- update rules
+
+void TDeviceCommands::DeviceEraseUpdate(TAction& action) {
+    action.Enabled = main_.CanRunCommand();
+}
+void TDeviceCommands::ProgramFlashUpdate(TAction& action) {
+    action.Enabled = main_.CanRunCommand();
+}
+void TDeviceCommands::ReadFlashUpdate(TAction& action) {
+    action.Enabled = main_.CanRunCommand();
+}
+void TDeviceCommands::VerifyFlashUpdate(TAction& action) {
+    action.Enabled = main_.CanRunCommand();
+}
+void TDeviceCommands::ProgramEEPROMUpdate(TAction& action) {
+    action.Enabled = EepromTabEnabled() && main_.CanRunCommand();
+}
+void TDeviceCommands::ReadEEPROMUpdate(TAction& action) {
+    const TDevice* device = SelectedDevice();
+    action.Enabled = device && device->EepromSize != 0 && main_.CanRunCommand();
+}
+void TDeviceCommands::VerifyeepromUpdate(TAction& action) {
+    action.Enabled = EepromTabEnabled() && main_.CanRunCommand();
+}
+// The fuse commands also need the device's own frame: a family whose frame is missing
+// offers none of them.
+void TDeviceCommands::ProgramFusesUpdate(TAction& action) {
+    action.Enabled = Has(dcWriteFuses) && FrameFits() && main_.CanRunCommand();
+}
+void TDeviceCommands::ReadFusesUpdate(TAction& action) {
+    action.Enabled = Has(dcReadFuses) && FrameFits() && main_.CanRunCommand();
+}
+void TDeviceCommands::ProgramLockbitsUpdate(TAction& action) {
+    action.Enabled = Has(dcWriteLockBits) && FrameFits() && main_.CanRunCommand();
+}
+void TDeviceCommands::ReadLockBitsUpdate(TAction& action) {
+    action.Enabled = Has(dcReadLockBits) && FrameFits() && main_.CanRunCommand();
+}
+void TDeviceCommands::DeviceRunUpdate(TAction& action) {
+    action.Enabled = main_.CanRunCommand();
+}
+void TDeviceCommands::ProgrammerOptionsUpdate(TAction& action) {
+    action.Enabled = main_.CanRunCommand() && main_.CurrentProgrammer->HasOptions;
+}
+void TDeviceCommands::ProgrammerStatusUpdate(TAction& action) {
+    action.Enabled = main_.CanRunCommand() && main_.CurrentProgrammer->HasInformation;
+}
+void TDeviceCommands::FirmwareUpdateUpdate(TAction& action) {
+    action.Enabled = launcher_ && main_.CanRunCommand() && !FirmwareFile().empty();
+}
+void TDeviceCommands::SlowTargetUpdate(TAction& action) {
+    action.Enabled = main_.CanRunCommand() && main_.CurrentProgrammer->SupportsSlowTarget;
+}
+
+// ---- commands
+
+void TDeviceCommands::DeviceEraseExecute() {
+    if (!main_.CurrentProgrammer)
+        return;
+    main_.StartOp("Erase: Erasing Device");
+    main_.CurrentProgrammer->EraseChip();
+    main_.EndOp("Erase: Complete", ClearHint);
+}
+
+void TDeviceCommands::ProgramFlashExecute() {
+    const TDevice* device = SelectedDevice();
+    if (!device || device->FlashSize <= 0 || !main_.CurrentProject)
+        return;
+    THexList& buffer = main_.CurrentProject->FlashBuffer;
+    main_.StartProgressOp("Flash: Programming");
+    if (buffer.LastUsedLineEnd() == -1) {
+        main_.FailOp("Flash Buffer is Empty", EmptyFlashHint);
+        ShowViewer("FlashTab");
+        return;
+    }
+    Transfer("FlashTab", true, [&] { main_.CurrentProgrammer->ProgramFlash(buffer); });
+    main_.EndOp("Flash: Programming Complete", ClearHint);
+}
+
+void TDeviceCommands::ReadFlashExecute() {
+    if (!main_.CurrentProgrammer || !main_.CurrentProject)
+        return;
+    THexList& buffer = main_.CurrentProject->FlashBuffer;
+    main_.StartProgressOp("Flash: Reading");
+    Transfer("FlashTab", true, [&] { main_.CurrentProgrammer->ReadFlash(buffer); });
+    main_.EndOp("Flash: Read Complete", ClearHint);
+}
+
+void TDeviceCommands::VerifyFlashExecute() {
+    const TDevice* device = SelectedDevice();
+    if (!device || device->FlashSize <= 0 || !main_.CurrentProject)
+        return;
+    THexList& buffer = main_.CurrentProject->FlashBuffer;
+    main_.StartProgressOp("Flash: Verifying");
+    Transfer("FlashTab", true, [&] { main_.CurrentProgrammer->VerifyFlash(buffer, true); });
+    main_.EndOp("Flash: Verify Complete", ClearHint);
+}
+
+void TDeviceCommands::ProgramEEPROMExecute() {
+    const TDevice* device = SelectedDevice();
+    if (!device || device->EepromSize <= 0 || !main_.CurrentProject)
+        return;
+    THexList& buffer = main_.CurrentProject->EEPROMBuffer;
+    main_.StartProgressOp("EEPROM: Programming");
+    Transfer("EEPROMTab", false, [&] { main_.CurrentProgrammer->ProgramEEPROM(buffer); });
+    main_.EndOp("EEPROM: Programming Complete", ClearHint);
+}
+
+void TDeviceCommands::ReadEEPROMExecute() {
+    const TDevice* device = SelectedDevice();
+    if (!device || device->EepromSize <= 0 || !main_.CurrentProject)
+        return;
+    THexList& buffer = main_.CurrentProject->EEPROMBuffer;
+    main_.StartProgressOp("EEPROM: Reading");
+    buffer.Clear();
+    main_.View().ViewersChanged();
+    Transfer("EEPROMTab", true, [&] { main_.CurrentProgrammer->ReadEEPROM(buffer); });
+    main_.EndOp("EEPROM: Read Complete", ClearHint);
+}
+
+void TDeviceCommands::VerifyeepromExecute() {
+    const TDevice* device = SelectedDevice();
+    if (!device || device->EepromSize <= 0 || !main_.CurrentProject)
+        return;
+    THexList& buffer = main_.CurrentProject->EEPROMBuffer;
+    main_.StartProgressOp("EEPROM: Verifying");
+    Transfer("EEPROMTab", true, [&] { main_.CurrentProgrammer->VerifyEEPROM(buffer, true); });
+    main_.EndOp("EEPROM: Verify Complete", ClearHint);
+}
+
+void TDeviceCommands::DeviceRunExecute() {
+    main_.StartOp("Putting target in run mode");
+    if (main_.CurrentProgrammer)
+        main_.CurrentProgrammer->RunTarget();
+    main_.EndOp("Run Mode: Operation Complete", ClearHint);
+}
+
+void TDeviceCommands::ResetCommand() {
+    // Without a programmer (before the start-up, or after it failed to make one) the
+    // reset retries the whole start-up.
+    if (!main_.CurrentProgrammer) {
+        startUp_.InitialiseProgrammer();
+        return;
+    }
+    main_.StartOp("Reset: Resetting ISP");
+    main_.CurrentProgrammer->Disconnect();
+    main_.CurrentProgrammer->Connect();
+    startUp_.ReportDetectedDevice();
+}
+
+} // namespace zel

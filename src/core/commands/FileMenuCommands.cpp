@@ -1,0 +1,264 @@
+// The File commands and the buffer clears, and their wiring to the main window's actions.
+#include "commands/FileMenuCommands.h"
+
+#include "app/MainForm.h"
+#include "buffers/MinimizeName.h"
+#include "controls/HexWindow.h"
+
+namespace zel {
+
+namespace {
+
+bool IsFlash(TMemoryKind memory) {
+    return memory == TMemoryKind::Flash;
+}
+
+// The actions this class serves: name, execute handler, update rule and its memory.
+struct TCommandWiring {
+    const char* Action;
+    void (TFileMenuCommands::*Execute)();
+    void (TFileMenuCommands::*Update)(TMemoryKind, TAction&) const;
+    TMemoryKind Memory;
+};
+using C = TFileMenuCommands;
+using M = TMemoryKind;
+constexpr TCommandWiring Wiring[] = {
+    {"LoadFlash", &C::LoadFlashExecute, &C::LoadUpdate, M::Flash},
+    {"LoadEEPROM", &C::LoadEEPROMExecute, &C::LoadUpdate, M::EEPROM},
+    {"ReloadFlash", &C::ReloadFlashExecute, &C::ReloadUpdate, M::Flash},
+    {"ReloadEEPROM", &C::ReloadEEPROMExecute, &C::ReloadUpdate, M::EEPROM},
+    {"SaveFlash", &C::SaveFlashExecute, &C::SaveUpdate, M::Flash},
+    {"SaveEEPROM", &C::SaveEEPROMExecute, &C::SaveUpdate, M::EEPROM},
+    {"SaveFlashBinary", &C::SaveFlashBinaryExecute, &C::SaveUpdate, M::Flash},
+    {"SaveEEPROMBinary", &C::SaveEEPROMBinaryExecute, &C::SaveUpdate, M::EEPROM},
+    {"ClearFlash", &C::ClearFlashExecute, &C::ClearUpdate, M::Flash},
+    {"ClearEEPROM", &C::ClearEEPROMExecute, &C::ClearUpdate, M::EEPROM},
+};
+
+} // namespace
+
+int FixedPitchTextWidth(std::string_view text) {
+    // One cell per character: UTF-8 continuation bytes take none.
+    int cells = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++cells;
+    return cells * FixedPitchCharWidth;
+}
+
+TFileMenuCommands::TFileMenuCommands(TMain& main, TFileCommandsConfig config)
+    : main_(main), config_(std::move(config)) {
+    if (!config_.CaptionTextWidth)
+        config_.CaptionTextWidth = FixedPitchTextWidth;
+}
+
+TFileMenuCommands::~TFileMenuCommands() {
+    Detach();
+}
+
+// ---- wiring
+
+void TFileMenuCommands::Attach() {
+    for (const TCommandWiring& w : Wiring) {
+        TAction& action = main_.ActionList1[w.Action];
+        action.OnExecute = [this, execute = w.Execute] { (this->*execute)(); };
+        action.OnUpdate = [this, update = w.Update, memory = w.Memory](TAction& self) {
+            (this->*update)(memory, self);
+        };
+    }
+    main_.UpdateActions();
+}
+
+void TFileMenuCommands::Detach() {
+    for (const TCommandWiring& w : Wiring) {
+        TAction* action = main_.ActionList1.Find(w.Action);
+        if (!action)
+            continue;
+        action->OnExecute = nullptr;
+        action->OnUpdate = nullptr;
+        action->Enabled = false;
+    }
+}
+
+// ---- what the rules and commands look at
+
+THexList* TFileMenuCommands::Buffer(TMemoryKind memory) const {
+    if (!main_.CurrentProject)
+        return nullptr;
+    const TDevice* device = main_.CurrentProject->Device();
+    if (!device)
+        return nullptr;
+    if (IsFlash(memory))
+        return device->FlashSize > 0 ? &main_.CurrentProject->FlashBuffer : nullptr;
+    return device->EepromSize > 0 ? &main_.CurrentProject->EEPROMBuffer : nullptr;
+}
+
+THexWindow* TFileMenuCommands::Viewer(TMemoryKind memory) const {
+    return config_.Viewer ? config_.Viewer(memory) : nullptr;
+}
+
+// ---- update rules
+
+void TFileMenuCommands::LoadUpdate(TMemoryKind memory, TAction& action) const {
+    action.Enabled = Buffer(memory) && main_.CanRunCommand();
+}
+
+void TFileMenuCommands::ReloadUpdate(TMemoryKind memory, TAction& action) const {
+    const THexList* buffer = Buffer(memory);
+    action.Enabled = buffer && !buffer->FileName.empty() && main_.CanRunCommand();
+}
+
+void TFileMenuCommands::SaveUpdate(TMemoryKind memory, TAction& action) const {
+    action.Enabled = Buffer(memory) && main_.CanRunCommand();
+}
+
+void TFileMenuCommands::ClearUpdate(TMemoryKind memory, TAction& action) const {
+    action.Enabled = Buffer(memory) && main_.CanRunCommand();
+}
+
+// ---- commands
+
+void TFileMenuCommands::LoadFlashExecute() {
+    LoadExecute(TMemoryKind::Flash);
+}
+void TFileMenuCommands::LoadEEPROMExecute() {
+    LoadExecute(TMemoryKind::EEPROM);
+}
+void TFileMenuCommands::ReloadFlashExecute() {
+    ReloadExecute(TMemoryKind::Flash);
+}
+void TFileMenuCommands::ReloadEEPROMExecute() {
+    ReloadExecute(TMemoryKind::EEPROM);
+}
+void TFileMenuCommands::SaveFlashExecute() {
+    SaveExecute(TMemoryKind::Flash, false);
+}
+void TFileMenuCommands::SaveEEPROMExecute() {
+    SaveExecute(TMemoryKind::EEPROM, false);
+}
+void TFileMenuCommands::SaveFlashBinaryExecute() {
+    SaveExecute(TMemoryKind::Flash, true);
+}
+void TFileMenuCommands::SaveEEPROMBinaryExecute() {
+    SaveExecute(TMemoryKind::EEPROM, true);
+}
+void TFileMenuCommands::ClearFlashExecute() {
+    ClearExecute(TMemoryKind::Flash);
+}
+void TFileMenuCommands::ClearEEPROMExecute() {
+    ClearExecute(TMemoryKind::EEPROM);
+}
+
+void TFileMenuCommands::Close(const TFileCommandResult& result) {
+    if (result.Ok)
+        main_.EndOp(result.Message);
+    else
+        main_.FailOp(result.Message);
+}
+
+void TFileMenuCommands::LoadExecute(TMemoryKind memory) {
+    THexList* buffer = Buffer(memory);
+    if (!buffer)
+        return;
+    // The Flash viewer is shown first, so the user sees where the file goes; the EEPROM
+    // load leaves the page shown as it is.
+    if (IsFlash(memory))
+        main_.ShowPage("FlashTab");
+    TFileDialogRequest request = LoadDialogRequest(memory);
+    // The dialog opens on the file last loaded, as it kept it.
+    request.FileName = buffer->FileName;
+    const auto chosen = main_.UI().OpenFileDialog(request);
+    if (!chosen)
+        return;
+    main_.Cursor = TCursor::crHourGlass;
+    main_.View().CursorChanged();
+    const TFileCommandResult result = LoadMemoryFile(memory, chosen->FileName, *buffer);
+    Close(result);
+    if (result.ShowFile)
+        ShowLoadedFile(memory, chosen->FileName, IsFlash(memory));
+    else
+        RepaintViewer(memory); // a buffer marked failed shows it
+}
+
+void TFileMenuCommands::ReloadExecute(TMemoryKind memory) {
+    THexList* buffer = Buffer(memory);
+    if (!buffer || buffer->FileName.empty())
+        return;
+    main_.StartOp(ReloadStartMessage(memory));
+    const std::string path = buffer->FileName;
+    const TFileCommandResult result = ReloadMemoryFile(memory, *buffer);
+    Close(result);
+    if (result.ShowFile)
+        ShowLoadedFile(memory, path, IsFlash(memory));
+    else
+        ResetViewer(memory);
+}
+
+void TFileMenuCommands::SaveExecute(TMemoryKind memory, bool binary) {
+    THexList* buffer = Buffer(memory);
+    if (!buffer)
+        return;
+    main_.StartOp(SaveStartMessage(memory));
+    const auto chosen =
+        main_.UI().SaveFileDialog(binary ? BinarySaveDialogRequest() : SaveDialogRequest());
+    if (!chosen) {
+        main_.FailOp(SaveCancelledMessage(memory));
+        return;
+    }
+    // The entry chosen is the format, in both dialogs (the binary one starts on the binary
+    // entry); a position outside the list counts as its first entry.
+    FileTypeCode code = chosen->FilterIndex;
+    if (code < ftIntelIntellex || code > ftBinary)
+        code = ftIntelIntellex;
+    Close(SaveMemoryFile(memory, chosen->FileName, *buffer, code));
+}
+
+void TFileMenuCommands::ClearExecute(TMemoryKind memory) {
+    THexList* buffer = Buffer(memory);
+    if (!buffer)
+        return;
+    // The viewer's own clear also drops an entry in progress, which a later cursor move
+    // would otherwise store into the cleared buffer.
+    THexWindow* viewer = Viewer(memory);
+    if (viewer && viewer->Data() == buffer)
+        viewer->ClearBuffer();
+    else
+        buffer->Clear();
+    main_.View().ViewersChanged();
+}
+
+// ---- caption and viewers
+
+std::string TFileMenuCommands::CaptionFor(TMemoryKind memory, std::string_view path) const {
+    return std::string(CaptionPrefix(memory)) +
+           MinimizeName(path, CaptionPathWidth, config_.CaptionTextWidth);
+}
+
+void TFileMenuCommands::ShowLoadedFile(TMemoryKind memory, const std::string& path,
+                                       bool bringPage) {
+    // The page first: showing a tab sets the caption to the page's file, unshortened.
+    if (bringPage)
+        main_.ShowPage(IsFlash(memory) ? "FlashTab" : "EEPROMTab");
+    main_.SetTitleFile(CaptionFor(memory, path));
+    ResetViewer(memory);
+}
+
+void TFileMenuCommands::ResetViewer(TMemoryKind memory) {
+    if (THexWindow* viewer = Viewer(memory))
+        viewer->ResetView();
+    main_.View().ViewersChanged();
+}
+
+void TFileMenuCommands::RepaintViewer(TMemoryKind memory) {
+    if (THexWindow* viewer = Viewer(memory))
+        viewer->Repaint();
+    main_.View().ViewersChanged();
+}
+
+std::unique_ptr<TFileMenuCommands> AttachFileCommands(TMain& main, TFileCommandsConfig config) {
+    auto commands = std::make_unique<TFileMenuCommands>(main, std::move(config));
+    commands->Attach();
+    return commands;
+}
+
+} // namespace zel

@@ -1,0 +1,38 @@
+#include "commands/MainCommands.h"
+
+#include "app/MainForm.h"
+
+namespace zel {
+
+TMainCommands::TMainCommands(TMain& main, TMainCommandsConfig config)
+    : StartUp(main, config.Catalogue ? *config.Catalogue : DeviceCatalogue(),
+              std::move(config.CommandLine)),
+      Commands(main, StartUp, config.Launcher), InformationText(main.UI()), main_(main) {
+    Commands.MakeLptDriver = std::move(config.MakeLptDriver);
+    StartUp.InformationDialog = &InformationText;
+    StartUp.Connect = config.Connect;
+    main.InitialiseProgrammer = [this] { StartUp.InitialiseProgrammer(); };
+    main.SaveEnvironment = [this] { StartUp.SaveEnvironment(); };
+    main.DeviceSelector.OnChange = [this] { StartUp.DeviceSelectorChange(); };
+    main.HardwareSelector.OnChange = [this] { StartUp.HardwareSelectorChange(); };
+    Commands.Attach();
+    main.UpdateActions();
+}
+
+TMainCommands::~TMainCommands() {
+    Commands.Detach();
+    main_.InitialiseProgrammer = nullptr;
+    main_.SaveEnvironment = nullptr;
+    main_.DeviceSelector.OnChange = nullptr;
+    main_.HardwareSelector.OnChange = nullptr;
+}
+
+void TMainCommands::ApplicationHotKey() {
+    main_.Dispatch([this] { Commands.JvApplicationHotKey1HotKey(); }, "JvApplicationHotKey1");
+}
+
+std::unique_ptr<TMainCommands> AttachDeviceCommands(TMain& main, TMainCommandsConfig config) {
+    return std::make_unique<TMainCommands>(main, std::move(config));
+}
+
+} // namespace zel

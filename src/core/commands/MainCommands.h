@@ -1,0 +1,61 @@
+#pragma once
+// Everything the start-up and the device commands add to the main window, installed with
+// one call by the program that creates TMain (the window or the batch front end):
+//
+//     TMain main(ui, folder, version);
+//     auto commands = zel::AttachDeviceCommands(main, {.CommandLine = args,
+//                                                      .Launcher = &launcher});
+//
+// The returned object must live shorter than TMain; destroying it takes its handlers
+// out of TMain again.
+
+#include "commands/DeviceCommands.h"
+#include "commands/StartUp.h"
+#include "ui/InformationTextForm.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zel {
+
+class TMain;
+class TDeviceList;
+class IProcessLauncher;
+class ILptDriverKit;
+
+struct TMainCommandsConfig {
+    // The program's arguments after its own name ("PROJECT=<path>" first, if any).
+    std::vector<std::string> CommandLine;
+    // Starts the firmware updater; none keeps the firmware update disabled.
+    IProcessLauncher* Launcher = nullptr;
+    // The device catalogue; none means the built-in one.
+    const TDeviceList* Catalogue = nullptr;
+    // Makes the parallel-port driver kit again if it is gone after a firmware update.
+    std::function<std::unique_ptr<ILptDriverKit>()> MakeLptDriver;
+    // False: select hardware and device at start-up, never connect (see TStartUp::Connect).
+    bool Connect = true;
+};
+
+class TMainCommands {
+public:
+    TMainCommands(TMain& main, TMainCommandsConfig config);
+    ~TMainCommands();
+    TMainCommands(const TMainCommands&) = delete;
+    TMainCommands& operator=(const TMainCommands&) = delete;
+
+    // Ctrl+Alt+Z, application-wide: the ECR search through TMain's dispatch.
+    void ApplicationHotKey();
+
+    TStartUp StartUp;
+    TDeviceCommands Commands;
+    TInformationTextForm InformationText; // the "Information" text dialog
+
+private:
+    TMain& main_;
+};
+
+std::unique_ptr<TMainCommands> AttachDeviceCommands(TMain& main, TMainCommandsConfig config = {});
+
+} // namespace zel

@@ -1,0 +1,127 @@
+// The programmer's setup and information, the firmware update, the slow-target switch and
+// the ECR search.
+#include "commands/DeviceCommands.h"
+
+#include "app/MainForm.h"
+#include "base/ProcessLauncher.h"
+#include "base/SilentAbort.h"
+#include "commands/StartUp.h"
+#include "programmer/ProgrammerState.h"
+#include "programmer/SmartParallel.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+namespace zel {
+
+namespace fs = std::filesystem;
+
+void TDeviceCommands::ProgrammerOptionsExecute() {
+    TISPProgrammer* programmer = main_.CurrentProgrammer.get();
+    if (!programmer || !programmer->HasOptions)
+        return;
+    main_.StartOp("Changing ISP Options");
+    try {
+        programmer->ShowSetup();
+    } catch (const EAbort&) {
+        main_.FailOp("Options Cancelled");
+        return;
+    }
+    startUp_.ReportDetectedDevice();
+}
+
+void TDeviceCommands::ProgrammerStatusExecute() {
+    TISPProgrammer* programmer = main_.CurrentProgrammer.get();
+    if (!programmer || !programmer->HasInformation)
+        return;
+    main_.StartOp("Status: Retrieving Status");
+    programmer->ShowInformation(main_.FI.FileVersion);
+    main_.EndOp("Status: Operation Complete", {});
+}
+
+std::string TDeviceCommands::FirmwareFile() const {
+    if (!main_.CurrentProgrammer)
+        return {};
+    std::string family;
+    main_.CurrentProgrammer->GetFirmwareFamily(family);
+    if (family.empty())
+        return {};
+    const fs::path file = fs::path(main_.ProgramFolder) / (family + ".upd");
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) ? file.string() : std::string{};
+}
+
+void TDeviceCommands::RunUpdater() {
+    std::uint16_t required = RequiredFirmwareVersion;
+    if (auto* parallel = dynamic_cast<TSmartParallel*>(main_.CurrentProgrammer.get()))
+        required = parallel->RequiredFirmware();
+    char version[8];
+    std::snprintf(version, sizeof version, "%04X", static_cast<unsigned>(required));
+    const std::vector<std::string> argv = {
+        (fs::path(main_.ProgramFolder) / FirmwareUpdaterName).string(),
+        std::string(FirmwareUpdaterProduct), version};
+    if (!launcher_)
+        throw EISPException("Firmware Update: the updater cannot be started on this system");
+    std::unique_ptr<IStartedProcess> updater;
+    try {
+        updater = launcher_->Start(argv);
+    } catch (const EProcessStart& e) {
+        // Reported, not skipped: the user must not be told the update ran.
+        throw EISPException(std::string("Firmware Update: the updater could not be started (") +
+                            e.what() + ")");
+    }
+    // The window waits for the updater however long it takes.
+    updater->WaitForExit();
+}
+
+void TDeviceCommands::FirmwareUpdate1Click() {
+    std::exception_ptr failure;
+    try {
+        main_.StartOp("Firmware Update: Running Wizard");
+        // The updater needs the port.
+        if (main_.CurrentProgrammer)
+            main_.CurrentProgrammer->Disconnect();
+        RunUpdater();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever happened, the programmer is rebuilt on the reopened port.
+    if (!HasLptDriver() && MakeLptDriver)
+        SetLptDriver(MakeLptDriver());
+    startUp_.SwitchDevice(main_.DeviceSelector.Text(), main_.HardwareSelector.Text());
+    try {
+        main_.CurrentProgrammer->Connect();
+    } catch (...) {
+        // The second attempt below reports a link that still fails.
+    }
+    main_.EndOp("Firmware Update: Complete", {});
+    if (failure)
+        std::rethrow_exception(failure);
+
+    main_.CurrentProgrammer->Connect();
+    const TDevice* device = main_.CurrentProgrammer->Device;
+    const bool trivex = device && (device->Name == "TRIVEXM162" || device->Name == "TRIVEX8515");
+    ResetDelay = trivex ? 250 : 50;
+}
+
+void TDeviceCommands::SlowTargetExecute() {
+    TISPProgrammer* programmer = main_.CurrentProgrammer.get();
+    if (!programmer)
+        return;
+    TAction& action = main_.ActionList1["SlowTarget"];
+    main_.StartOp("Changing Device Options");
+    action.Checked = !action.Checked;
+    programmer->SetSlowTarget(action.Checked);
+    main_.EndOp("Device Options Set", " ");
+}
+
+void TDeviceCommands::JvApplicationHotKey1HotKey() {
+    // Refused while an operation runs: the search would talk to the board in the middle of
+    // the operation's own traffic.
+    if (main_.Busy || !main_.CurrentProgrammer)
+        return;
+    main_.CurrentProgrammer->DetectEcr();
+}
+
+} // namespace zel

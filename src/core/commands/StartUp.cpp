@@ -1,0 +1,262 @@
+// Start-up, hardware and device switching, shut-down.
+#include "commands/StartUp.h"
+
+#include "app/MainForm.h"
+#include "base/isperrors.h"
+#include "fuses/FuseFrameFactory.h"
+#include "programmer/HardwareRegistry.h"
+#include "programmer/ProgrammerState.h"
+#include "base/TextCase.h"
+
+#include <filesystem>
+
+namespace zel {
+
+namespace {
+
+constexpr std::string_view SlowDeviceHint =
+    "A slower speed has been selected because an older device was selected";
+
+} // namespace
+
+TStartUp::TStartUp(TMain& main, const TDeviceList& catalogue, std::vector<std::string> commandLine)
+    : main_(main), catalogue_(catalogue), commandLine_(std::move(commandLine)) {}
+
+void TStartUp::InitialiseProgrammer() {
+    TMain& m = main_;
+    // The viewers must let go of the old project's buffers first.
+    FlashViewerData = nullptr;
+    EEPROMViewerData = nullptr;
+    m.View().ViewersChanged();
+    m.CurrentProject = std::make_unique<TZorvaProject>();
+
+    m.AppSettings->LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    environmentLoaded_ = true;
+
+    const std::string hardware = ValidHardwareName(
+        m.AppSettings->GetSetting("ENVIRONMENT", "LASTHARDWARE", GetHardware(0).Name).AsString());
+    const THardwareMask mask = GetHardwareByName(hardware).HardwareMask;
+    const TDevice* first = catalogue_.FirstDevice(mask);
+    const std::string device =
+        m.AppSettings->GetSetting("ENVIRONMENT", "LASTDEVICE", first ? first->Name : std::string{})
+            .AsString();
+
+    SwitchDevice(device, hardware);
+    if (!Connect) {
+        m.EndOp("Offline: " + m.CurrentProject->Device()->Name +
+                    " selected, programmer not connected",
+                " ");
+        CommandLineProject();
+        return;
+    }
+
+    TISPProgrammer& programmer = *m.CurrentProgrammer;
+    programmer.Connect();
+    programmer.Disconnect();
+    programmer.Connect();
+    programmer.EcrValue = static_cast<std::uint8_t>(
+        m.AppSettings->GetSetting("ENVIRONMENT", "ECRregister", 0).AsInteger() & 0xFF);
+    programmer.ApplyEcr();
+    ReportDetectedDevice();
+
+    CommandLineProject();
+}
+
+void TStartUp::CommandLineProject() {
+    TMain& m = main_;
+    if (commandLine_.empty())
+        return;
+    // The keyword in any letter case; the path keeps its own, since file names differ by case.
+    const std::string& argument = commandLine_.front();
+    if (!SameText(std::string_view(argument).substr(0, ProjectKeyword.size()), ProjectKeyword))
+        return;
+    const std::string path = argument.substr(ProjectKeyword.size());
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        m.FailOp("Project file specified in commandline not found!");
+        return;
+    }
+    if (!LoadWorkspace) {
+        m.FailOp("Project loading is not available yet!" + path);
+        return;
+    }
+    m.StartOp("Loading Workspace");
+    LoadWorkspace(path);
+    m.WorkspaceFile = path;
+    m.CurrentProgrammer->SaveSettings();
+    m.EndOp("Workspace loaded successfully");
+}
+
+void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwareName) {
+    TMain& m = main_;
+    m.StartOp("Attempting to switch to Device:" + std::string(deviceName) +
+              " Hardware:" + std::string(hardwareName));
+    if (!m.CurrentProject)
+        m.CurrentProject = std::make_unique<TZorvaProject>();
+
+    if (!hardwareName.empty() || !m.CurrentProgrammer) {
+        if (m.FuseFrame) {
+            m.FuseFrame.reset();
+            m.View().FuseFrameChanged();
+        }
+        if (m.CurrentProgrammer) {
+            m.CurrentProgrammer->Disconnect();
+            m.CurrentProgrammer.reset();
+        }
+        std::string name(hardwareName);
+        int index = FindHardware(name);
+        if (index == -1) {
+            index = 0;
+            name = GetHardware(0).Name;
+        }
+        m.CurrentProgrammer = CreateHardware(index);
+        TISPProgrammer& created = *m.CurrentProgrammer;
+        created.HardwareName = name;
+        created.Settings = m.AppSettings.get();
+        created.UIService = &m.UI();
+        created.InformationDialog = InformationDialog;
+        created.OnStatusLine = [&m](const std::string& line) {
+            m.ListBox1.Items.push_back(line);
+            m.View().LogChanged();
+        };
+        m.DeviceSelector.SetItems(catalogue_.DeviceNames(created.HardwareMask()));
+        m.HardwareSelector.SetItems(HardwareNames());
+        m.View().SelectorsChanged();
+    }
+
+    TISPProgrammer& programmer = *m.CurrentProgrammer;
+    const THardwareMask mask = programmer.HardwareMask();
+    const TDevice* device = catalogue_.FindDevice(deviceName, mask);
+    if (!device)
+        device = catalogue_.FirstDevice(mask);
+    if (!device)
+        throw EISPException("No device of the catalogue suits this programmer", false, {},
+                            programmer.HardwareName);
+
+    // The viewers let go of the buffers while they are resized, and show them again from
+    // their top: the old cursor and first line mean nothing for another device.
+    FlashViewerData = nullptr;
+    EEPROMViewerData = nullptr;
+    m.View().ViewersChanged();
+    m.CurrentProject->AssignDevice(*device);
+    programmer.SetDevice(*device);
+    programmer.LoadSettings();
+
+    // Help texts first, then the default of every byte the option set announces.
+    m.FuseFrame = Own(CreateFuseFrame(*device, m.UI()));
+    ShowDeviceDefaults(*m.FuseFrame, *device, mask);
+    m.View().FuseFrameChanged();
+
+    programmer.OnProgress = [&m](std::int32_t position, std::int32_t maximum) {
+        m.ProgressPoll(position, maximum);
+    };
+
+    TTabSheet& flashTab = m.Page("FlashTab");
+    TTabSheet& eepromTab = m.Page("EEPROMTab");
+    const bool hasEeprom = device->EepromSize > 0;
+    const bool hasFlash = device->FlashSize > 0;
+    eepromTab.Enabled = eepromTab.Visible = eepromTab.TabVisible = hasEeprom;
+    flashTab.Enabled = flashTab.Visible = hasFlash;
+    EEPROMViewerData = hasEeprom ? &m.CurrentProject->EEPROMBuffer : nullptr;
+    FlashViewerData = hasFlash ? &m.CurrentProject->FlashBuffer : nullptr;
+    m.View().ViewersChanged();
+
+    const int flashIndex = m.PageControl1.IndexOfName("FlashTab");
+    m.PageControl1.ActivePageIndex = flashIndex;
+    const int hardwareIndex = FindHardware(programmer.HardwareName);
+    m.HardwareSelector.ItemIndex =
+        hardwareIndex < static_cast<int>(m.HardwareSelector.Items.size()) ? hardwareIndex : -1;
+    m.DeviceSelector.SelectText(device->Name);
+    m.View().SelectorsChanged();
+    // Shown again as a tab and made active, so its show handler sets the caption.
+    flashTab.TabVisible = false;
+    flashTab.TabVisible = true;
+    m.PageControl1Change(flashIndex);
+
+    if (device->HasCapability(mask, dcSlowDevice)) {
+        SckSpeed = 1;
+        m.SetStatusMessage({}, smBusy, SlowDeviceHint);
+    } else {
+        SckSpeed = 0;
+    }
+    if (device->Name == "ATtiny2313")
+        SckSpeed = 5;
+    if (device->Name == "TRIVEXM162" || device->Name == "TRIVEX8515")
+        ResetDelay = 250;
+
+    programmer.SaveSettings();
+}
+
+void TStartUp::ReportDetectedDevice() {
+    std::string signature;
+    main_.CurrentProgrammer->ReadSignature(signature);
+    main_.EndOp("ISP Initialized; Detected Device: " + DeviceNameFromSignature(signature) +
+                    " with Signature: " + signature,
+                DetectedDeviceHint);
+}
+
+void TStartUp::DeviceSelectorChange() {
+    TMain& m = main_;
+    const TISPProgrammer* programmer = m.CurrentProgrammer.get();
+    if (programmer && programmer->Device && m.HardwareSelector.Text() == programmer->HardwareName &&
+        m.DeviceSelector.Text() == programmer->Device->Name)
+        return;
+    SwitchDevice(m.DeviceSelector.Text(), m.HardwareSelector.Text());
+    m.CurrentProgrammer->Connect();
+    ReportDetectedDevice();
+}
+
+void TStartUp::HardwareSelectorChange() {
+    DeviceSelectorChange();
+}
+
+std::string TStartUp::DeviceNameFromSignature(std::string_view signature) const {
+    return catalogue_.DeviceNameFromSignature(signature);
+}
+
+void TStartUp::SaveEnvironment() {
+    TMain& m = main_;
+    // Before the start-up loaded the environment there is nothing to store, and saving the
+    // empty store would erase what the registry holds.
+    if (!environmentLoaded_)
+        return;
+    TISPSettings& settings = *m.AppSettings;
+    if (m.CurrentProject && m.CurrentProject->Device())
+        settings.PutSetting("ENVIRONMENT", "LASTDEVICE", EnvironmentStore,
+                            m.CurrentProject->Device()->Name);
+    TISPProgrammer* programmer = m.CurrentProgrammer.get();
+    if (programmer)
+        settings.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore,
+                            programmer->HardwareName);
+    if (programmer && !Connect) {
+        // The ECR value was never read from the port: the stored one stays.
+        programmer->SaveSettings();
+    } else if (programmer) {
+        settings.PutSetting("ENVIRONMENT", "ECRregister", EnvironmentStore,
+                            static_cast<int>(programmer->EcrValue));
+        // A board that stopped answering must not keep the window open or the settings
+        // unsaved: every step is tried, the first failure is logged.
+        std::string failure;
+        auto attempt = [&failure](auto&& step) {
+            try {
+                step();
+            } catch (const std::exception& e) {
+                if (failure.empty())
+                    failure = e.what();
+            }
+        };
+        attempt([&] { programmer->LeaveProgMode(); });
+        attempt([&] { programmer->RestoreEcr(); });
+        attempt([&] { programmer->Disconnect(); });
+        if (!failure.empty())
+            m.FailOp(failure);
+    }
+    settings.SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    FlashViewerData = nullptr;
+    EEPROMViewerData = nullptr;
+    m.View().ViewersChanged();
+    m.CurrentProgrammer.reset();
+    m.CurrentProject.reset();
+}
+
+} // namespace zel

@@ -1,0 +1,77 @@
+#pragma once
+// The deferred start-up, the hardware and device switch and the shut-down work of the main
+// window: the user's choice of programmer hardware and target device turned into live
+// objects of TMain (its project, programmer and fuse frame).
+
+#include "devices/DeviceObj.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zel {
+
+class TMain;
+class THexList;
+class TInformationTextForm;
+
+// The keyword of the command line's project argument, matched without regard to letter case.
+inline constexpr std::string_view ProjectKeyword = "PROJECT=";
+
+// The hint of every "ISP Initialized; Detected Device: " line.
+inline constexpr std::string_view DetectedDeviceHint =
+    "If the device signatures are incorrect please check the device selected, lockbits or "
+    "speed in setup screen";
+
+class TStartUp {
+public:
+    // commandLine: the program's arguments after its own name.
+    TStartUp(TMain& main, const TDeviceList& catalogue, std::vector<std::string> commandLine);
+    TStartUp(const TStartUp&) = delete;
+    TStartUp& operator=(const TStartUp&) = delete;
+
+    // Run by WMStartup once the window is on screen.
+    void InitialiseProgrammer();
+    // Selects the device and, when hardwareName is not empty or there is no programmer,
+    // recreates the programmer. Opens an operation and leaves it open for the caller.
+    void SwitchDevice(std::string_view deviceName, std::string_view hardwareName);
+    // The selectors' change handlers (the same steps).
+    void DeviceSelectorChange();
+    void HardwareSelectorChange();
+    // The catalogue's name for a read signature, "Unknown" when none has it.
+    std::string DeviceNameFromSignature(std::string_view signature) const;
+    // Run by FormClose when no operation runs.
+    void SaveEnvironment();
+
+    // Reads the signature and closes the open operation with the detected device line.
+    void ReportDetectedDevice();
+
+    // The buffer each memory viewer shows; null when its tab is disabled. The window reads
+    // them when TMain reports ViewersChanged.
+    THexList* FlashViewerData = nullptr;
+    THexList* EEPROMViewerData = nullptr;
+
+    // Loads a workspace file named on the command line. Until projects can be loaded it is
+    // empty and an existing file ends the start-up with a failure line.
+    std::function<void(const std::string& path)> LoadWorkspace;
+
+    // The "Information" text dialog every new programmer is given.
+    TInformationTextForm* InformationDialog = nullptr;
+
+    // False: the start-up selects hardware and device but never talks to the programmer,
+    // and the shut-down stores only what such a session knows (batch --offline).
+    bool Connect = true;
+
+    const TDeviceList& Catalogue() const { return catalogue_; }
+
+private:
+    void CommandLineProject();
+
+    TMain& main_;
+    bool environmentLoaded_ = false;
+    const TDeviceList& catalogue_;
+    std::vector<std::string> commandLine_;
+};
+
+} // namespace zel

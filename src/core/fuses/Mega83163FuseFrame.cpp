@@ -1,0 +1,152 @@
+#include "fuses/Mega83163FuseFrame.h"
+
+#include "fuses/BootBits.h"
+#include "fuses/ClockBits.h"
+
+namespace zel {
+
+using namespace fusebits;
+
+namespace {
+constexpr std::string_view kUnit = "fuses/Mega83163FuseFrame";
+} // namespace
+
+TMega83163FuseFrame::TMega83163FuseFrame(TFuseFrameEnv env) : TBaseFuseForm(std::move(env)) {
+    Caption = "fmega83163";
+    Label1.Caption = "ISP Lock bits:";
+    // FormCreate
+    SelectItem(BootSize, 0);
+    SelectItem(BrownOut, 0);
+    SelectItem(BootBLockB0, 0);
+    SelectItem(BootBlockB1, 0);
+    for (TComboBox* combo : {&BootBLockB0, &BootBlockB1, &BootSize})
+        Bind(*combo);
+    for (TRadioGroup* group : {&ResetVector, &BrownOut, &BodLevel})
+        Bind(*group);
+    for (TCheckBox* box : {&SPIEN, &JTAGEN, &EESAVE, &OCDEN})
+        Bind(*box);
+    Bind(CKSEL);
+    ClockSource.OnChange = [this] { ClockSourceChange(); };
+}
+
+std::unique_ptr<TBaseFuseForm> TMega83163FuseFrame::CreateSame(TFuseFrameEnv env) const {
+    return std::make_unique<TMega83163FuseFrame>(std::move(env));
+}
+
+void TMega83163FuseFrame::SetBootSizeHelp(std::string_view text) {
+    ShowHelpLines(BootSize, text);
+}
+
+void TMega83163FuseFrame::SetClockHelp(std::string_view text) {
+    ShowHelpLines(ClockSource, text);
+}
+
+void TMega83163FuseFrame::SetLowFuses(std::string_view map, std::string_view value) {
+    RequireMapAndValue(kUnit, map, value);
+    LowMap = std::string(map);
+    // "Serial Programming Enabled" is checked while SPIEN is programmed (0).
+    ShowProgrammedBox(SPIEN, map, value, 'K');
+    const int c = clockbits::ShowCksel(CKSEL, map, value);
+    if (HasLetter(map, 'O')) {
+        Label7.Visible = BootSize.Visible = true;
+    } else if (!HasLetter(ExtMap, 'O')) {
+        ResetVector.Enabled = false;
+        Label7.Visible = BootSize.Visible = false;
+    }
+    ShowBrownOut(BrownOut, BodLevel, map, value);
+    if (HasLetter(map, 'N')) {
+        ResetVector.Enabled = true;
+        SelectItem(ResetVector, IsOne(map, value, 'N') ? 0 : 1);
+    } else if (!HasLetter(ExtMap, 'N')) {
+        ResetVector.Enabled = false;
+    }
+    SelectItem(ClockSource, c);
+    Changed();
+}
+
+void TMega83163FuseFrame::SetExtFuses(std::string_view map, std::string_view value) {
+    RequireMapAndValue(kUnit, map, value);
+    ExtMap = std::string(map);
+    ShowProgrammedBox(EESAVE, map, value, 'Q');
+    ShowProgrammedBox(JTAGEN, map, value, 'Z');
+    ShowProgrammedBox(OCDEN, map, value, 'G');
+    if (HasLetter(map, 'P')) {
+        BootSize.Enabled = BootSize.Visible = true;
+        Label7.Enabled = Label7.Visible = true;
+        bootbits::ShowBootSize(BootSize, map, value);
+    } else {
+        BootSize.Enabled = BootSize.Visible = false;
+        Label7.Enabled = Label7.Visible = false;
+    }
+    if (HasLetter(map, 'N')) {
+        ResetVector.Enabled = true;
+        SelectItem(ResetVector, IsOne(map, value, 'N') ? 0 : 1);
+    }
+    Changed();
+}
+
+std::string TMega83163FuseFrame::GetLowFuses() {
+    RequireMap(kUnit, LowMap);
+    std::string bits = LowMap;
+    for (char& ch : bits) {
+        if (clockbits::BuildCksel(CKSEL, ch) || BuildBrownOut(BrownOut, BodLevel, ch))
+            continue;
+        switch (ch) {
+        case 'N':
+            ch = ProgrammedIfNotFirst(ResetVector);
+            break;
+        case 'K':
+            ch = ProgrammedIfChecked(SPIEN);
+            break;
+        default:
+            break;
+        }
+    }
+    return bits;
+}
+
+std::string TMega83163FuseFrame::GetExtFuses() {
+    RequireMap(kUnit, ExtMap);
+    std::string bits = ExtMap;
+    for (char& ch : bits) {
+        if (bootbits::BuildBootSize(BootSize, ch))
+            continue;
+        switch (ch) {
+        case 'G':
+            ch = ProgrammedIfChecked(OCDEN);
+            break;
+        case 'Q':
+            ch = ProgrammedIfChecked(EESAVE);
+            break;
+        case 'Z':
+            ch = ProgrammedIfChecked(JTAGEN);
+            break;
+        case 'N':
+            ch = ProgrammedIfNotFirst(ResetVector);
+            break;
+        default:
+            break;
+        }
+    }
+    return bits;
+}
+
+void TMega83163FuseFrame::ClockSourceChange() {
+    ApplyClockSource(CKSEL, ClockSource);
+}
+
+void TMega83163FuseFrame::SetLockBits(std::string_view map, std::string_view value) {
+    LockMap = std::string(map);
+    ShowLockMode(map, value);
+    // A boot-lock selector is set only from a map that holds both of its bits.
+    bootbits::ShowBootLock(BootBLockB0, map, value, 'V', 'W');
+    bootbits::ShowBootLock(BootBlockB1, map, value, 'X', 'Y');
+    Changed();
+}
+
+std::uint8_t TMega83163FuseFrame::GetLockBits() {
+    return bootbits::LockByte(SecuritySelector.ItemIndex, BootBLockB0.ItemIndex,
+                              BootBlockB1.ItemIndex);
+}
+
+} // namespace zel

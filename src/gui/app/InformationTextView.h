@@ -1,0 +1,11 @@
+#pragma once
+// The view of the "Information" text dialog (TInformationTextForm).
+
+namespace zel::gui {
+
+class QtUIService;
+
+// Registers the dialog's view under its FormName.
+void RegisterInformationTextView(QtUIService& ui);
+
+} // namespace zel::gui

@@ -1,0 +1,67 @@
+// The view of TMega83163FuseFrame.
+
+#include "fuses/Mega83163FuseFrame.h"
+#include "gui/fuses/FamilyViews.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace zel::gui {
+
+namespace {
+
+class TMega83163FuseFrameView : public TFuseFrameView {
+public:
+    TMega83163FuseFrameView(TMega83163FuseFrame& f, QWidget* parent) : TFuseFrameView(f, parent) {
+        TFuseWidgets& w = Widgets();
+        auto* layout = new QVBoxLayout(Content());
+        layout->addWidget(MakeLockRow());
+
+        QGroupBox* bootLock = w.GroupBox(f.BootBlock, "BootBlock", this);
+        auto* bootGrid = new QGridLayout(bootLock);
+        bootGrid->addWidget(w.Label(f.Label5, "Label5", bootLock), 0, 0);
+        bootGrid->addWidget(w.Combo(f.BootBLockB0, "BootBLockB0", bootLock), 0, 1);
+        bootGrid->addWidget(w.Label(f.Label6, "Label6", bootLock), 1, 0);
+        bootGrid->addWidget(w.Combo(f.BootBlockB1, "BootBlockB1", bootLock), 1, 1);
+        bootGrid->setColumnStretch(1, 1);
+        layout->addWidget(bootLock);
+
+        auto* columns = new QHBoxLayout;
+        auto* left = new QVBoxLayout;
+        left->addWidget(w.CheckBox(f.SPIEN, "SPIEN", this));
+        left->addWidget(w.RadioGroup(f.ResetVector, "ResetVector", this));
+        auto* bootSize = new QHBoxLayout;
+        bootSize->addWidget(w.Label(f.Label7, "Label7", this));
+        bootSize->addWidget(w.Combo(f.BootSize, "BootSize", this), 1);
+        left->addLayout(bootSize);
+        left->addWidget(w.RadioGroup(f.BrownOut, "BrownOut", this));
+        left->addWidget(w.RadioGroup(f.BodLevel, "BodLevel", this));
+        left->addWidget(w.CheckBox(f.JTAGEN, "JTAGEN", this));
+        left->addWidget(w.CheckBox(f.EESAVE, "EESAVE", this));
+        left->addWidget(w.CheckBox(f.OCDEN, "OCDEN", this));
+        left->addStretch(1);
+        columns->addLayout(left, 1);
+
+        QGroupBox* clock = w.GroupBox(f.GroupBox1, "GroupBox1", this);
+        auto* clockLayout = new QVBoxLayout(clock);
+        clockLayout->addWidget(w.Label(f.Label13, "Label13", clock));
+        clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
+        clockLayout->addWidget(w.Label(f.Label2, "Label2", clock));
+        clockLayout->addWidget(MakeCkselList(f.CKSEL, clock));
+        clockLayout->addStretch(1);
+        columns->addWidget(clock, 1);
+        layout->addLayout(columns, 1);
+        layout->addWidget(MakeValueRow());
+        Refresh();
+    }
+};
+
+} // namespace
+
+TFuseFrameView* MakeMega83163View(TMega83163FuseFrame& frame, QWidget* parent) {
+    return new TMega83163FuseFrameView(frame, parent);
+}
+
+} // namespace zel::gui

@@ -1,0 +1,308 @@
+// The window's view-model: menus and their update rules, caption, pages, close and exit,
+// help, readme and about.
+#include "core/app/AppFixture.h"
+#include "base/isperrors.h"
+
+#include <fstream>
+
+namespace zel::test {
+namespace {
+
+using Window = AppTest;
+
+struct MenuCase {
+    std::vector<std::string_view> path;
+    const char* shortCut;
+    const char* action; // bound action, "" for none
+};
+
+class MenuTable : public AppTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuTable, EntryHasItsCaptionShortcutAndAction) {
+    const auto& c = GetParam();
+    std::vector<TMenuItem>* level = &main_.MainMenu1.Items;
+    TMenuItem* item = nullptr;
+    for (auto caption : c.path) {
+        item = nullptr;
+        for (auto& candidate : *level)
+            if (candidate.DisplayCaption() == caption)
+                item = &candidate;
+        ASSERT_NE(item, nullptr) << caption;
+        level = &item->Items;
+    }
+    EXPECT_EQ(item->DisplayShortCut(), c.shortCut);
+    EXPECT_EQ(item->Action ? item->Action->Name : std::string(), c.action);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MenuTable,
+    ::testing::Values(
+        MenuCase{{"&File", "&Load", "&Flash..."}, "Ctrl+O", "LoadFlash"},
+        MenuCase{{"&File", "&Load", "&EEPROM..."}, "Ctrl+Alt+O", "LoadEEPROM"},
+        MenuCase{{"&File", "&Reload", "&Flash"}, "Ctrl+R", "ReloadFlash"},
+        MenuCase{{"&File", "&Reload", "&EEPROM"}, "Ctrl+Alt+R", "ReloadEEPROM"},
+        MenuCase{{"&File", "Import old QUORIX projects"}, "", ""},
+        MenuCase{{"&File", "Save Project Settings"}, "", "SaveWorkspace"},
+        MenuCase{{"&File", "E&xit"}, "", ""},
+        MenuCase{{"&Device", "Copy RC &Calibration Byte"}, "", "calibrc"},
+        MenuCase{{"&Device", "&Program", "&Flash"}, "Ctrl+Alt+F6", "ProgramFlash"},
+        MenuCase{{"&Device", "&Program", "&EEPROM"}, "Ctrl+Alt+F7", "ProgramEEPROM"},
+        MenuCase{{"&Device", "&Read", "&Flash"}, "Ctrl+F6", "ReadFlash"},
+        MenuCase{{"&Device", "&Read", "RC &Calibration Byte"}, "", "ReadCal"},
+        MenuCase{{"&Device", "&Verify", "&EEPROM"}, "F7", "Verifyeeprom"},
+        MenuCase{{"&Device", "R&un"}, "F9", "DeviceRun"},
+        MenuCase{{"&Device", "&Auto Program"}, "F5", "AutoProgram"},
+        MenuCase{{"&Device", "Auto Program &Options..."}, "", ""},
+        MenuCase{{"View", "&Setup"}, "", "ProgrammerOptions"},
+        MenuCase{{"View", "CRC &Checksums"}, "", "ViewCheckSum"},
+        MenuCase{{"View", "&Flash"}, "F10", "ViewFlash"},
+        MenuCase{{"View", "Fuses && &Lockbits"}, "F12", "ViewFuses"},
+        MenuCase{{"Serial Numbers"}, "", ""},
+        MenuCase{{"Support", "Generate Test Files", "Generate Paged Test File"}, "", "PageFile"},
+        MenuCase{{"Support", "Build Tools", "Copy device list to clipboard."}, "", ""},
+        MenuCase{{"Support", "Test Routines", "Programming"}, "", ""},
+        MenuCase{{"&Help", "Help Topics"}, "F1", ""},
+        MenuCase{{"&Help", "&Readme"}, "", "ViewReadMe"},
+        MenuCase{{"&Help", "Firmware Update"}, "", "FirmwareUpdate"},
+        MenuCase{{"&Help", "&About"}, "", ""}));
+
+TEST_F(Window, TopLevelMenusInOrderWithSupportHidden) {
+    std::vector<std::string> captions;
+    for (const auto& item : main_.MainMenu1.Items)
+        captions.push_back(item.DisplayCaption());
+    EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Device", "View", "Serial Numbers",
+                                                  "Support", "&Help"}));
+    EXPECT_FALSE(Menu({"Support"}).IsVisible());
+    EXPECT_FALSE(Menu({"View", "Pop up Warnings"}).IsChecked());
+    EXPECT_TRUE(Menu({"View", "Hardware Diagnostics"}).IsChecked());
+    EXPECT_TRUE(Menu({"View", "Hardware Diagnostics"}).IsCheckable());
+}
+
+TEST_F(Window, CommandsThatAreNotThereStayDisabledEvenWithAProgrammer) {
+    GiveProgrammer();
+    main_.UpdateActions();
+    for (auto name : {"LoadFlash", "SaveEEPROM", "DeviceErase", "ProgramFlash", "ReadFuses",
+                      "AutoProgram", "ProgrammerOptions", "FirmwareUpdate", "ViewCheckSum"})
+        EXPECT_FALSE(main_.ActionList1[name].Enabled) << name;
+    EXPECT_FALSE(Menu({"Serial Numbers"}).IsEnabled());
+    EXPECT_FALSE(Menu({"&File", "Import old QUORIX projects"}).IsEnabled());
+    EXPECT_FALSE(Menu({"&Device", "Auto Program &Options..."}).IsEnabled());
+    // Clicking a disabled entry runs nothing and leaves no line.
+    main_.UserClick(Menu({"&Device", "&Erase"}));
+    EXPECT_TRUE(main_.ListBox1.Items.empty());
+    EXPECT_TRUE(Menu({"&File", "E&xit"}).IsEnabled());
+    EXPECT_TRUE(Menu({"&Help", "&About"}).IsEnabled());
+}
+
+TEST_F(Window, UpdateRulesFollowBusyAndTheProgrammer) {
+    int runs = 0;
+    TAction& erase = Wire("DeviceErase", [&] {
+        ++runs;
+        main_.StartOp("Erase: Erasing Device");
+        main_.EndOp("Erase: Complete", " ");
+    });
+    main_.UpdateActions();
+    EXPECT_FALSE(erase.Enabled); // no programmer yet
+    GiveProgrammer();
+    main_.UpdateActions();
+    EXPECT_TRUE(erase.Enabled);
+
+    bool seen = false;
+    view_.OnPump = [&] {
+        if (!main_.Busy || seen)
+            return;
+        seen = true;
+        // While busy: commands off, cancelling on, the shortcut of a second command ignored.
+        EXPECT_FALSE(erase.Enabled);
+        EXPECT_TRUE(main_.ActionList1["ResetIt"].Enabled);
+        main_.UserExecute(erase);
+    };
+    main_.UserExecute(erase);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(erase.Enabled);
+    EXPECT_FALSE(main_.ActionList1["ResetIt"].Enabled);
+}
+
+TEST_F(Window, ViewActionsFollowTheirTabs) {
+    TAction& viewEeprom = main_.ActionList1["ViewEEPROM"];
+    main_.UpdateActions();
+    EXPECT_TRUE(main_.ActionList1["ViewFlash"].Checked);
+    EXPECT_TRUE(viewEeprom.Enabled);
+
+    main_.Page("EEPROMTab").Enabled = false;
+    main_.UpdateActions();
+    EXPECT_FALSE(viewEeprom.Enabled);
+    main_.UserExecute(viewEeprom);
+    EXPECT_EQ(main_.PageControl1.ActivePage()->Name, "FlashTab");
+
+    main_.UserExecute(main_.ActionList1["ViewFuses"]);
+    EXPECT_EQ(main_.PageControl1.ActivePage()->Name, "FuseSheet");
+    EXPECT_TRUE(main_.ActionList1["ViewFuses"].Checked);
+    EXPECT_FALSE(main_.ActionList1["ViewFlash"].Checked);
+}
+
+TEST_F(Window, LayoutCaptions) {
+    EXPECT_EQ(main_.Caption, "ZEL-ISP");
+    std::vector<std::string> tabs;
+    for (const auto& p : main_.PageControl1.Pages)
+        tabs.push_back(p.Caption);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Flash Memory", "EEPROM Memory", "Fuses && Lock Bits",
+                                              "Status"}));
+    EXPECT_EQ(main_.PageControl1.ActivePage()->Name, "FlashTab");
+    EXPECT_EQ(main_.HintLabel.Caption, "HINTS:");
+    EXPECT_EQ(main_.ResetButton.Caption, "Setup");
+    EXPECT_EQ(main_.Reset.Caption, "Reset");
+    EXPECT_EQ(main_.LMDProgress1.Maximum, 65535);
+    EXPECT_EQ(main_.LMDProgress1.Caption, "Ready...");
+    EXPECT_EQ(main_.FusesHolder.Caption, "No Fuses or Lockbits for this device.");
+    EXPECT_TRUE(main_.DeviceSelector.Sorted);
+    EXPECT_EQ(main_.AboutBox.ProductName, "AVR-ZEL");
+    EXPECT_NE(main_.AppSettings, nullptr);
+}
+
+TEST_F(Window, TitleFileAndMemoryTabCaptions) {
+    main_.SetTitleFile("work.prj");
+    EXPECT_EQ(main_.Caption, "ZEL-ISP - work.prj");
+    main_.SetTitleFile("");
+    EXPECT_EQ(main_.Caption, "ZEL-ISP");
+
+    main_.ShowPage("EEPROMTab"); // no project: the caption stays
+    main_.SetTitleFile("kept");
+    main_.ShowPage("FlashTab");
+    EXPECT_EQ(main_.Caption, "ZEL-ISP - kept");
+
+    main_.CurrentProject = std::make_unique<TZorvaProject>();
+    main_.CurrentProject->SetFlashFileName("/tmp/blink.hex");
+    main_.ShowPage("EEPROMTab");
+    EXPECT_EQ(main_.Caption, "ZEL-ISP");
+    main_.UserChoosePage(0);
+    EXPECT_EQ(main_.Caption, "ZEL-ISP - Flash: /tmp/blink.hex");
+    main_.CurrentProject->SetEEPROMFileName("data.eep");
+    main_.UserChoosePage(1);
+    EXPECT_EQ(main_.Caption, "ZEL-ISP - EEPROM: data.eep");
+}
+
+TEST_F(Window, CloseAndExitAreRefusedWhileBusy) {
+    int saved = 0;
+    main_.SaveEnvironment = [&] { ++saved; };
+    main_.StartOp("Flash: Programming");
+
+    TCloseAction action = TCloseAction::caFree;
+    main_.FormClose(action);
+    EXPECT_EQ(action, TCloseAction::caNone);
+    main_.UserClick(Menu({"&File", "E&xit"}));
+    EXPECT_EQ(view_.Closes, 0);
+    EXPECT_EQ(ui_.MessageTexts(),
+              (std::vector<std::string>{"Can't exit while programming operation in progress\n\r"
+                                        "Click Abort then exit",
+                                        "Can't exit while programming operation in progress"}));
+    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(main_.Closed());
+
+    main_.EndOp("Flash: Programming Complete");
+    main_.UserClick(Menu({"&File", "E&xit"}));
+    EXPECT_EQ(view_.Closes, 1);
+    main_.FormClose(action);
+    EXPECT_EQ(action, TCloseAction::caFree);
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(main_.Closed());
+}
+
+TEST_F(Window, AfterClosingExceptionsOnlyShowTheStandardBox) {
+    TCloseAction action = TCloseAction::caFree;
+    main_.FormClose(action);
+    ASSERT_TRUE(main_.Closed());
+    main_.Dispatch([] { throw EBadPort(); });
+    EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Bad Port"});
+    EXPECT_TRUE(main_.ListBox1.Items.empty());
+}
+
+TEST_F(Window, ACloseWhoseSavingFailsKeepsTheWindowAndItsHandler) {
+    TCloseAction action = TCloseAction::caFree;
+    main_.SaveEnvironment = [] { throw EBadPort(); };
+    main_.Dispatch([&] { main_.FormClose(action); });
+    EXPECT_FALSE(main_.Closed());
+    EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Bad Port"});
+    ASSERT_FALSE(main_.ListBox1.Items.empty());
+    EXPECT_EQ(LastLine(), "Error: Bad Port");
+}
+
+TEST_F(Window, AboutWithShiftRevealsSupportInsteadOfTheBox) {
+    ui_.Shift = true;
+    main_.UserClick(Menu({"&Help", "&About"}));
+    EXPECT_TRUE(ui_.FormsShown.empty());
+    EXPECT_TRUE(Menu({"Support"}).IsVisible());
+
+    ui_.Shift = false;
+    main_.UserClick(Menu({"&Help", "&About"}));
+    EXPECT_EQ(ui_.FormsShown, std::vector<std::string>{"TAboutBox"});
+    EXPECT_EQ(main_.AboutBox.Version, "Version: 1.2.3");
+    EXPECT_TRUE(Menu({"Support"}).IsVisible()); // until the program ends
+}
+
+TEST_F(Window, ReadmeIsLoadedIntoTheStatusListWhenItExists) {
+    TAction& readme = main_.ActionList1["ViewReadMe"];
+    main_.SetStatusMessage("old line", smDone, {});
+    main_.UpdateActions();
+    EXPECT_FALSE(readme.Enabled);
+
+    std::ofstream(folder_ / "readme.txt", std::ios::binary) << "ZEL-ISP\r\n\r\nsecond line\n";
+    main_.UpdateActions();
+    ASSERT_TRUE(readme.Enabled);
+    main_.UserClick(Menu({"&Help", "&Readme"}));
+    EXPECT_EQ(main_.ListBox1.Items,
+              (std::vector<std::string>{"ZEL-ISP", "", "second line",
+                                        "README: File Loaded Successfully - 00:00"}));
+    EXPECT_EQ(main_.PageControl1.ActivePage()->Name, "StatusSheet");
+    EXPECT_EQ(main_.ListBox1.ItemIndex, 2); // selected when the tab was shown
+
+    main_.StartOp("busy");
+    EXPECT_FALSE(readme.Enabled);
+}
+
+TEST_F(Window, HelpTopicsOpensTheHelpFileWhateverItsCase) {
+    main_.UpdateActions();
+    EXPECT_FALSE(Menu({"&Help", "Help Topics"}).IsEnabled());
+    std::ofstream(folder_ / "isp.chm") << "x";
+    main_.UpdateActions();
+    main_.UserClick(Menu({"&Help", "Help Topics"}));
+    EXPECT_EQ(ui_.Documents, std::vector<std::string>{(folder_ / "isp.chm").string()});
+}
+
+TEST_F(Window, OnlineEntriesNeedAnAddress) {
+    main_.UpdateActions();
+    EXPECT_FALSE(Menu({"&Help", "&Online", "&Home Page"}).IsEnabled());
+    main_.HomePageUrl = "https://example.org/";
+    main_.UpdateActions();
+    main_.UserClick(Menu({"&Help", "&Online", "&Home Page"}));
+    EXPECT_EQ(ui_.Documents, std::vector<std::string>{"https://example.org/"});
+}
+
+TEST_F(Window, SelectorChangeRunsOnlyOnUserInputAndOnlyWhenEnabled) {
+    int changes = 0;
+    main_.DeviceSelector.SetItems({"ATmega8", "AT90S2313"});
+    main_.DeviceSelector.OnChange = [&] { ++changes; };
+    main_.UserSelect(main_.DeviceSelector, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(main_.DeviceSelector.Text(), "ATmega8"); // sorted: "AT90S2313" first
+    main_.StartOp("x");
+    main_.UserSelect(main_.DeviceSelector, 0);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(Window, DispatchRunsTheUpdateRulesAfterEveryEntry) {
+    int before = view_.ActionChanges;
+    main_.Dispatch([] {});
+    EXPECT_GT(view_.ActionChanges, before);
+}
+
+TEST_F(Window, StartupRunsTheDeferredWorkOnce) {
+    int starts = 0;
+    main_.InitialiseProgrammer = [&] { ++starts; };
+    main_.Dispatch([&] { main_.WMStartup(); });
+    EXPECT_EQ(starts, 1);
+}
+
+} // namespace
+} // namespace zel::test

@@ -1,0 +1,339 @@
+// The real main window, built offscreen: layout, captions, menus and how it follows TMain.
+#include "gui/app/MainWindow.h"
+#include "base/Clock.h"
+#include "app/MainForm.h"
+#include "base/isperrors.h"
+#include "ui/InformationTextForm.h"
+#include "fuses/BaseFuseFrame.h"
+#include "gui/app/AboutDialog.h"
+#include "gui/app/QtUIService.h"
+#include "common/ScriptedUIService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace zel::gui {
+namespace {
+
+// One QApplication for the test program, made before the first test and gone before the
+// program's static objects are (a QApplication left to static destruction crashes at exit).
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_gui_app";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+class Window : public ::testing::Test {
+protected:
+    Window() : scoped_(clock_) {
+        main_ = std::make_unique<TMain>(ui_, "/nonexistent", "1.0.0");
+        window_ = std::make_unique<MainWindow>(*main_);
+        window_->show();
+        QApplication::processEvents();
+    }
+    ~Window() override {
+        window_.reset();
+        main_.reset();
+    }
+
+    template <class W> W* Find(const char* name) {
+        W* w = window_->findChild<W*>(name);
+        if (!w)
+            ADD_FAILURE() << "no widget " << name;
+        return w;
+    }
+    QAction* TopMenu(const QString& title) {
+        for (QAction* a : window_->menuBar()->actions())
+            if (a->text() == title)
+                return a;
+        return nullptr;
+    }
+    QColor PanelPixelAtIndicator() {
+        QWidget* panel = Find<QWidget>("StatusPanel0");
+        QImage image = panel->grab().toImage();
+        return image.pixelColor(4 + 6, (panel->height() - 12) / 2 + 6);
+    }
+
+    TVirtualClock clock_;
+    TScopedClock scoped_;
+    TScriptedUIService ui_;
+    std::unique_ptr<TMain> main_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(Window, LayoutAndCaptions) {
+    EXPECT_EQ(window_->windowTitle(), "ZEL-ISP");
+    EXPECT_EQ(window_->size(), QSize(619, 522));
+
+    auto* toolBar = Find<QToolBar>("ToolBar");
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_EQ(Find<QLabel>("HardwareLabel")->text(), "Hardware:");
+    EXPECT_EQ(Find<QLabel>("DeviceLabel")->text(), "Device:");
+    EXPECT_EQ(Find<QPushButton>("ResetButton")->text(), "Setup");
+    EXPECT_EQ(Find<QPushButton>("Reset")->text(), "Reset");
+    EXPECT_FALSE(Find<QComboBox>("HardwareSelector")->isEnabled());
+    // Left to right: Hardware:, its selector, Device:, its selector, Setup, Reset.
+    std::vector<int> xs;
+    for (const char* name : {"HardwareLabel", "HardwareSelector", "DeviceLabel", "DeviceSelector",
+                             "ResetButton", "Reset"})
+        xs.push_back(Find<QWidget>(name)->mapTo(window_.get(), QPoint(0, 0)).x());
+    EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+
+    auto* pages = Find<QTabWidget>("PageControl1");
+    ASSERT_EQ(pages->count(), 4);
+    EXPECT_EQ(pages->tabText(0), "Flash Memory");
+    EXPECT_EQ(pages->tabText(1), "EEPROM Memory");
+    EXPECT_EQ(pages->tabText(2), "Fuses && Lock Bits");
+    EXPECT_EQ(pages->tabText(3), "Status");
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(Find<QLabel>("FusesHolderCaption")->text(), "No Fuses or Lockbits for this device.");
+    EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "HINTS:");
+
+    auto* progress = Find<QProgressBar>("LMDProgress1");
+    EXPECT_EQ(progress->maximum(), 65535);
+    EXPECT_EQ(progress->text(), "Ready...");
+    EXPECT_EQ(progress->width(), 120);
+    EXPECT_EQ(Find<QWidget>("StatusPanel0")->width(), 450);
+}
+
+TEST_F(Window, MenusWithCaptionsShortcutsAndRules) {
+    QStringList titles;
+    for (QAction* a : window_->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles,
+              (QStringList{"&File", "&Device", "View", "Serial Numbers", "Support", "&Help"}));
+    EXPECT_FALSE(TopMenu("Support")->isVisible());
+    EXPECT_FALSE(TopMenu("Serial Numbers")->isEnabled());
+
+    auto* loadFlash = window_->findChild<QAction*>("LoadFlash1");
+    ASSERT_NE(loadFlash, nullptr);
+    EXPECT_EQ(loadFlash->text(), "&Flash...");
+    EXPECT_EQ(loadFlash->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_FALSE(loadFlash->isEnabled());
+    auto* programFlash = window_->findChild<QAction*>("ProgramFlash1");
+    EXPECT_EQ(programFlash->shortcut(), QKeySequence("Ctrl+Alt+F6"));
+    auto* setup = window_->findChild<QAction*>("ProgrammerOptions1");
+    EXPECT_EQ(setup->text(), "&Setup");
+    auto* fuses = window_->findChild<QAction*>("ViewFuses1");
+    EXPECT_EQ(fuses->text(), "Fuses && &Lockbits");
+    EXPECT_EQ(fuses->shortcut(), QKeySequence("F12"));
+    auto* warnings = window_->findChild<QAction*>("PopUpWarnings1");
+    EXPECT_TRUE(warnings->isCheckable());
+    EXPECT_FALSE(warnings->isChecked());
+    EXPECT_TRUE(window_->findChild<QAction*>("HardwareDiagnostics1")->isChecked());
+    EXPECT_EQ(window_->findChild<QAction*>("HelpTopics1")->shortcut(), QKeySequence("F1"));
+
+    warnings->trigger();
+    EXPECT_TRUE(main_->PopUpWarnings());
+    EXPECT_TRUE(warnings->isChecked());
+
+    ui_.Shift = true;
+    window_->findChild<QAction*>("About1")->trigger();
+    EXPECT_TRUE(TopMenu("Support")->isVisible());
+    EXPECT_TRUE(ui_.FormsShown.empty());
+}
+
+TEST_F(Window, FollowsTheOperationLifecycle) {
+    main_->StartOp("Flash: Programming");
+    EXPECT_EQ(Find<QPushButton>("Reset")->text(), "Abort");
+    EXPECT_TRUE(Find<QPushButton>("Reset")->isEnabled());
+    EXPECT_FALSE(Find<QComboBox>("DeviceSelector")->isEnabled());
+    EXPECT_EQ(PanelPixelAtIndicator(), QColor(255, 128, 0));
+
+    EXPECT_FALSE(window_->close()); // refused while busy
+    EXPECT_TRUE(window_->isVisible());
+
+    clock_.Advance(3'900'000);
+    main_->EndOp("Erase: Complete", " ");
+    EXPECT_EQ(Find<QPushButton>("Reset")->text(), "Reset");
+    EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "HINT:  ");
+    EXPECT_EQ(PanelPixelAtIndicator(), QColor(0, 255, 64));
+    auto* list = Find<QListWidget>("ListBox1");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "Erase: Complete - 00:03");
+
+    main_->Dispatch([] { throw EBadPort(); });
+    const QColor first = PanelPixelAtIndicator();
+    main_->Timer1Timer();
+    const QColor second = PanelPixelAtIndicator();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first == QColor(255, 0, 0) || first == QColor(0, 0, 0));
+    EXPECT_EQ(list->item(list->count() - 1)->text(), "Error: Bad Port");
+
+    main_->ShowPage("StatusSheet");
+    EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), 3);
+    EXPECT_EQ(list->currentRow(), list->count() - 1);
+
+    window_->grab().save("/tmp/zel-isp-main-window.png");
+}
+
+TEST_F(Window, ShortcutsRunTheirActionsOnce) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    int runs = 0;
+    TAction& run = main_->ActionList1["DeviceRun"]; // F9
+    run.OnExecute = [&] { ++runs; };
+    run.OnUpdate = [](TAction& a) { a.Enabled = true; };
+    main_->UpdateActions();
+
+    QTest::keyClick(window_.get(), Qt::Key_F12);
+    EXPECT_EQ(main_->PageControl1.ActivePage()->Name, "FuseSheet");
+    QTest::keyClick(window_.get(), Qt::Key_F10);
+    EXPECT_EQ(main_->PageControl1.ActivePage()->Name, "FlashTab");
+    QTest::keyClick(window_.get(), Qt::Key_F9);
+    EXPECT_EQ(runs, 1); // the menu entry shows F9 but does not fire it a second time
+    run.OnUpdate = [](TAction& a) { a.Enabled = false; };
+    QTest::keyClick(window_.get(), Qt::Key_F9);
+    EXPECT_EQ(runs, 1); // the update rule is asked before a shortcut runs
+}
+
+TEST_F(Window, ConsoleSwitchShortcutsAlsoAnswerCtrlShift) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    int runs = 0;
+    TAction& program = main_->ActionList1["ProgramFlash"]; // Ctrl+Alt+F6
+    program.OnExecute = [&] { ++runs; };
+    program.OnUpdate = [](TAction& a) { a.Enabled = true; };
+    main_->UpdateActions();
+    QTest::keyClick(window_.get(), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(window_.get(), Qt::Key_F6, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(Window, CtrlAAsksToCancelTheRunningOperation) {
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    main_->StartProgressOp("Flash: Reading");
+    main_->Reset.Enabled = false; // memory commands disable the button, not the shortcut
+    ui_.Answers = {TModalResult::mrYes};
+    QTest::keyClick(window_.get(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(ui_.MessageTexts(),
+              std::vector<std::string>{"Are you sure you want to cancel the operation?"});
+    EXPECT_TRUE(main_->AbortRequested);
+    EXPECT_THROW(main_->ProgressPoll(1, 10), EAbortOp);
+}
+
+TEST_F(Window, StatusListFollowsClearsAndRefills) {
+    auto* list = Find<QListWidget>("ListBox1");
+    main_->SetStatusMessage("same", smDone, {});
+    main_->SetStatusMessage("same", smDone, {});
+    main_->ClearStatus1Click();
+    EXPECT_EQ(list->count(), 0);
+    for (int i = 0; i < 3; ++i)
+        main_->SetStatusMessage("same", smDone, {});
+    EXPECT_EQ(list->count(), 3);
+    // A refill that happens to end like the old list still replaces it.
+    main_->ListBox1.Items = {"other", "same", "same", "same"};
+    ++main_->ListBox1Resets;
+    window_->LogChanged();
+    ASSERT_EQ(list->count(), 4);
+    EXPECT_EQ(list->item(0)->text(), "other");
+}
+
+TEST_F(Window, FuseFrameViewFollowsTheFrame) {
+    int built = 0;
+    window_->SetFuseFrameViewFactory([&](TMain&, QWidget* holder) -> QWidget* {
+        ++built;
+        return new QLabel("frame view", holder);
+    });
+    auto* caption = Find<QLabel>("FusesHolderCaption");
+    EXPECT_EQ(built, 0); // no frame yet: the caption shows
+    main_->FuseFrame = Own(std::make_unique<TBaseFuseForm>());
+    window_->TabsChanged(); // a device switch replaces the frame, then reports the tabs
+    ASSERT_EQ(built, 1);
+    QPointer<QLabel> view;
+    for (QLabel* l : window_->findChildren<QLabel*>())
+        if (l->text() == "frame view")
+            view = l;
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(caption->isHidden() || !caption->isVisibleTo(window_.get()));
+    window_->TabsChanged();
+    EXPECT_EQ(built, 1); // same frame, same view
+
+    main_->FuseFrame.reset();
+    window_->TabsChanged();
+    EXPECT_FALSE(view); // deleted with its frame
+    EXPECT_EQ(built, 1);
+}
+
+TEST_F(Window, ViewerWidgetsGoIntoTheirPages) {
+    auto* viewer = new QLabel("viewer");
+    window_->SetFlashViewer(viewer);
+    EXPECT_EQ(viewer->parentWidget(), Find<QWidget>("FlashTab"));
+    EXPECT_EQ(window_->FlashViewer(), viewer);
+    ASSERT_NE(window_->FlashPopupMenu(), nullptr);
+    QStringList items;
+    for (QAction* a : window_->FlashPopupMenu()->actions())
+        if (!a->isSeparator())
+            items << a->text();
+    EXPECT_EQ(items, (QStringList{"&Reload", "&Load...", "&Clear Buffer", "&Program", "&Verify",
+                                  "R&ead", "E&xit"}));
+    window_->SetFlashViewer(nullptr);
+    EXPECT_EQ(window_->FlashViewer(), nullptr);
+}
+
+TEST_F(Window, UserTabChoiceRunsTheShowHandler) {
+    main_->CurrentProject = std::make_unique<TZorvaProject>();
+    main_->CurrentProject->SetEEPROMFileName("data.eep");
+    Find<QTabWidget>("PageControl1")->setCurrentIndex(1); // as a click on the tab does
+    EXPECT_EQ(main_->PageControl1.ActivePageIndex, 1);
+    EXPECT_EQ(window_->windowTitle(), "ZEL-ISP - EEPROM: data.eep");
+}
+
+TEST(InformationDialog, CopiesItsTextAndClosesWithOk) {
+    QtUIService ui;
+    RegisterAppViews(ui);
+    TInformationTextForm info(ui);
+    const std::vector<std::string> lines{"Programmer: AVR ZEL ISP", "Firmware: 0364"};
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        dialog->findChild<QPushButton*>("CopyButton")->click();
+        dialog->findChild<QPushButton*>("CloseButton")->click();
+    });
+    EXPECT_EQ(info.ShowLines(lines), TModalResult::mrOk);
+    EXPECT_EQ(shown, "Programmer: AVR ZEL ISP\nFirmware: 0364");
+    EXPECT_EQ(QApplication::clipboard()->text(), "Programmer: AVR ZEL ISP\r\nFirmware: 0364");
+    EXPECT_TRUE(info.Memo1AllSelected);
+}
+
+TEST(QtFilter, SystemFiltersBecomeQtFilters) {
+    EXPECT_EQ(QtFilter("Log file|*.log"), "Log file (*.log)");
+    EXPECT_EQ(QtFilter("Intel Hex|*.hex;*.ihx|All files|*.*"),
+              "Intel Hex (*.hex *.ihx);;All files (*.*)");
+    EXPECT_EQ(QtFilter(""), "");
+}
+
+} // namespace
+} // namespace zel::gui

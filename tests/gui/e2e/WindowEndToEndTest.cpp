@@ -1,0 +1,452 @@
+// The window program end to end: the session on its built-in simulator, the real main window
+// with the views the program puts in, and a user who picks the device in the selector,
+// loads a file, programs, verifies and works the fuses through menus, keys and widgets.
+// The dialogs are the real views; every one of them, every box and every file dialog is
+// answered by the test's UI service, so nothing waits.
+#include "commands/MainCommands.h"
+#include "app/MainForm.h"
+#include "buffers/HexList.h"
+#include "devices/DeviceObj.h"
+#include "common/AnsweringUIService.h"
+#include "gui/QtMessagePump.h"
+#include "gui/app/MainWindow.h"
+#include "gui/app/MainWindowViews.h"
+#include "gui/controls/HexWindowView.h"
+#include "session/Session.h"
+#include "session/SessionOptions.h"
+#include "sim/SimBoard.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Texts in failure messages.
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace zel::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One QApplication for the test program, gone before the program's static objects are.
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_gui_e2e";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+        InstallQtMessagePump();
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QApplication> app_;
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+// The settings file of the session goes to a folder of the test's own.
+class ScopedConfigHome {
+public:
+    ScopedConfigHome() {
+        std::string pattern = (fs::temp_directory_path() / "zel-e2e-gui-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            folder_ = pattern;
+        if (const char* old = std::getenv("XDG_CONFIG_HOME"))
+            old_ = old;
+        ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    }
+    ~ScopedConfigHome() {
+        if (old_)
+            ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    const fs::path& Folder() const { return folder_; }
+
+private:
+    fs::path folder_;
+    std::optional<std::string> old_;
+};
+
+// The options as the window program gets them: a simulated ATmega8 behind the board, and a
+// window that starts on another device.
+session::TSessionOptions SimulatedOptions() {
+    const std::vector<std::string> args = {"--simulate=chip=ATmega8", "--device", "AT90S8515"};
+    return session::ParseSessionOptions(args);
+}
+
+// The UI service with the dialog views the window program registers.
+AnsweringUIService WindowViews() {
+    AnsweringUIService ui;
+    RegisterWindowDialogs(ui);
+    return ui;
+}
+
+class WindowEndToEnd : public ::testing::Test {
+protected:
+    WindowEndToEnd()
+        : session_(SimulatedOptions(), ui_, config_.Folder().string(), "1.0.0"),
+          window_(session_.Main()) {
+        ui_.SetParent(&window_);
+        window_.SetSessionNote(session_.SimulationText());
+        views_ = std::make_unique<MainWindowViews>(window_, session_.Commands());
+        window_.show();
+        // The start-up runs from a message the window posts to itself once shown.
+        started_ = QTest::qWaitFor([this] { return Log().size() >= 2 && !Main().Busy; });
+    }
+    ~WindowEndToEnd() override {
+        views_.reset();
+        ui_.SetParent(nullptr);
+    }
+
+    TMain& Main() { return session_.Main(); }
+
+    template <class W> W* Find(const char* name) {
+        W* w = window_.findChild<W*>(name);
+        if (!w)
+            ADD_FAILURE() << "no widget " << name;
+        return w;
+    }
+    QAction* MenuEntry(const char* name) {
+        QAction* a = window_.menuBar()->findChild<QAction*>(name);
+        if (!a)
+            ADD_FAILURE() << "no menu entry " << name;
+        return a;
+    }
+    // Clicks a menu entry as the user does: only an enabled entry does anything.
+    void Click(const char* name) {
+        QAction* entry = MenuEntry(name);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled()) << name;
+        entry->trigger();
+    }
+    std::vector<std::string> Log() {
+        std::vector<std::string> lines;
+        if (auto* list = window_.findChild<QListWidget*>("ListBox1"))
+            for (int i = 0; i < list->count(); ++i)
+                lines.push_back(list->item(i)->text().toStdString());
+        return lines;
+    }
+    // The lines logged since the last call.
+    std::vector<std::string> NewLines() {
+        std::vector<std::string> all = Log();
+        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen_), all.end());
+        seen_ = all.size();
+        return fresh;
+    }
+    // Opens the selector's list and clicks the item, as a user picks a device.
+    void ChooseInSelector(QComboBox* combo, const QString& text) {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+        const QModelIndex item = list->model()->index(index, combo->modelColumn());
+        list->scrollTo(item);
+        const QPoint at = list->visualRect(item).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
+    }
+    // What the window system makes of a right click: a context-menu request.
+    static void RightClick(QWidget& widget, QPoint at) {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+        QApplication::sendEvent(&widget, &request);
+    }
+    QString FuseLabel(const char* name) {
+        auto* holder = window_.findChild<QWidget*>("FusesHolder");
+        if (!holder)
+            return "(no FusesHolder)";
+        auto* label = holder->findChild<QLabel*>(name);
+        return label ? label->text() : QString("(no label %1)").arg(name);
+    }
+    void Screenshot(const char* path) {
+        QApplication::processEvents();
+        EXPECT_TRUE(window_.grab().save(path)) << path;
+    }
+
+    ScopedConfigHome config_;
+    AnsweringUIService ui_ = WindowViews();
+    session::TSession session_;
+    MainWindow window_;
+    std::unique_ptr<MainWindowViews> views_;
+    bool started_ = false;
+    std::size_t seen_ = 0;
+};
+
+TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
+    ASSERT_TRUE(started_);
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{
+                              "Attempting to switch to Device:AT90S8515 Hardware:AVR ZEL ISP (LPT)",
+                              "ISP Initialized; Detected Device: ATmega8 with Signature: 1E9307 - "
+                              "00:02"}));
+
+    // The device, picked in the selector.
+    auto* selector = Find<QComboBox>("DeviceSelector");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(selector->isEnabled());
+    ChooseInSelector(selector, "ATmega8");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Main().Busy; }));
+    EXPECT_EQ(selector->currentText(), "ATmega8");
+    const std::vector<std::string> switched = NewLines();
+    ASSERT_EQ(switched.size(), 2u);
+    EXPECT_EQ(switched[0], "Attempting to switch to Device:ATmega8 Hardware:AVR ZEL ISP (LPT)");
+    EXPECT_TRUE(switched[1].starts_with("ISP Initialized; Detected Device: ATmega8 with "
+                                        "Signature: 1E9307 - 00:"))
+        << switched[1];
+    EXPECT_EQ(Main().CurrentProject->Device()->Name, "ATmega8");
+    // The new device's frame is in FusesHolder with its defaults.
+    EXPECT_EQ(FuseLabel("LowValueLab"), "Low Fuse: 0xE1");
+    EXPECT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0xD9");
+
+    // File, Load, Flash: the open dialog answered with the example program.
+    ui_.Script.OpenAnswers.push_back(TFileDialogResult{ZEL_BLINK_HEX, 1});
+    Click("LoadFlash1");
+    EXPECT_EQ(NewLines(), std::vector<std::string>{
+                              "Flash File Load: File loaded (Intel Intellex 8/MDS) - 00:00"});
+    ASSERT_EQ(ui_.Script.OpenRequests.size(), 1u);
+    const THexList& flash = Main().CurrentProject->FlashBuffer;
+    EXPECT_EQ(flash.FileName, ZEL_BLINK_HEX);
+    EXPECT_TRUE(window_.windowTitle().startsWith("ZEL-ISP - Flash: "))
+        << window_.windowTitle().toStdString();
+    EXPECT_TRUE(window_.windowTitle().endsWith("blink.hex"));
+    HexWindowView& viewer = views_->FlashViewer();
+    EXPECT_EQ(viewer.Buffer(), &flash);
+    EXPECT_EQ(viewer.Model().TopLine(), 0);
+    const std::uint32_t used = flash.UsedLength();
+    ASSERT_GT(used, 16u);
+
+    // Device, Erase; then Program and Verify Flash on their keys.
+    Click("DeviceErase1");
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QTest::keyClick(&window_, Qt::Key_F6, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&window_, Qt::Key_F6);
+    EXPECT_EQ(NewLines(),
+              (std::vector<std::string>{"Erase: Erasing Device", "Erase: Complete - 00:00",
+                                        "Flash: Programming", "Flash: Programming Complete - 00:00",
+                                        "Flash: Verifying", "Flash: Verify Complete - 00:00"}));
+    const auto chip = session_.Board()->Chip().Flash();
+    const auto image = flash.Values().first(used);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), chip.begin()));
+    EXPECT_EQ(flash.GetStatus(0), TProgStatus(ps_verified));
+    EXPECT_EQ(Main().StatusText, "0|Flash: Verify Complete - 00:00");
+    Screenshot("/tmp/zel-isp-e2e-flash.png");
+
+    // A clock source picked in the fuse frame changes the low fuse byte; Program Fuses
+    // writes it into the chip.
+    Click("ViewFuses1");
+    auto* clockSource = window_.findChild<QComboBox*>("ClockSource");
+    ASSERT_NE(clockSource, nullptr);
+    const QString defaultClock = clockSource->currentText();
+    ChooseInSelector(clockSource, clockSource->itemText(clockSource->count() - 1));
+    const QString chosenLow = FuseLabel("LowValueLab");
+    ASSERT_NE(chosenLow, "Low Fuse: 0xE1");
+    Click("ProgramFuses1");
+    const std::vector<std::string> programmed = NewLines();
+    ASSERT_EQ(programmed.size(), 2u);
+    EXPECT_EQ(programmed[0], "Programming: Fuses");
+    const std::uint8_t written = session_.Board()->Chip().LowFuse();
+    EXPECT_EQ(QString::asprintf("Low Fuse: 0x%02X", written), chosenLow);
+    EXPECT_EQ(programmed[1],
+              "Fuses: Programmed -  Fuses=" + ByteToBits(written) + " HighFuses=11011001 - 00:00");
+
+    // Back to the default clock in the frame; Read Fuses shows what the chip holds.
+    ChooseInSelector(clockSource, defaultClock);
+    EXPECT_EQ(FuseLabel("LowValueLab"), "Low Fuse: 0xE1");
+    Click("ViewFlash1");
+    Click("ReadFuses1");
+    EXPECT_EQ(NewLines(),
+              (std::vector<std::string>{"Fuses: Reading",
+                                        "Fuses: Read Complete - Fuses=" + ByteToBits(written) +
+                                            " HighFuses=11011001  - 00:00"}));
+    EXPECT_EQ(Main().StatusText, "0|Fuses: Read Complete");
+    EXPECT_EQ(FuseLabel("LowValueLab"), chosenLow);
+    EXPECT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0xD9");
+    EXPECT_EQ(clockSource->currentText(), clockSource->itemText(clockSource->count() - 1));
+    EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "FuseSheet");
+    Screenshot("/tmp/zel-isp-e2e-fuses.png");
+
+    // Nothing asked the user anything on the way.
+    EXPECT_TRUE(ui_.Script.Messages.empty()) << ui_.Script.Messages.front().Text;
+
+    // Closing stores the device for the next start.
+    window_.close();
+    EXPECT_FALSE(window_.isVisible());
+    std::ifstream stored(config_.Folder() / "zel-isp" / "registry.reg");
+    std::stringstream text;
+    text << stored.rdbuf();
+    EXPECT_NE(text.str().find("ATmega8"), std::string::npos) << text.str();
+}
+
+TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {
+    ASSERT_TRUE(started_);
+    NewLines();
+
+    // View, Information: the parallel link's "ISP Information" dialog, closed by its button.
+    QString infoTitle;
+    QStringList infoLines;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        infoTitle = dialog.windowTitle();
+        dialog.grab().save("/tmp/zel-isp-e2e-isp-information.png");
+        if (auto* info = dialog.findChild<QListWidget*>("Info"))
+            for (int i = 0; i < info->count(); ++i)
+                infoLines << info->item(i)->text();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    });
+    Click("ProgrammerStatus1");
+    EXPECT_EQ(ui_.Dialogs, std::vector<std::string>{"ProgrammerInfoView"});
+    EXPECT_EQ(infoTitle, "ISP Information");
+    EXPECT_FALSE(infoLines.isEmpty());
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Status: Retrieving Status",
+                                                    "Status: Operation Complete - 00:00"}));
+
+    // The tool bar's "Setup": Cancel is a failure line, OK reconnects and reports the chip.
+    auto* setup = Find<QPushButton>("ResetButton");
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->isEnabled());
+    QString setupTitle;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        setupTitle = dialog.windowTitle();
+        dialog.grab().save("/tmp/zel-isp-e2e-setup.png");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+    });
+    QTest::mouseClick(setup, Qt::LeftButton);
+    EXPECT_EQ(setupTitle, "ISP Configuration");
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Changing ISP Options", "Options Cancelled"}));
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(setup, Qt::LeftButton);
+    const std::vector<std::string> accepted = NewLines();
+    ASSERT_EQ(accepted.size(), 2u);
+    EXPECT_EQ(accepted[0], "Changing ISP Options");
+    EXPECT_TRUE(accepted[1].starts_with("ISP Initialized; Detected Device: ATmega8"))
+        << accepted[1];
+    EXPECT_EQ(ui_.Dialogs, (std::vector<std::string>{"ProgrammerInfoView", "ProgrammerSetupView", "ProgrammerSetupView"}));
+
+    // The Flash viewer's pop-up menu on a right click, with a loaded file.
+    ui_.Script.OpenAnswers.push_back(TFileDialogResult{ZEL_BLINK_HEX, 1});
+    Click("LoadFlash1");
+    const THexList& flash = Main().CurrentProject->FlashBuffer;
+    ASSERT_GT(flash.UsedLength(), 0u);
+    HexWindowView& viewer = views_->FlashViewer();
+    ASSERT_TRUE(viewer.isVisible());
+    RightClick(viewer, QPoint(40, 40));
+    QMenu* popup = window_.FlashPopupMenu();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+    std::map<QString, bool> entries;
+    for (QAction* a : popup->actions())
+        if (!a->isSeparator())
+            entries[a->text()] = a->isEnabled();
+    EXPECT_EQ(entries, (std::map<QString, bool>{{"&Reload", true},
+                                                {"&Load...", true},
+                                                {"&Clear Buffer", true},
+                                                {"&Program", true},
+                                                {"&Verify", true},
+                                                {"R&ead", true},
+                                                {"E&xit", true}}));
+    QAction* clear = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == "&Clear Buffer")
+            clear = a;
+    ASSERT_NE(clear, nullptr);
+    clear->trigger();
+    popup->hide();
+    EXPECT_EQ(flash.UsedLength(), 0u);
+    EXPECT_EQ(flash.FileName, ZEL_BLINK_HEX); // the file stays for Reload
+
+    // Reload from the same menu brings the file back.
+    RightClick(viewer, QPoint(40, 40));
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }));
+    for (QAction* a : popup->actions())
+        if (a->text() == "&Reload")
+            a->trigger();
+    popup->hide();
+    EXPECT_GT(flash.UsedLength(), 0u);
+
+    // The EEPROM page's own menu: nothing loaded there, so nothing to reload.
+    Click("ViewEEPROM1");
+    HexWindowView& eeprom = views_->EEPROMViewer();
+    ASSERT_TRUE(eeprom.isVisible());
+    EXPECT_EQ(eeprom.Buffer(), &Main().CurrentProject->EEPROMBuffer);
+    RightClick(eeprom, QPoint(40, 40));
+    QMenu* eepromPopup = window_.EEPROMPopupMenu();
+    ASSERT_TRUE(QTest::qWaitFor([eepromPopup] { return eepromPopup->isVisible(); }));
+    std::map<QString, bool> eepromEntries;
+    for (QAction* a : eepromPopup->actions())
+        if (!a->isSeparator())
+            eepromEntries[a->text()] = a->isEnabled();
+    eepromPopup->hide();
+    EXPECT_FALSE(eepromEntries.at("&Reload"));
+    EXPECT_TRUE(eepromEntries.at("&Load..."));
+    EXPECT_TRUE(eepromEntries.at("&Clear Buffer"));
+    EXPECT_TRUE(eepromEntries.at("&Program"));
+    EXPECT_TRUE(ui_.Script.Messages.empty()) << ui_.Script.Messages.front().Text;
+}
+
+TEST_F(WindowEndToEnd, SerialLinkViewersFromTheTopAndTheInformationDialog) {
+    ASSERT_TRUE(started_);
+    // A viewer scrolled down starts at the top again after the switch.
+    HexWindowView& viewer = views_->FlashViewer();
+    auto* bar = viewer.findChild<QScrollBar*>();
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd); // a click below the thumb
+    ASSERT_GT(viewer.Model().TopLine(), 0);
+    ChooseInSelector(Find<QComboBox>("HardwareSelector"), "AVR ZEL ISP (COM)");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Main().Busy; }));
+    NewLines();
+    EXPECT_EQ(Main().CurrentProgrammer->HardwareName, "AVR ZEL ISP (COM)");
+    EXPECT_EQ(viewer.Buffer(), &Main().CurrentProject->FlashBuffer);
+    EXPECT_EQ(viewer.Model().TopLine(), 0);
+
+    QString title;
+    QString text;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        dialog.grab().save("/tmp/zel-isp-e2e-information.png");
+        if (auto* memo = dialog.findChild<QPlainTextEdit*>("Memo1"))
+            text = memo->toPlainText();
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    });
+    Click("ProgrammerStatus1");
+    EXPECT_EQ(ui_.Dialogs, std::vector<std::string>{"InformationTextView"});
+    EXPECT_EQ(title, "Information");
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Status: Retrieving Status",
+                                                    "Status: Operation Complete - 00:00"}));
+}
+
+} // namespace
+} // namespace zel::gui

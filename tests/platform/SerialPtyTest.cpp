@@ -1,0 +1,150 @@
+// End to end on real time: the serial driver with the termios backend on a pseudo-terminal
+// served by the simulated board on its own thread.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/isperrors.h"
+#include "buffers/HexList.h"
+#include "devices/DeviceObj.h"
+#include "platform/SerialPosix.h"
+#include "programmer/HardwareRegistry.h"
+#include "programmer/ProgrammerState.h"
+#include "programmer/SerialPorts.h"
+#include "programmer/SmartSerial.h"
+#include "settings/ISPSettings.h"
+#include "sim/SimBoard.h"
+#include "sim/SimPtyServer.h"
+#include "common/ScriptedUIService.h"
+
+namespace zel {
+namespace {
+
+class SerialPtyTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (owner)
+            owner->Disconnect();
+        if (server)
+            server->Stop();
+        SetSerialPortFactory({});
+        SetSerialDeviceLister({});
+        ClearComPortPins();
+    }
+
+    void Serve(const std::string& deviceName, const std::string& faults = {}) {
+        device = DeviceCatalogue().FindDevice(deviceName, 4);
+        ASSERT_NE(device, nullptr);
+        board = sim::TSimBoard::ForDevice(*device, sim::ParseSimFaults(faults));
+        server = std::make_unique<sim::TSimPtyServer>(*board);
+        server->Open();
+        server->Start();
+        platform::InstallSerialPosix();
+        SetComPortPin(1, server->SlavePath());
+
+        RegisterHardwareTypes();
+        LinkMode = 0;
+        SckSpeed = 0;
+        PartialWrite = true;
+        owner = CreateHardware(1);
+        programmer = dynamic_cast<TSmartSerial*>(owner.get());
+        programmer->SetDevice(*device);
+        programmer->SetUIService(&ui);
+        programmer->SetSettings(&settings);
+    }
+
+    // The board belongs to the server's thread while it runs.
+    sim::TSimBoard& StoppedBoard() {
+        server->Stop();
+        return *board;
+    }
+
+    const TDevice* device = nullptr;
+    std::unique_ptr<sim::TSimBoard> board;
+    std::unique_ptr<sim::TSimPtyServer> server;
+    std::unique_ptr<TISPProgrammer> owner;
+    TSmartSerial* programmer = nullptr;
+    TScriptedUIService ui;
+    TISPSettings settings;
+};
+
+TEST_F(SerialPtyTest, ConnectsThroughTheTermiosPort) {
+    Serve("ATtiny13");
+    ASSERT_TRUE(programmer->Connect());
+    EXPECT_EQ(LinkMode, 1);
+    auto* port = dynamic_cast<platform::TSerialPosix*>(programmer->Port.get());
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->DeviceName(), "COM1");
+    EXPECT_EQ(port->Path(), server->SlavePath());
+    std::string signature;
+    programmer->ReadSignature(signature);
+    EXPECT_EQ(signature, device->Signatures.front());
+    EXPECT_EQ(StoppedBoard().Log().Letters().substr(0, 5), "STXOV");
+}
+
+TEST_F(SerialPtyTest, ProgramsAndVerifiesASmallDevice) {
+    Serve("ATtiny13");
+    programmer->Connect();
+    THexList flash;
+    flash.SetSize(std::uint32_t(device->FlashSize));
+    for (std::uint32_t a = 0; a < std::uint32_t(device->FlashSize); ++a)
+        flash.SetValue(a, std::uint8_t(a * 13 + 5) == 0xFF ? 0 : std::uint8_t(a * 13 + 5));
+    programmer->EraseChip();
+    programmer->ProgramFlash(flash);
+    EXPECT_NO_THROW(programmer->VerifyFlash(flash, true));
+    THexList eeprom;
+    eeprom.SetSize(std::uint32_t(device->EepromSize));
+    eeprom.SetValue(7, 0x42);
+    programmer->ProgramEEPROM(eeprom);
+    EXPECT_NO_THROW(programmer->VerifyEEPROM(eeprom, true));
+    programmer->Disconnect();
+    sim::TSimBoard& b = StoppedBoard();
+    EXPECT_EQ(b.Chip().Flash()[std::size_t(device->FlashSize) - 1],
+              flash.GetValue(std::uint32_t(device->FlashSize) - 1));
+    EXPECT_EQ(b.Chip().Eeprom()[7], 0x42);
+}
+
+TEST_F(SerialPtyTest, ATargetThatDoesNotAnswer) {
+    Serve("ATtiny13", "no-target");
+    programmer->Connect();
+    THexList flash;
+    flash.SetSize(std::uint32_t(device->FlashSize));
+    flash.SetValue(0, 1);
+    EXPECT_THROW(programmer->ProgramFlash(flash), ETargetNotFound);
+}
+
+TEST_F(SerialPtyTest, BusyAndMissingPortsFailWithAHint) {
+    Serve("ATtiny13");
+    programmer->Connect();
+    platform::TSerialPosix second;
+    // The message and hint of the failure to open `name`.
+    const auto failureOf = [&second](const char* name) -> std::pair<std::string, std::string> {
+        second.SetDeviceName(name);
+        try {
+            second.Open();
+        } catch (const EComError& e) {
+            return {e.Message(), e.HintText};
+        }
+        second.Close();
+        return {"opened", "opened"};
+    };
+    const auto busy = failureOf("COM1");
+    EXPECT_EQ(busy.first, "Unable to open com port COM1");
+    EXPECT_NE(busy.second.find("in use"), std::string::npos) << busy.second;
+    // Free again once the driver lets go.
+    programmer->Disconnect();
+    EXPECT_NO_THROW(second.Open());
+    second.Close();
+
+    SetComPortPin(2, "/dev/zel-isp-no-such-port");
+    const std::string missing = failureOf("COM2").second;
+    EXPECT_NE(missing.find("No such device"), std::string::npos) << missing;
+    const std::string unknown = failureOf("COM9").second;
+    EXPECT_NE(unknown.find("not in the port table"), std::string::npos) << unknown;
+}
+
+} // namespace
+} // namespace zel

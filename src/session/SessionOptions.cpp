@@ -128,21 +128,8 @@ std::string SessionOptionsHelp() {
 }
 
 std::string SimulatorFaultsHelp() {
-    return "  pty             the COM entry goes through a real pseudo-terminal (real time)\n"
-           "  realtime        real waits, and the board's wire and write timing\n"
-           "  chip=NAME       the target is this catalogue device instead of the selected one\n"
-           "  no-board        nothing answers\n"
-           "  wrong-id        the board identifies itself with a text no driver accepts\n"
-           "  id=NAME         identify as edition (default), base or generic\n"
-           "  firmware=HHHH   report this firmware version (hex)\n"
-           "  no-target       the target does not answer\n"
-           "  bad-checksum    Flash and EEPROM writes answer with a checksum error\n"
-           "  verify-fail     Flash and EEPROM writes answer with a verify error\n"
-           "  garble=N        the Nth byte the board sends (from 1) arrives inverted\n"
-           "  bad-echo        the parallel receive echo is wrong\n"
-           "  stall=N         the board stops answering after N bytes\n"
-           "  stuck=ADDR      this Flash byte (hex) keeps its value; may be repeated\n"
-           "  no-erase        chip erase answers success and changes nothing\n";
+    return "  pty             the COM entry goes through a real pseudo-terminal (real time)\n" +
+           sim::SimWordsHelp("  ");
 }
 
 } // namespace zel::session

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <string>
 
 namespace zel::sim {
 
@@ -31,71 +32,103 @@ std::uint32_t Number(std::string_view item, std::string_view value, int base, st
     return result;
 }
 
+void Flag(bool& field, std::string_view item, std::string_view value) {
+    if (!value.empty())
+        Bad(item, "takes no value");
+    field = true;
+}
+
+std::string_view NeedValue(std::string_view item, std::string_view value) {
+    if (value.empty())
+        Bad(item, "needs a value");
+    return value;
+}
+
+constexpr TSimWord Words[] = {
+    {"realtime", "", "real waits, and the board's wire and write timing",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.RealTime, item, value); }},
+    {"chip", "NAME", "the target is this catalogue device instead of the selected one",
+     [](TSimFaults& f, auto item, auto value) { f.Chip = std::string(NeedValue(item, value)); }},
+    {"no-board", "", "nothing answers: parallel lines float high, serial bytes vanish",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.NoBoard, item, value); }},
+    {"wrong-id", "", "the board identifies itself with a text no driver accepts",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.WrongId, item, value); }},
+    {"id", "edition|base|generic", "identify as this edition (edition is the default)",
+     [](TSimFaults& f, auto item, auto value) {
+         value = NeedValue(item, value);
+         if (value == "edition")
+             f.Identity = TSimIdentity::Edition;
+         else if (value == "base")
+             f.Identity = TSimIdentity::BaseProduct;
+         else if (value == "generic")
+             f.Identity = TSimIdentity::Generic;
+         else
+             Bad(item, "expected edition, base or generic");
+     }},
+    {"firmware", "HHHH", "report this firmware version (hex) instead of the required one",
+     [](TSimFaults& f, auto item, auto value) {
+         f.Firmware = static_cast<std::uint16_t>(Number(item, NeedValue(item, value), 16, 0xFFFF));
+     }},
+    {"no-target", "", "the target does not answer: every target command answers '?','C'",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.NoTarget, item, value); }},
+    {"bad-checksum", "", "Flash and EEPROM writes ('B', 'Q', 'G') answer with a checksum error",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.BadChecksum, item, value); }},
+    {"verify-fail", "", "Flash and EEPROM writes answer with a verify error (data written)",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.VerifyFail, item, value); }},
+    {"garble", "N", "the Nth byte the board sends (counted from 1) arrives inverted",
+     [](TSimFaults& f, auto item, auto value) {
+         f.GarbleByte = Number(item, NeedValue(item, value), 10, 0xFFFFFFFF);
+         if (f.GarbleByte == 0)
+             Bad(item, "bytes are counted from 1");
+     }},
+    {"bad-echo", "", "the parallel receive echo is not 0x2A (no effect on the serial link)",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.BadEcho, item, value); }},
+    {"stall", "N", "the board stops answering after sending N bytes",
+     [](TSimFaults& f, auto item, auto value) {
+         f.StallAfter = Number(item, NeedValue(item, value), 10, 0xFFFFFFFF);
+     }},
+    {"stuck", "ADDR", "this Flash byte (hex) keeps its old value; may be given more than once",
+     [](TSimFaults& f, auto item, auto value) {
+         f.StuckCells.push_back(Number(item, NeedValue(item, value), 16, 0xFFFFFFFF));
+     }},
+    {"no-erase", "", "chip erase answers success and changes nothing",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.NoErase, item, value); }},
+};
+
 void AddItem(TSimFaults& faults, std::string_view item) {
     const auto eq = item.find('=');
     const std::string_view name = Trim(item.substr(0, eq));
     const bool hasValue = eq != std::string_view::npos;
     const std::string_view value = hasValue ? Trim(item.substr(eq + 1)) : std::string_view{};
-
-    auto flag = [&](bool& field) {
-        if (hasValue)
-            Bad(item, "takes no value");
-        field = true;
-    };
-    auto needValue = [&] {
-        if (!hasValue || value.empty())
-            Bad(item, "needs a value");
-    };
-
-    if (name == "no-board") {
-        flag(faults.NoBoard);
-    } else if (name == "wrong-id") {
-        flag(faults.WrongId);
-    } else if (name == "no-target") {
-        flag(faults.NoTarget);
-    } else if (name == "bad-checksum") {
-        flag(faults.BadChecksum);
-    } else if (name == "verify-fail") {
-        flag(faults.VerifyFail);
-    } else if (name == "bad-echo") {
-        flag(faults.BadEcho);
-    } else if (name == "no-erase") {
-        flag(faults.NoErase);
-    } else if (name == "realtime") {
-        flag(faults.RealTime);
-    } else if (name == "id") {
-        needValue();
-        if (value == "edition")
-            faults.Identity = TSimIdentity::Edition;
-        else if (value == "base")
-            faults.Identity = TSimIdentity::BaseProduct;
-        else if (value == "generic")
-            faults.Identity = TSimIdentity::Generic;
-        else
-            Bad(item, "expected edition, base or generic");
-    } else if (name == "firmware") {
-        needValue();
-        faults.Firmware = static_cast<std::uint16_t>(Number(item, value, 16, 0xFFFF));
-    } else if (name == "garble") {
-        needValue();
-        faults.GarbleByte = Number(item, value, 10, 0xFFFFFFFF);
-        if (faults.GarbleByte == 0)
-            Bad(item, "bytes are counted from 1");
-    } else if (name == "stall") {
-        needValue();
-        faults.StallAfter = Number(item, value, 10, 0xFFFFFFFF);
-    } else if (name == "stuck") {
-        needValue();
-        faults.StuckCells.push_back(Number(item, value, 16, 0xFFFFFFFF));
-    } else if (name == "chip") {
-        needValue();
-        faults.Chip = std::string(value);
-    } else {
-        Bad(item, "unknown name");
+    for (const TSimWord& word : Words) {
+        if (word.Name != name)
+            continue;
+        if (hasValue && value.empty())
+            Bad(item, word.Value.empty() ? "takes no value" : "needs a value");
+        word.Apply(faults, item, value);
+        return;
     }
+    Bad(item, "unknown name");
 }
 
 } // namespace
+
+std::span<const TSimWord> SimWords() {
+    return Words;
+}
+
+std::string SimWordsHelp(std::string_view indent) {
+    std::string text;
+    for (const TSimWord& word : Words) {
+        std::string left(word.Name);
+        if (!word.Value.empty())
+            left += "=" + std::string(word.Value);
+        text += std::string(indent) + left;
+        text += left.size() < 16 ? std::string(16 - left.size(), ' ') : std::string("  ");
+        text += std::string(word.Help) + "\n";
+    }
+    return text;
+}
 
 void AddSimFaults(TSimFaults& faults, std::string_view list) {
     while (!list.empty()) {

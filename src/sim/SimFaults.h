@@ -1,24 +1,12 @@
 #pragma once
-// Faults and options of the simulated board, each switched on by a short name so a test,
-// the command line and the simulator program all use the same words:
-//
-//   no-board        nothing answers: parallel lines float high, serial bytes vanish
-//   wrong-id        the board identifies itself with a text no driver accepts
-//   id=NAME         identify as "edition" (default), "base" or "generic"
-//   firmware=HHHH   report this firmware version (hex) instead of the required one
-//   no-target       every target command answers '?','C'
-//   bad-checksum    Flash and EEPROM writes ('B', 'Q', 'G') answer '?','$'
-//   verify-fail     Flash and EEPROM writes answer '?','V' (the data is written)
-//   garble=N        the Nth byte sent to the host (counted from 1) is inverted
-//   bad-echo        the parallel receive echo is not 0x2A (no effect on the serial link)
-//   stall=N         after sending N bytes the board stops answering
-//   stuck=ADDR      this Flash byte (hex) keeps its old value; may be given more than once
-//   no-erase        chip erase answers success and changes nothing
-//   chip=NAME       the target is this catalogue device instead of the selected one
-//   realtime        charge wire and write times on the clock (not a fault)
+// Faults and options of the simulated board, each switched on by a short word so a test,
+// the command line and the simulator program all use the same words. The words, their
+// values and their help lines are one table, SimWords(); the parser, the programs' help and
+// the README's listing (checked by a test) all come from it.
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +31,21 @@ struct TSimFaults {
     std::string Chip; // empty: the selected device
     bool RealTime = false;
 };
+
+// One simulator word: its name, the form of its value ("" when it takes none) and its help
+// line; Apply sets the word's field from its value, raising std::invalid_argument naming the
+// item on a bad value.
+struct TSimWord {
+    std::string_view Name;
+    std::string_view Value; // "", "N", "HHHH", "ADDR", "NAME" or the choices
+    std::string_view Help;
+    void (*Apply)(TSimFaults& faults, std::string_view item, std::string_view value);
+};
+
+std::span<const TSimWord> SimWords();
+
+// The help listing of SimWords(), one word per line, each line starting with `indent`.
+std::string SimWordsHelp(std::string_view indent);
 
 // Parses a comma-separated list of the names above ("no-target,garble=12"). Blanks around
 // items are ignored; an empty list gives no faults. An unknown name or a bad value raises

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
 namespace zel::sim::test {
 
 namespace {
@@ -233,3 +238,26 @@ TEST(SimFaults, RealTimeModelChargesTheSerialWire) {
 }
 
 } // namespace zel::sim::test
+
+// The README lists the simulator's words for users; it must name each word of the table in
+// the form the parser takes, and no word the table lacks.
+TEST(SimFaultParser, ReadmeListsTheTablesWords) {
+    std::ifstream in(ZEL_SOURCE_DIR "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(in), {}};
+    const auto from = readme.find("Simulator words for");
+    ASSERT_NE(from, std::string::npos);
+    const std::string listing = readme.substr(from, readme.find("`zel-isp-sim", from) - from);
+    std::set<std::string> listed;
+    for (std::size_t at = listing.find('`'); at != std::string::npos;) {
+        const auto end = listing.find('`', at + 1);
+        listed.insert(listing.substr(at + 1, end - at - 1));
+        at = listing.find('`', end + 1);
+    }
+    listed.erase("--simulate=LIST");
+    listed.erase("pty"); // the session's own word
+    std::set<std::string> table;
+    for (const zel::sim::TSimWord& word : zel::sim::SimWords())
+        table.insert(std::string(word.Name) +
+                     (word.Value.empty() ? "" : "=" + std::string(word.Value)));
+    EXPECT_EQ(listed, table);
+}

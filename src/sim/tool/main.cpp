@@ -7,6 +7,7 @@
 // program serves until it is killed or its standard input (unless a terminal) closes.
 
 #include "sim/SimBoard.h"
+#include "sim/SimFaults.h"
 #include "sim/SimPtyServer.h"
 
 #include <cstdio>
@@ -18,11 +19,10 @@
 namespace {
 
 void Usage() {
-    std::cerr << "usage: zel-isp-sim [--chip NAME] [FAULT[,FAULT...]]...\n"
-                 "faults: no-board wrong-id id=edition|base|generic firmware=HHHH no-target\n"
-                 "        bad-checksum verify-fail garble=N bad-echo stall=N stuck=ADDR\n"
-                 "        no-erase chip=NAME realtime\n"
-                 "Prints the pseudo-terminal path, then serves until killed or until standard\n"
+    std::cerr << "usage: zel-isp-sim [--chip NAME] [WORD[,WORD...]]...\n"
+                 "Simulator words:\n"
+              << zel::sim::SimWordsHelp("  ")
+              << "Prints the pseudo-terminal path, then serves until killed or until standard\n"
                  "input (when not a terminal) reaches end of file.\n";
 }
 

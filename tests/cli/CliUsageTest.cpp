@@ -106,7 +106,7 @@ TEST_F(CliTest, HelpListsEveryOptionStepFormatAndSimulatorWord) {
                       "chip=NAME",
                       "no-board",
                       "wrong-id",
-                      "id=NAME",
+                      "id=edition|base|generic",
                       "firmware=HHHH",
                       "no-target",
                       "bad-checksum",

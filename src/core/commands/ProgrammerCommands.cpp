@@ -101,8 +101,7 @@ void TDeviceCommands::FirmwareUpdate1Click() {
 
     main_.CurrentProgrammer->Connect();
     const TDevice* device = main_.CurrentProgrammer->Device;
-    const bool trivex = device && (device->Name == "TRIVEXM162" || device->Name == "TRIVEX8515");
-    ResetDelay = trivex ? 250 : 50;
+    ResetDelay = device && device->ResetDelay > 0 ? device->ResetDelay : 50;
 }
 
 void TDeviceCommands::SlowTargetExecute() {

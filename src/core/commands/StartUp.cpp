@@ -2,11 +2,11 @@
 #include "commands/StartUp.h"
 
 #include "app/MainForm.h"
+#include "base/TextCase.h"
 #include "base/isperrors.h"
 #include "fuses/FuseFrameFactory.h"
 #include "programmer/HardwareRegistry.h"
 #include "programmer/ProgrammerState.h"
-#include "base/TextCase.h"
 
 #include <filesystem>
 
@@ -179,10 +179,10 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
     } else {
         SckSpeed = 0;
     }
-    if (device->Name == "ATtiny2313")
-        SckSpeed = 5;
-    if (device->Name == "TRIVEXM162" || device->Name == "TRIVEX8515")
-        ResetDelay = 250;
+    if (device->FixedSckSpeed >= 0)
+        SckSpeed = device->FixedSckSpeed;
+    if (device->ResetDelay > 0)
+        ResetDelay = device->ResetDelay;
 
     programmer.SaveSettings();
 }

@@ -48,6 +48,8 @@ void TDeviceList::BuildCatalogue() {
         device.ClockHelp = ClockText(row.Clock);
         device.BodLevelHelp = BodLevelText(row.BodLevel);
         device.FuseFrameClass = row.Frame;
+        device.FixedSckSpeed = row.FixedSckSpeed;
+        device.ResetDelay = row.ResetDelay;
     }
 }
 

@@ -154,6 +154,8 @@ public:
     std::int32_t EraseDelay;
     std::int32_t CalibrationBytes;
     TFuseFrameClass FuseFrameClass = TFuseFrameClass::TBaseFuseForm;
+    std::int32_t FixedSckSpeed = -1; // >= 0: always programmed at this SCK speed index
+    std::int32_t ResetDelay = 0;     // > 0: the reset delay (ms) its board needs
     std::vector<std::string> Signatures;
     std::vector<std::unique_ptr<TDeviceOptions>> Options;
 };

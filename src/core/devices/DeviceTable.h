@@ -72,6 +72,9 @@ struct TDeviceRow {
     BodLevelHelpId BodLevel;
     TOptionRow First;
     TOptionRow Second; // NoSet for most devices
+    // Quirks of a few devices; the defaults mean none.
+    std::int32_t FixedSckSpeed = -1; // programmed at this SCK speed index whatever was chosen
+    std::int32_t ResetDelay = 0;     // its board needs this reset delay (ms) instead of the default
 };
 
 std::span<const TDeviceRow> DeviceRows();

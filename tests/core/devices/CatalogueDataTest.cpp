@@ -344,6 +344,21 @@ TEST(CatalogueData, CatalogueOrderAtTheEdges) {
     EXPECT_EQ(catalogue.DeviceAt(62).Name, "AT90PWM316");
 }
 
+// The few devices with quirks of their own: a fixed programming speed, a longer reset delay.
+TEST(CatalogueData, QuirksBelongToTheirDevicesOnly) {
+    const TDeviceList& catalogue = DeviceCatalogue();
+    std::set<std::string> fixedSpeed, resetDelay;
+    for (int i = 0; i < catalogue.DeviceCount(); ++i) {
+        const TDevice& device = catalogue.DeviceAt(i);
+        if (device.FixedSckSpeed >= 0)
+            fixedSpeed.insert(device.Name + "=" + std::to_string(device.FixedSckSpeed));
+        if (device.ResetDelay > 0)
+            resetDelay.insert(device.Name + "=" + std::to_string(device.ResetDelay));
+    }
+    EXPECT_EQ(fixedSpeed, (std::set<std::string>{"ATtiny2313=5"}));
+    EXPECT_EQ(resetDelay, (std::set<std::string>{"TRIVEX8515=250", "TRIVEXM162=250"}));
+}
+
 TEST(CatalogueData, HelpTexts) {
     // A default-constructed (null) text is not checked; "" expects an empty text.
     struct Case {

@@ -46,9 +46,16 @@ THexEdit::THexEdit() {
 }
 
 void THexEdit::SetNumBase(TEditBase base) {
-    const std::int32_t value = Value();
+    const std::uint32_t value = UnsignedValue();
     numBase_ = base;
-    SetValue(value);
+    if (unsigned32_)
+        SetUnsignedValue(value);
+    else
+        SetValue(static_cast<std::int32_t>(value));
+}
+
+void THexEdit::SetUnsigned32(bool on) {
+    unsigned32_ = on;
 }
 
 void THexEdit::SetMinValue(std::int32_t value) {
@@ -67,6 +74,10 @@ void THexEdit::SetValidate(bool validate) {
 }
 
 std::int32_t THexEdit::Value() const {
+    return static_cast<std::int32_t>(UnsignedValue());
+}
+
+std::uint32_t THexEdit::UnsignedValue() const {
     // 32-bit arithmetic like the edit always had; entry filtering keeps texts in range.
     const auto radix = static_cast<std::uint32_t>(EditBaseRadix(numBase_));
     std::uint32_t value = 0;
@@ -74,7 +85,7 @@ std::int32_t THexEdit::Value() const {
         const int digit = DigitValue(ToUpper(c));
         value = value * radix + static_cast<std::uint32_t>(std::max(digit, 0));
     }
-    return static_cast<std::int32_t>(value);
+    return value;
 }
 
 void THexEdit::SetValue(std::int32_t value) {
@@ -85,8 +96,19 @@ void THexEdit::SetValue(std::int32_t value) {
         if (value > maxValue_)
             value = maxValue_;
     }
+    Write(static_cast<std::uint32_t>(value));
+}
+
+void THexEdit::SetUnsignedValue(std::uint32_t value) {
+    if (validate_)
+        value = std::clamp(value, static_cast<std::uint32_t>(minValue_),
+                           static_cast<std::uint32_t>(std::max(minValue_, maxValue_)));
+    Write(value);
+}
+
+void THexEdit::Write(std::uint32_t value) {
     const auto radix = static_cast<std::uint32_t>(EditBaseRadix(numBase_));
-    auto rest = static_cast<std::uint32_t>(value);
+    auto rest = value;
     std::string text;
     do {
         text.insert(text.begin(), "0123456789ABCDEF"[rest % radix]);
@@ -118,7 +140,8 @@ bool THexEdit::IsAcceptable(std::string_view text) const {
             return false;
         value = value * radix + digit;
         // A longer text would wrap round in Value and come back as some other number.
-        if (value > std::numeric_limits<std::int32_t>::max())
+        if (value > (unsigned32_ ? std::int64_t{std::numeric_limits<std::uint32_t>::max()}
+                                 : std::int64_t{std::numeric_limits<std::int32_t>::max()}))
             return false;
     }
     return !validate_ || (value >= minValue_ && value <= maxValue_);
@@ -207,7 +230,10 @@ void THexEdit::FocusEnter() {
 }
 
 void THexEdit::FocusExit() {
-    SetValue(Value());
+    if (unsigned32_)
+        SetUnsignedValue(UnsignedValue());
+    else
+        SetValue(Value());
 }
 
 void THexEdit::Changed() {

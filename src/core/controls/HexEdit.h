@@ -33,6 +33,12 @@ public:
 
     // The text read as a number in the radix (32-bit arithmetic); an empty text gives 0.
     std::int32_t Value() const;
+    // A box for unsigned 32-bit numbers (serial numbers) takes texts up to FFFFFFFF instead
+    // of 7FFFFFFF; read and write it with the unsigned pair below.
+    bool Unsigned32() const { return unsigned32_; }
+    void SetUnsigned32(bool on);
+    std::uint32_t UnsignedValue() const;
+    void SetUnsignedValue(std::uint32_t value); // clamped to the bounds with Validate
     // Negative becomes 0, clamped to the bounds with Validate; written in upper case without
     // leading zeros.
     void SetValue(std::int32_t value);
@@ -74,12 +80,14 @@ public:
 
 private:
     std::string WithSelectionReplaced(std::string_view insert) const;
+    void Write(std::uint32_t value);
     void Changed();
 
     TEditBase numBase_ = TEditBase::ebHex;
     std::int32_t minValue_ = 0;
     std::int32_t maxValue_ = 0;
     bool validate_ = false;
+    bool unsigned32_ = false;
     std::string text_;
     int selStart_ = 0;
     int selLength_ = 0;

@@ -6,7 +6,7 @@
 #include "buffers/HexList.h"
 #include "settings/ISPSettings.h"
 #include "tools/CalibrationForm.h"
-#include "ui/ScriptedUIService.h"
+#include "common/ScriptedUIService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The checksum dialog: which bytes feed each field, switching algorithms, no EEPROM.
 #include "tools/ChecksumForm.h"
 #include "buffers/HexList.h"
-#include "ui/ScriptedUIService.h"
+#include "common/ScriptedUIService.h"
 
 #include <gtest/gtest.h>
 

@@ -81,6 +81,94 @@ bool BuildBrownOut(const TRadioGroup& brownOut, const TRadioGroup& bodLevel, cha
     }
 }
 
+void ShowBindings(std::span<const TFuseBinding> bindings, std::string_view map,
+                  std::string_view value) {
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const TFuseBinding& b = bindings[i];
+        const bool present = HasLetter(map, b.Letter);
+        switch (b.Form) {
+        case TBitForm::ProgrammedBox:
+            ShowProgrammedBox(*b.Box, map, value, b.Letter);
+            break;
+        case TBitForm::EnabledBox:
+            b.Box->Enabled = present;
+            if (present)
+                b.Box->Checked = IsZero(map, value, b.Letter);
+            break;
+        case TBitForm::ProgrammedGroup:
+            ShowProgrammedGroup(*b.Group, map, value, b.Letter);
+            break;
+        case TBitForm::SharedGroup:
+            if (present) {
+                b.Group->Enabled = true;
+                SelectItem(*b.Group, IsOne(map, value, b.Letter) ? 0 : 1);
+            }
+            break;
+        case TBitForm::ShownGroup:
+            if (present) {
+                b.Group->Visible = true;
+                SelectItem(*b.Group, IsZero(map, value, b.Letter) ? 1 : 0);
+            }
+            break;
+        case TBitForm::ItemWeight: {
+            bool first = true;
+            for (std::size_t j = 0; j < i; ++j)
+                first = first &&
+                        !(bindings[j].Form == TBitForm::ItemWeight && bindings[j].Combo == b.Combo);
+            if (!first)
+                break;
+            b.Combo->Enabled = present;
+            if (!present)
+                break;
+            int item = 0;
+            for (const TFuseBinding& bit : bindings.subspan(i))
+                if (bit.Form == TBitForm::ItemWeight && bit.Combo == b.Combo &&
+                    IsOne(map, value, bit.Letter))
+                    item += bit.Weight;
+            SelectItem(*b.Combo, item);
+            break;
+        }
+        case TBitForm::ListItem:
+            if (present)
+                b.List->Checked[static_cast<std::size_t>(b.Weight)] = IsZero(map, value, b.Letter);
+            break;
+        case TBitForm::AlwaysProgrammed:
+            break;
+        }
+    }
+}
+
+bool BuildBinding(std::span<const TFuseBinding> bindings, char& ch) {
+    for (const TFuseBinding& b : bindings) {
+        if (b.Letter != ch)
+            continue;
+        switch (b.Form) {
+        case TBitForm::ProgrammedBox:
+        case TBitForm::EnabledBox:
+            ch = ProgrammedIfChecked(*b.Box);
+            break;
+        case TBitForm::ProgrammedGroup:
+        case TBitForm::SharedGroup:
+            ch = ProgrammedIfNotFirst(*b.Group);
+            break;
+        case TBitForm::ShownGroup:
+            ch = b.Group->ItemIndex == 1 ? '0' : '1';
+            break;
+        case TBitForm::ItemWeight:
+            ch = b.Combo->ItemIndex >= 0 && (b.Combo->ItemIndex & b.Weight) ? '1' : '0';
+            break;
+        case TBitForm::ListItem:
+            ch = b.List->Checked[static_cast<std::size_t>(b.Weight)] ? '0' : '1';
+            break;
+        case TBitForm::AlwaysProgrammed:
+            ch = '0';
+            break;
+        }
+        return true;
+    }
+    return false;
+}
+
 int FindItem(const TCheckListBox& list, std::string_view caption) {
     const auto same = [caption](const std::string& item) { return SameText(item, caption); };
     const auto it = std::find_if(list.Items.begin(), list.Items.end(), same);

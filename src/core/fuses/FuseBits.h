@@ -7,6 +7,7 @@
 #include "fuses/FuseControls.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,41 @@ void ShowBrownOut(TRadioGroup& brownOut, TRadioGroup& bodLevel, std::string_view
 // For BODEN (H) or BODLEVEL (I), sets ch from those groups and answers true; false for other
 // letters.
 bool BuildBrownOut(const TRadioGroup& brownOut, const TRadioGroup& bodLevel, char& ch);
+
+// How one letter of a map travels between a fuse byte and a control of a frame. Each frame
+// keeps one table of these, read both by the side that shows a value and by the side that
+// builds one, so a letter cannot be shown one way and written another.
+enum class TBitForm {
+    ProgrammedBox,   // box shown and enabled while the map holds the letter, checked for a 0
+    EnabledBox,      // box enabled while the map holds the letter, checked for a 0
+    ProgrammedGroup, // two choices, enabled while the map holds the letter: first item for a 1;
+                     // written 1 only from the first item
+    SharedGroup,     // two choices whose letter may sit in either of two bytes: enabled and set
+                     // (first item for a 1) by the byte that holds it, left alone by the other;
+                     // written 1 only from the first item
+    ShownGroup,      // two choices, made visible by the letter: second item for a 0; written 0
+                     // only from the second item
+    ItemWeight,      // one bit (Weight) of a list's item number, 1 where the bit is set; the
+                     // list's first such letter enables it
+    ListItem,        // item Weight of a check list, checked for a 0
+    AlwaysProgrammed // written 0 whatever is shown (serial programming stays enabled)
+};
+
+struct TFuseBinding {
+    char Letter;
+    TBitForm Form;
+    TCheckBox* Box = nullptr;
+    TRadioGroup* Group = nullptr;
+    TCheckListBox* List = nullptr;
+    int Weight = 0; // ItemWeight: the item-number weight; ListItem: the item index
+    TComboBox* Combo = nullptr;
+};
+
+// Shows every bound letter of map from value.
+void ShowBindings(std::span<const TFuseBinding> bindings, std::string_view map,
+                  std::string_view value);
+// For a bound letter, sets ch from its control and answers true; false for other letters.
+bool BuildBinding(std::span<const TFuseBinding> bindings, char& ch);
 
 // Index of the item with this caption in a check list, or -1.
 int FindItem(const TCheckListBox& list, std::string_view caption);

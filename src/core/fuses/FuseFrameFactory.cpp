@@ -3,8 +3,8 @@
 #include "fuses/MapFuseFrame.h"
 #include "fuses/Mega103FuseFrame.h"
 #include "fuses/Mega83163FuseFrame.h"
-#include "fuses/Tiny1011FuseFrame.h"
 #include "fuses/S8535Tiny22FuseFrame.h"
+#include "fuses/Tiny1011FuseFrame.h"
 
 namespace zel {
 

@@ -79,6 +79,13 @@ TMapFuseFrame::TMapFuseFrame(TFuseFrameEnv env) : TBaseFuseForm(std::move(env)) 
     for (TCheckListBox* list : {&GeneralOptions, &SutList, &CKSEL})
         Bind(*list);
     ClockSource.OnChange = [this] { ClockSourceChange(); };
+    // The letters with a control of their own; the options list, CKSEL, BODLEVEL and the boot
+    // size follow their own tables. SPIEN is never written unprogrammed from here.
+    Bindings = {{'I', TBitForm::ShownGroup, nullptr, &BodLevel},
+                {'N', TBitForm::ShownGroup, nullptr, &ResetVector},
+                {'R', TBitForm::ListItem, nullptr, nullptr, &SutList, 0},
+                {'S', TBitForm::ListItem, nullptr, nullptr, &SutList, 1},
+                {'K', TBitForm::AlwaysProgrammed}};
 }
 
 std::unique_ptr<TBaseFuseForm> TMapFuseFrame::CreateSame(TFuseFrameEnv env) const {
@@ -110,14 +117,7 @@ void TMapFuseFrame::CheckOption(char letter, std::string_view map, std::string_v
 }
 
 void TMapFuseFrame::ShowFuses(std::string_view map, std::string_view value) {
-    if (HasLetter(map, 'I')) {
-        BodLevel.Visible = true;
-        SelectItem(BodLevel, IsZero(map, value, 'I') ? 1 : 0);
-    }
-    if (HasLetter(map, 'N')) {
-        ResetVector.Visible = true;
-        SelectItem(ResetVector, IsZero(map, value, 'N') ? 1 : 0);
-    }
+    ShowBindings(Bindings, map, value);
     if (HasLetter(map, 'P')) {
         BootSize.Visible = true;
         Label7.Visible = true;
@@ -128,10 +128,6 @@ void TMapFuseFrame::ShowFuses(std::string_view map, std::string_view value) {
             continue;
         CheckOption(option.Letter, map, value);
     }
-    if (HasLetter(map, 'R'))
-        SutList.Checked[0] = IsZero(map, value, 'R');
-    if (HasLetter(map, 'S'))
-        SutList.Checked[1] = IsZero(map, value, 'S');
     CheckOption('e', map, value);
     CheckOption('f', map, value);
     UpdateMessageLab();
@@ -222,30 +218,8 @@ std::string TMapFuseFrame::BuildFuses(std::string_view map, bool ask) {
                 ch = (BODdetlevel.ItemIndex >> bitNo) & 1 ? '0' : '1';
             else
                 ch = UnlistedBodBits[static_cast<std::size_t>(bitNo)];
-        } else {
-            switch (letter) {
-            case 'I':
-                ch = BodLevel.ItemIndex == 1 ? '0' : '1';
-                break;
-            case 'K':
-                ch = '0'; // serial programming stays enabled
-                break;
-            case 'N':
-                ch = ResetVector.ItemIndex == 1 ? '0' : '1';
-                break;
-            case 'O':
-            case 'P':
-                bootbits::BuildBootSize(BootSize, ch);
-                break;
-            case 'R':
-                ch = SutList.Checked[0] ? '0' : '1';
-                break;
-            case 'S':
-                ch = SutList.Checked[1] ? '0' : '1';
-                break;
-            default:
-                break;
-            }
+        } else if (!BuildBinding(Bindings, ch)) {
+            bootbits::BuildBootSize(BootSize, ch);
         }
     }
     return bits;

@@ -4,6 +4,9 @@
 // the maps it is given, so one frame serves every low, high and extended layout.
 
 #include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseBits.h"
+
+#include <vector>
 
 #include <array>
 
@@ -92,6 +95,7 @@ public:
     TCheckListBox CKSEL = fusecontrols::CheckList({}, false); // shown in 4 columns
 
 protected:
+    std::vector<fusebits::TFuseBinding> Bindings; // how each letter maps onto the controls
     std::string PreviewLowFuses() override;
     std::string PreviewExtFuses() override;
     std::string PreviewHighFuses() override;

@@ -2,6 +2,9 @@
 // TMega103FuseFrame: the ATmega103's single fuse byte (start-up time and EESAVE).
 
 #include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseBits.h"
+
+#include <vector>
 
 namespace zel {
 
@@ -21,6 +24,7 @@ public:
     TRadioGroup EESAVE = fusecontrols::RadioGroup("EESAVE", {"Unprogrammed", "Programmed"}, -1);
 
 protected:
+    std::vector<fusebits::TFuseBinding> LowBindings; // how each letter maps onto the controls
     std::unique_ptr<TBaseFuseForm> CreateSame(TFuseFrameEnv env) const override;
 };
 

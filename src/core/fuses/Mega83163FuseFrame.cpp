@@ -27,6 +27,13 @@ TMega83163FuseFrame::TMega83163FuseFrame(TFuseFrameEnv env) : TBaseFuseForm(std:
         Bind(*box);
     Bind(CKSEL);
     ClockSource.OnChange = [this] { ClockSourceChange(); };
+    // BOOTRST (N) sits in the low byte of some devices and in the extended byte of others.
+    LowBindings = {{'K', TBitForm::ProgrammedBox, &SPIEN},
+                   {'N', TBitForm::SharedGroup, nullptr, &ResetVector}};
+    ExtBindings = {{'Q', TBitForm::ProgrammedBox, &EESAVE},
+                   {'Z', TBitForm::ProgrammedBox, &JTAGEN},
+                   {'G', TBitForm::ProgrammedBox, &OCDEN},
+                   {'N', TBitForm::SharedGroup, nullptr, &ResetVector}};
 }
 
 std::unique_ptr<TBaseFuseForm> TMega83163FuseFrame::CreateSame(TFuseFrameEnv env) const {
@@ -44,8 +51,6 @@ void TMega83163FuseFrame::SetClockHelp(std::string_view text) {
 void TMega83163FuseFrame::SetLowFuses(std::string_view map, std::string_view value) {
     RequireMapAndValue(kUnit, map, value);
     LowMap = std::string(map);
-    // "Serial Programming Enabled" is checked while SPIEN is programmed (0).
-    ShowProgrammedBox(SPIEN, map, value, 'K');
     const int c = clockbits::ShowCksel(CKSEL, map, value);
     if (HasLetter(map, 'O')) {
         Label7.Visible = BootSize.Visible = true;
@@ -54,12 +59,10 @@ void TMega83163FuseFrame::SetLowFuses(std::string_view map, std::string_view val
         Label7.Visible = BootSize.Visible = false;
     }
     ShowBrownOut(BrownOut, BodLevel, map, value);
-    if (HasLetter(map, 'N')) {
-        ResetVector.Enabled = true;
-        SelectItem(ResetVector, IsOne(map, value, 'N') ? 0 : 1);
-    } else if (!HasLetter(ExtMap, 'N')) {
+    // "Serial Programming Enabled" is checked while SPIEN is programmed (0).
+    ShowBindings(LowBindings, map, value);
+    if (!HasLetter(map, 'N') && !HasLetter(ExtMap, 'N'))
         ResetVector.Enabled = false;
-    }
     SelectItem(ClockSource, c);
     Changed();
 }
@@ -67,9 +70,7 @@ void TMega83163FuseFrame::SetLowFuses(std::string_view map, std::string_view val
 void TMega83163FuseFrame::SetExtFuses(std::string_view map, std::string_view value) {
     RequireMapAndValue(kUnit, map, value);
     ExtMap = std::string(map);
-    ShowProgrammedBox(EESAVE, map, value, 'Q');
-    ShowProgrammedBox(JTAGEN, map, value, 'Z');
-    ShowProgrammedBox(OCDEN, map, value, 'G');
+    ShowBindings(ExtBindings, map, value);
     if (HasLetter(map, 'P')) {
         BootSize.Enabled = BootSize.Visible = true;
         Label7.Enabled = Label7.Visible = true;
@@ -78,10 +79,6 @@ void TMega83163FuseFrame::SetExtFuses(std::string_view map, std::string_view val
         BootSize.Enabled = BootSize.Visible = false;
         Label7.Enabled = Label7.Visible = false;
     }
-    if (HasLetter(map, 'N')) {
-        ResetVector.Enabled = true;
-        SelectItem(ResetVector, IsOne(map, value, 'N') ? 0 : 1);
-    }
     Changed();
 }
 
@@ -89,18 +86,8 @@ std::string TMega83163FuseFrame::GetLowFuses() {
     RequireMap(kUnit, LowMap);
     std::string bits = LowMap;
     for (char& ch : bits) {
-        if (clockbits::BuildCksel(CKSEL, ch) || BuildBrownOut(BrownOut, BodLevel, ch))
-            continue;
-        switch (ch) {
-        case 'N':
-            ch = ProgrammedIfNotFirst(ResetVector);
-            break;
-        case 'K':
-            ch = ProgrammedIfChecked(SPIEN);
-            break;
-        default:
-            break;
-        }
+        if (!clockbits::BuildCksel(CKSEL, ch) && !BuildBrownOut(BrownOut, BodLevel, ch))
+            BuildBinding(LowBindings, ch);
     }
     return bits;
 }
@@ -109,24 +96,8 @@ std::string TMega83163FuseFrame::GetExtFuses() {
     RequireMap(kUnit, ExtMap);
     std::string bits = ExtMap;
     for (char& ch : bits) {
-        if (bootbits::BuildBootSize(BootSize, ch))
-            continue;
-        switch (ch) {
-        case 'G':
-            ch = ProgrammedIfChecked(OCDEN);
-            break;
-        case 'Q':
-            ch = ProgrammedIfChecked(EESAVE);
-            break;
-        case 'Z':
-            ch = ProgrammedIfChecked(JTAGEN);
-            break;
-        case 'N':
-            ch = ProgrammedIfNotFirst(ResetVector);
-            break;
-        default:
-            break;
-        }
+        if (!bootbits::BuildBootSize(BootSize, ch))
+            BuildBinding(ExtBindings, ch);
     }
     return bits;
 }

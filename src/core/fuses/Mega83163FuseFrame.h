@@ -4,6 +4,9 @@
 // The CKSEL boxes show the bit value (checked = 1).
 
 #include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseBits.h"
+
+#include <vector>
 
 namespace zel {
 
@@ -53,6 +56,8 @@ public:
     TCheckListBox CKSEL = fusecontrols::CheckList({}, false);
 
 protected:
+    std::vector<fusebits::TFuseBinding> LowBindings; // how each letter maps onto the controls
+    std::vector<fusebits::TFuseBinding> ExtBindings; // how each letter maps onto the controls
     std::string ExtValueName() const override { return "High Fuse"; }
     std::unique_ptr<TBaseFuseForm> CreateSame(TFuseFrameEnv env) const override;
 };

@@ -13,6 +13,10 @@ TS8535Tiny22FuseFrame::TS8535Tiny22FuseFrame(TFuseFrameEnv env) : TBaseFuseForm(
     Bind(RCEN);
     Bind(FSTRT);
     Bind(SPIEN);
+    // "Serial Programming Enabled" is checked while SPIEN is programmed (0).
+    LowBindings = {{'K', TBitForm::EnabledBox, &SPIEN},
+                   {'L', TBitForm::ProgrammedGroup, nullptr, &RCEN},
+                   {'M', TBitForm::ProgrammedGroup, nullptr, &FSTRT}};
 }
 
 std::unique_ptr<TBaseFuseForm> TS8535Tiny22FuseFrame::CreateSame(TFuseFrameEnv env) const {
@@ -22,33 +26,15 @@ std::unique_ptr<TBaseFuseForm> TS8535Tiny22FuseFrame::CreateSame(TFuseFrameEnv e
 void TS8535Tiny22FuseFrame::SetLowFuses(std::string_view map, std::string_view value) {
     RequireMapAndValue(kUnit, map, value);
     LowMap = std::string(map);
-    SPIEN.Enabled = HasLetter(map, 'K');
-    // "Serial Programming Enabled" is checked while SPIEN is programmed (0).
-    if (SPIEN.Enabled)
-        SPIEN.Checked = IsZero(map, value, 'K');
-    ShowProgrammedGroup(RCEN, map, value, 'L');
-    ShowProgrammedGroup(FSTRT, map, value, 'M');
+    ShowBindings(LowBindings, map, value);
     Changed();
 }
 
 std::string TS8535Tiny22FuseFrame::GetLowFuses() {
     RequireMap(kUnit, LowMap);
     std::string bits = LowMap;
-    for (char& ch : bits) {
-        switch (ch) {
-        case 'K':
-            ch = ProgrammedIfChecked(SPIEN);
-            break;
-        case 'L':
-            ch = ProgrammedIfNotFirst(RCEN);
-            break;
-        case 'M':
-            ch = ProgrammedIfNotFirst(FSTRT);
-            break;
-        default:
-            break;
-        }
-    }
+    for (char& ch : bits)
+        BuildBinding(LowBindings, ch);
     return bits;
 }
 

@@ -3,6 +3,9 @@
 // (internal RC clock and fast start).
 
 #include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseBits.h"
+
+#include <vector>
 
 namespace zel {
 
@@ -22,6 +25,7 @@ public:
     TCheckBox SPIEN = fusecontrols::CheckBox("Serial Programming Enabled", true);
 
 protected:
+    std::vector<fusebits::TFuseBinding> LowBindings; // how each letter maps onto the controls
     std::unique_ptr<TBaseFuseForm> CreateSame(TFuseFrameEnv env) const override;
 };
 

@@ -27,6 +27,10 @@ TTiny1011FuseFrame::TTiny1011FuseFrame(TFuseFrameEnv env) : TBaseFuseForm(std::m
         Bind(*group);
     Bind(CKSEL);
     ClockSource.OnChange = [this] { ClockSourceChange(); };
+    LowBindings = {{'D', TBitForm::ProgrammedGroup, nullptr, &ResetDisable},
+                   {'K', TBitForm::ProgrammedBox, &SPIEN},
+                   {'E', TBitForm::ProgrammedGroup, nullptr, &StartUp},
+                   {'J', TBitForm::ProgrammedGroup, nullptr, &INtCap}};
 }
 
 std::unique_ptr<TBaseFuseForm> TTiny1011FuseFrame::CreateSame(TFuseFrameEnv env) const {
@@ -40,24 +44,15 @@ void TTiny1011FuseFrame::SetClockHelp(std::string_view text) {
 void TTiny1011FuseFrame::SetLowFuses(std::string_view map, std::string_view value) {
     RequireMapAndValue(kUnit, map, value);
     LowMap = std::string(map);
-    ShowProgrammedGroup(ResetDisable, map, value, 'D');
     ShowBrownOut(BrownOut, BodLevel, map, value);
-    ShowProgrammedBox(SPIEN, map, value, 'K');
     const int c = clockbits::ShowCksel(CKSEL, map, value);
-    if (HasLetter(map, 'E')) {
-        StartUp.Enabled = true;
-        SelectItem(StartUp, IsOne(map, value, 'E') ? 0 : 1);
-    } else {
-        StartUp.Enabled = false;
+    ShowBindings(LowBindings, map, value);
+    if (!HasLetter(map, 'E'))
         StartUp.Visible = false;
-    }
-    if (HasLetter(map, 'J')) {
-        INtCap.Enabled = INtCap.Visible = true;
+    // ATtiny28's internal capacitor group takes the place of the reset disable group.
+    INtCap.Visible = HasLetter(map, 'J');
+    if (INtCap.Visible)
         ResetDisable.Visible = false;
-        SelectItem(INtCap, IsOne(map, value, 'J') ? 0 : 1);
-    } else {
-        INtCap.Enabled = INtCap.Visible = false;
-    }
     SelectItem(ClockSource, c);
     Changed();
 }
@@ -66,24 +61,8 @@ std::string TTiny1011FuseFrame::GetLowFuses() {
     RequireMap(kUnit, LowMap);
     std::string bits = LowMap;
     for (char& ch : bits) {
-        if (clockbits::BuildCksel(CKSEL, ch) || BuildBrownOut(BrownOut, BodLevel, ch))
-            continue;
-        switch (ch) {
-        case 'D':
-            ch = ProgrammedIfNotFirst(ResetDisable);
-            break;
-        case 'E':
-            ch = ProgrammedIfNotFirst(StartUp);
-            break;
-        case 'J':
-            ch = ProgrammedIfNotFirst(INtCap);
-            break;
-        case 'K':
-            ch = ProgrammedIfChecked(SPIEN);
-            break;
-        default:
-            break;
-        }
+        if (!clockbits::BuildCksel(CKSEL, ch) && !BuildBrownOut(BrownOut, BodLevel, ch))
+            BuildBinding(LowBindings, ch);
     }
     return bits;
 }

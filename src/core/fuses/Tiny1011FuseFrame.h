@@ -1,9 +1,12 @@
 #pragma once
-// TTiny1011FuseFrame: the fuse byte of ATtiny12, ATtiny15 and ATtiny28; TTiny2FuseFrame is the same frame
-// for AT90S2333 and AT90S4433, without the reset-disable and fast-start choices.
-// Here the CKSEL boxes show the bit value: checked means 1.
+// TTiny1011FuseFrame: the fuse byte of ATtiny12, ATtiny15 and ATtiny28; TTiny2FuseFrame is the same
+// frame for AT90S2333 and AT90S4433, without the reset-disable and fast-start choices. Here the
+// CKSEL boxes show the bit value: checked means 1.
 
 #include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseBits.h"
+
+#include <vector>
 
 namespace zel {
 
@@ -33,6 +36,7 @@ public:
     TCheckListBox CKSEL = fusecontrols::CheckList({}, false);
 
 protected:
+    std::vector<fusebits::TFuseBinding> LowBindings; // how each letter maps onto the controls
     std::unique_ptr<TBaseFuseForm> CreateSame(TFuseFrameEnv env) const override;
 };
 

@@ -32,8 +32,15 @@ std::array<std::uint8_t, 3> SignatureBytes(const TDevice& device) {
     return bytes;
 }
 
-// Factory values a little off the nominal 0x80, different per byte as on real parts.
-constexpr std::array<std::uint8_t, 4> FactoryCalibration{0xA7, 0x9C, 0xB2, 0xA9};
+// Factory values a little off the nominal 0x80, different per chip (from its signature) and
+// per byte, as on real parts: 0x60 ... 0x9F for the first byte, then 11 higher each.
+std::array<std::uint8_t, 4> FactoryCalibration(const std::array<std::uint8_t, 3>& signature) {
+    const unsigned base = 0x60 + (signature[1] * 31u + signature[2] * 7u) % 0x40;
+    std::array<std::uint8_t, 4> bytes{};
+    for (unsigned i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(base + 11 * i);
+    return bytes;
+}
 
 } // namespace
 
@@ -61,10 +68,10 @@ TSimChipParams SimChipParamsFromDevice(const TDevice& device, std::uint8_t mask)
         if ((options->Capabilities & dcPagedFlash) == 0)
             params.PageSize = 0;
     }
-    calibration = std::min(calibration, FactoryCalibration.size());
-    params.Calibration.assign(FactoryCalibration.begin(),
-                              FactoryCalibration.begin() +
-                                  static_cast<std::ptrdiff_t>(calibration));
+    const std::array<std::uint8_t, 4> factory = FactoryCalibration(params.Signature);
+    calibration = std::min(calibration, factory.size());
+    params.Calibration.assign(factory.begin(),
+                              factory.begin() + static_cast<std::ptrdiff_t>(calibration));
     params.FlashDelayMs = static_cast<std::uint32_t>(std::max(device.FlashDelay, 0));
     params.EepromDelayMs = static_cast<std::uint32_t>(std::max(device.EepromDelay, 0));
     params.EraseDelayMs = static_cast<std::uint32_t>(std::max(device.EraseDelay, 0));

@@ -1,7 +1,10 @@
 // The target chip behind the firmware: memories, erase, address reach and fuse forms.
 #include "SimTestLinks.h"
+#include "devices/DeviceObj.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace zel::sim::test {
 
@@ -139,6 +142,33 @@ TEST(SimChip, ParamsFromTheCatalogue) {
     EXPECT_EQ(params.LowFuse.WriteCommand, "ACA0XX??");
     EXPECT_EQ(params.Calibration.size(), 4u);
     EXPECT_THROW(TSimBoard::ForDeviceName("ATmega9"), std::invalid_argument);
+}
+
+// Every catalogue device that reads calibration bytes answers with its own values, and the
+// bytes of one chip differ from each other, so a copy shows where each byte went.
+TEST(SimChip, CalibrationBytesPerChip) {
+    const TDeviceList& list = DeviceCatalogue();
+    std::set<std::uint8_t> firstBytes;
+    int calibrated = 0;
+    for (int i = 0; i < list.DeviceCount(); ++i) {
+        const TDevice& device = list.DeviceAt(i);
+        const TDeviceOptions* options = device.FindOptions(SimHardwareMask);
+        if (!options || (options->Capabilities & (dcCalibrationByte | dcFourCalibrationBytes)) == 0)
+            continue;
+        ++calibrated;
+        const TSimChip chip(device);
+        const auto& bytes = chip.Params().Calibration;
+        const std::size_t want = (options->Capabilities & dcFourCalibrationBytes) ? 4 : 1;
+        ASSERT_GE(bytes.size(), want) << device.Name;
+        for (std::size_t b = 0; b < bytes.size(); ++b) {
+            EXPECT_NE(bytes[b], 0xFF) << device.Name;
+            for (std::size_t c = b + 1; c < bytes.size(); ++c)
+                EXPECT_NE(bytes[b], bytes[c]) << device.Name;
+        }
+        firstBytes.insert(bytes[0]);
+    }
+    EXPECT_GT(calibrated, 10);
+    EXPECT_GT(firstBytes.size(), 5u); // chips differ
 }
 
 } // namespace zel::sim::test

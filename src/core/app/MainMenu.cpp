@@ -84,7 +84,9 @@ void TMain::BuildActions() {
     a.Add("ViewFuses", "&Fuses", {}, "F12");
     a.Add("ViewStatus", "&Status");
     // Support
+    a.Add("RandomData", "Random Data");
     a.Add("PageFile", "Generate Paged Test File");
+    a.Add("FillWithXPages", "Fill With X Pages of Data");
     // Help
     a.Add("ViewReadMe", "&Readme");
     a.Add("FirmwareUpdate", "Firmware Update");
@@ -154,14 +156,13 @@ void TMain::BuildMenus() {
     TMenuItem supportPage = Item("SupportPage1", "&Support Page", {}, openUrl(&SupportPageUrl));
     supportPage.OnUpdate = urlRule(&SupportPageUrl);
 
-    TMenuItem support =
-        SubMenu("Support1", "Support",
-                {SubMenu("GenerateTestFiles1", "Generate Test Files",
-                         {Item("RandomData1", "Random Data"), Entry(a["PageFile"]),
-                          Item("FillWithXPages1", "Fill With X Pages of Data")}),
-                 SubMenu("BuildTools1", "Build Tools",
-                         {Item("CopyDeviceList1", "Copy device list to clipboard.")}),
-                 SubMenu("TestRoutines1", "Test Routines", {Item("Programming1", "Programming")})});
+    TMenuItem support = SubMenu(
+        "Support1", "Support",
+        {SubMenu("GenerateTestFiles1", "Generate Test Files",
+                 {Entry(a["RandomData"]), Entry(a["PageFile"]), Entry(a["FillWithXPages"])}),
+         SubMenu("BuildTools1", "Build Tools",
+                 {Item("CopyDeviceList1", "Copy device list to clipboard.")}),
+         SubMenu("TestRoutines1", "Test Routines", {Item("Programming1", "Programming")})});
     support.Visible = false;
 
     MainMenu1.Items = {

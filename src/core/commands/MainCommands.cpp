@@ -7,7 +7,8 @@ namespace zel {
 TMainCommands::TMainCommands(TMain& main, TMainCommandsConfig config)
     : StartUp(main, config.Catalogue ? *config.Catalogue : DeviceCatalogue(),
               std::move(config.CommandLine)),
-      Commands(main, StartUp, config.Launcher), InformationText(main.UI()), main_(main) {
+      Commands(main, StartUp, config.Launcher), Tools(main), InformationText(main.UI()),
+      main_(main) {
     Commands.MakeLptDriver = std::move(config.MakeLptDriver);
     StartUp.InformationDialog = &InformationText;
     StartUp.Connect = config.Connect;
@@ -16,10 +17,12 @@ TMainCommands::TMainCommands(TMain& main, TMainCommandsConfig config)
     main.DeviceSelector.OnChange = [this] { StartUp.DeviceSelectorChange(); };
     main.HardwareSelector.OnChange = [this] { StartUp.HardwareSelectorChange(); };
     Commands.Attach();
+    Tools.Attach();
     main.UpdateActions();
 }
 
 TMainCommands::~TMainCommands() {
+    Tools.Detach();
     Commands.Detach();
     main_.InitialiseProgrammer = nullptr;
     main_.SaveEnvironment = nullptr;

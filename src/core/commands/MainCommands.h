@@ -11,6 +11,7 @@
 
 #include "commands/DeviceCommands.h"
 #include "commands/StartUp.h"
+#include "commands/ToolCommands.h"
 #include "ui/InformationTextForm.h"
 
 #include <functional>
@@ -50,6 +51,7 @@ public:
 
     TStartUp StartUp;
     TDeviceCommands Commands;
+    TToolCommands Tools; // serial numbers, calibration, checksums, test data
     TInformationTextForm InformationText; // the "Information" text dialog
 
 private:

@@ -64,8 +64,8 @@ const TStepKind* FindKind(std::string_view word) {
     return nullptr;
 }
 
-// FILE[:FORMAT]: a known format word after the last colon is the format; a colon that
-// is followed by anything else is part of the file name only when a folder follows it.
+// FILE[:FORMAT]: a known format word after the last colon is the format; anything else
+// after it belongs to the file name (a:b.hex is a file of that name).
 void SplitSaveFile(const std::string& text, TBatchStep& step) {
     step.File = text;
     const std::size_t colon = text.rfind(':');
@@ -82,9 +82,6 @@ void SplitSaveFile(const std::string& text, TBatchStep& step) {
             return;
         }
     }
-    if (format.find('/') == std::string_view::npos)
-        Usage("unknown format '" + std::string(format) + "' in " + std::string(step.Kind->Word) +
-              " (formats: intel, motorola, ext-tektronix, tektronix, generic16, generic8, binary)");
 }
 
 void TakeValues(std::string_view list, std::size_t most, TBatchStep& step) {

@@ -2,6 +2,7 @@
 // links no Qt; they are handed over to it before Qt is loaded. The rest of the command line
 // is the session's options (PROJECT=FILE, --hardware, --device, --port, --simulate, ...).
 #include "app/MainForm.h"
+#include "commands/FileMenuCommands.h"
 #include "gui/QtMessagePump.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
     // The viewers, the fuse frame's view, the File commands and Ctrl+Alt+Z; destroyed
     // before the window.
     const zel::gui::MainWindowViews views(window, session.Commands());
+    views.FileCommands().LoadOptions.IgnoreChecksums = session.Options().IgnoreChecksums;
 
     window.show(); // the start-up runs once the window is on screen
     const int status = app.exec();

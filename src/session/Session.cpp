@@ -3,6 +3,7 @@
 #include "commands/MainCommands.h"
 #include "base/isperrors.h"
 #include "devices/DeviceObj.h"
+#include "platform/FileStorePosix.h"
 #include "platform/PpdevLpt.h"
 #include "platform/ProcessStart.h"
 #include "platform/SerialPosix.h"
@@ -44,6 +45,7 @@ std::vector<std::string> CommandLine(const TSessionOptions& options) {
 TSession::TSession(TSessionOptions options, IUIService& ui, std::string programFolder,
                    std::string version)
     : options_(std::move(options)), registry_(registryFile_), useRegistry_(registry_) {
+    platform::InstallFileStore();
     RegisterHardwareTypes();
     ChooseHardwareAndDevice();
     InstallLinks();

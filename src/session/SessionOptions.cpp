@@ -102,6 +102,11 @@ bool TakeSessionOption(std::span<const std::string> args, std::size_t& i,
         ++i;
         return true;
     }
+    if (arg == "--ignore-checksums") {
+        options.IgnoreChecksums = true;
+        ++i;
+        return true;
+    }
     return false;
 }
 
@@ -124,7 +129,9 @@ std::string SessionOptionsHelp() {
            "  --simulate[=LIST]   talk to the built-in simulated board and target instead of\n"
            "                      a real board; LIST: comma-separated simulator words below\n"
            "  --offline           select hardware and device but do not connect\n"
-           "  --yes               answer confirmations Yes (the default answer is No)\n";
+           "  --yes               answer confirmations Yes (the default answer is No)\n"
+           "  --ignore-checksums  load program-file records whose checksum is wrong (a record\n"
+           "                      with a wrong checksum fails the load otherwise)\n";
 }
 
 std::string SimulatorFaultsHelp() {

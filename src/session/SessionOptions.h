@@ -28,6 +28,7 @@ struct TSessionOptions {
     sim::TSimFaults Faults; // the simulator's faults and options from --simulate=LIST
     bool Offline = false;
     bool Yes = false;
+    bool IgnoreChecksums = false; // load records with a wrong checksum as they stand
 
     // Real waits: asked for with `realtime`, and always on the pseudo-terminal.
     bool RealTime() const { return Faults.RealTime || Pty; }

@@ -42,9 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{{"--hardware=", "erase"}, "option --hardware needs a value"},
         TUsageCase{{"--port", "0", "erase"}, "--port needs a port number from 1, not '0'"},
         TUsageCase{{"--port", "two", "erase"}, "--port needs a port number from 1, not 'two'"},
-        TUsageCase{{"--offline", "save-flash", "out.hex:elf"},
-                   "unknown format 'elf' in save-flash (formats: intel, motorola, "
-                   "ext-tektronix, tektronix, generic16, generic8, binary)"},
+        TUsageCase{{"--offline", "save-flash", ":binary"},
+                   "save-flash needs a file name before ':binary'"},
         TUsageCase{{"--offline", "program-fuses=E1,XY"},
                    "'XY' in program-fuses=E1,XY is no hex byte (E1) or 8-bit text (11100001)"},
         TUsageCase{{"--offline", "program-fuses=E1,D9,FF,FF"},

@@ -15,6 +15,12 @@ TMenuItem Entry(TAction& action, std::string caption = {}) {
     return item;
 }
 
+TMenuItem CheckEntry(TAction& action) {
+    TMenuItem item = Entry(action);
+    item.CheckItem = true;
+    return item;
+}
+
 TMenuItem Item(std::string name, std::string caption, TShortCut shortCut = {},
                std::function<void()> onClick = {}) {
     TMenuItem item;
@@ -56,6 +62,8 @@ void TMain::BuildActions() {
     a.Add("ReloadEEPROM", "&EEPROM", "Reload the EEPROM buffer's file", "Ctrl+Alt+R");
     a.Add("ClearFlash", "&Clear Buffer", "Fill the Flash buffer with FFh");
     a.Add("ClearEEPROM", "&Clear Buffer", "Fill the EEPROM buffer with FFh");
+    a.Add("IgnoreChecksums", "Ignore Record &Checksums",
+          "Load records whose checksum is wrong, as old tools wrote them");
     a.Add("LoadWorkSpace", "Load Project Settings");
     a.Add("SaveWorkspace", "Save Project Settings");
     // Device
@@ -172,7 +180,8 @@ void TMain::BuildMenus() {
                          {Entry(a["SaveFlash"]), Entry(a["SaveEEPROM"]), TMenuItem::Line(),
                           Entry(a["SaveFlashBinary"]), Entry(a["SaveEEPROMBinary"])}),
                  SubMenu("Reload1", "&Reload", {Entry(a["ReloadFlash"]), Entry(a["ReloadEEPROM"])}),
-                 TMenuItem::Line(), Item("ImportOldProjects1", "Import old QUORIX projects"),
+                 CheckEntry(a["IgnoreChecksums"]), TMenuItem::Line(),
+                 Item("ImportOldProjects1", "Import old QUORIX projects"),
                  Entry(a["LoadWorkSpace"]), Entry(a["SaveWorkspace"]), TMenuItem::Line(),
                  Item("Exit1", "E&xit", {}, [this] { FileExitExecute(); })}),
         SubMenu("Device1", "&Device",

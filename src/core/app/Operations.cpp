@@ -4,7 +4,8 @@
 #include "app/MainForm.h"
 #include "base/isperrors.h"
 
-#include <fstream>
+#include "base/StatusText.h"
+#include "base/WholeFile.h"
 
 namespace zel {
 
@@ -49,9 +50,11 @@ void TMain::SetStatusMessage(std::string_view message, std::uint32_t kind, std::
     std::string text(message.substr(0, message.find('\r')));
     std::string detail;
     if (auto bang = text.find('!'); bang != std::string::npos) {
-        detail = text.substr(bang + 1);
+        detail = ShownStatusText(text.substr(bang + 1));
         text.erase(bang);
     }
+    // A pasted file name's '!' (StatusName) is shown after the split it took no part in.
+    text = ShownStatusText(text);
     std::string prefix;
     if (kind & smDone) {
         prefix = "0|";
@@ -145,7 +148,7 @@ void TMain::FailOp(std::string_view message, std::string_view hint) {
     EndOp({}, {});
     SetStatusMessage(message, smFailed, hint);
     if (PopUpWarnings())
-        ui_.MessageDlg(message, TMsgDlgType::mtInformation, mbOK);
+        ui_.MessageDlg(ShownStatusText(message), TMsgDlgType::mtInformation, mbOK);
 }
 
 void TMain::ResetButtonClick() {
@@ -176,14 +179,15 @@ void TMain::SaveStatus1Click() {
     auto chosen = ui_.SaveFileDialog(request);
     if (!chosen)
         return;
-    std::ofstream out(chosen->FileName, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw Exception("Cannot create file \"" + chosen->FileName + "\"");
+    std::string text;
     for (const auto& line : ListBox1.Items)
-        out << line << '\n';
-    out.close();
-    if (!out)
-        throw Exception("Cannot write file \"" + chosen->FileName + "\"");
+        text += line + '\n';
+    try {
+        WriteWholeFile(chosen->FileName, text);
+    } catch (const EWholeFileWrite& e) {
+        throw Exception("Cannot write file \"" + EscapeControls(chosen->FileName) +
+                        "\": " + e.Reason());
+    }
 }
 
 void TMain::Timer1Timer() {

@@ -21,22 +21,23 @@ TLineKind KindOf(std::string_view line) {
 
 } // namespace
 
-FileTypeCode DetectAtmelGeneric(std::span<const std::string_view> lines, bool) {
+FileTypeCode DetectAtmelGeneric(std::span<const std::string_view> lines, bool, TBadRecord& bad) {
     TLineKind kind = TLineKind::None;
-    for (std::string_view line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
         if (line.empty())
             continue;
         TLineKind lineKind = KindOf(line);
         if (lineKind == TLineKind::None)
-            return 0;
+            return Reject(bad, i, kWrongLength);
         if (kind == TLineKind::None)
             kind = lineKind;
         else if (lineKind != kind)
-            return 0;
+            return Reject(bad, i, kMixedLines);
         // Digits around the one separator; a second ':' would leave the reader no number.
         std::size_t separator = kind == TLineKind::Word ? 6 : 4;
         if (!AllHexDigits(line.substr(0, separator)) || !AllHexDigits(line.substr(separator + 1)))
-            return 0;
+            return Reject(bad, i, kNotHex);
     }
     return kind == TLineKind::Byte ? ftAtmelGeneric8 : ftAtmelGeneric16;
 }

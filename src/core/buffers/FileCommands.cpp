@@ -1,7 +1,9 @@
 #include "buffers/FileCommands.h"
 
+#include <filesystem>
 #include <optional>
 
+#include "base/StatusText.h"
 #include "buffers/FileFormats.h"
 
 namespace zel {
@@ -28,6 +30,16 @@ std::string_view OpenFailedMessage(TMemoryKind memory) {
 constexpr std::string_view kBinaryLoaded = "File Load: File loaded (as a Binary file)";
 constexpr std::string_view kBinaryTooLarge = "File Load - Warning: file larger than device";
 
+// A status text with its detail: the parser splits at the '!' and logs "text - detail".
+std::string WithDetail(std::string_view text, std::string_view detail) {
+    return std::string(text) + "!" + std::string(detail);
+}
+
+// "<file>: <what>", the file as a status text may hold it.
+std::string FileDetail(const std::string& path, std::string_view what) {
+    return StatusName(path) + ": " + std::string(what);
+}
+
 // The binary part of Load and Reload, on the file's bytes already read.
 TFileCommandResult LoadAsBinary(const std::string& path, std::string_view content,
                                 THexList& buffer) {
@@ -36,48 +48,90 @@ TFileCommandResult LoadAsBinary(const std::string& path, std::string_view conten
         return Done(std::string(kBinaryLoaded), true);
     }
     buffer.MarkAllFailed();
-    return Failed(std::string(kBinaryTooLarge), false);
+    return Failed(WithDetail(kBinaryTooLarge, FileDetail(path, "larger than the memory")), false);
+}
+
+// What the first bad record of a damaged text file was.
+std::string BadRecordDetail(const std::string& path, const TDetection& detection) {
+    if (detection.Line == 0)
+        return FileDetail(path, detection.Reason);
+    return FileDetail(path, "line " + std::to_string(detection.Line) + ": " + detection.Reason);
 }
 
 // Load and Reload: the file is read once, and detection and loading walk the same lines, so
 // a file that is no longer text is read as the binary image it now is, never as an empty
-// text load. loaded(code) is the line of a text load that succeeded; showFile is that of
-// every text load.
+// text load. A text that opens with a record mark is read as its format or fails: it is
+// never programmed as the image of its own characters. loaded(code) is the line of a text
+// load that succeeded; showFile is that of every text load.
 template <class LoadedMessage>
 TFileCommandResult ReadAndLoad(TMemoryKind memory, const std::string& path, THexList& buffer,
-                               LoadedMessage loaded, std::string_view failed, bool showFile) {
-    std::optional<TFileText> file = TFileLoader::ReadFileText(path);
+                               const TLoadOptions& options, LoadedMessage loaded,
+                               std::string_view failed, bool showFile) {
+    // The size decides before anything is read, so a huge file costs nothing.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const bool binaryName = TFileLoader::IsBinaryFileName(path);
+    if (!ec && size > (binaryName ? std::uint64_t{buffer.Size()}
+                                  : TFileLoader::LargestFileFor(buffer.Size()))) {
+        buffer.MarkAllFailed();
+        return Failed(WithDetail(kBinaryTooLarge,
+                                 FileDetail(path, std::to_string(size) + " bytes, not read")),
+                      false);
+    }
+    std::string reason;
+    std::optional<TFileText> file = TFileLoader::ReadFileText(path, &reason);
     if (!file)
-        return Failed(std::string(OpenFailedMessage(memory)), false);
-    FileTypeCode code = TFileLoader::DetectFileType(file->Lines());
-    if (code <= 0)
+        return Failed(WithDetail(OpenFailedMessage(memory), FileDetail(path, reason)), false);
+    if (binaryName)
+        return LoadAsBinary(path, file->Text(), buffer);
+    const TDetection detection = TFileLoader::Detect(*file, options);
+    if (detection.Code == ftElf) {
+        buffer.FileName = path;
+        buffer.MarkAllFailed();
+        return Failed(WithDetail(failed, FileDetail(path, "ELF files are not read yet")), showFile);
+    }
+    if (detection.BadRecords) {
+        buffer.FileName = path;
+        buffer.Clear();
+        buffer.MarkAllFailed();
+        return Failed(WithDetail(failed, BadRecordDetail(path, detection)), showFile);
+    }
+    if (detection.Code <= 0)
         return LoadAsBinary(path, file->Text(), buffer);
     buffer.FileName = path;
-    if (TFileLoader::LoadLines(file->Lines(), code, buffer) == LoadOK)
-        return Done(loaded(code), showFile);
+    if (TFileLoader::LoadLines(file->Lines(), detection.Code, buffer) == LoadOK)
+        return Done(loaded(detection.Code), showFile);
     buffer.MarkAllFailed();
-    return Failed(std::string(failed), showFile);
+    return Failed(WithDetail(failed, FileDetail(path, "a record lies beyond the memory")),
+                  showFile);
 }
 
-std::string SaveFailedMessage(TMemoryKind memory, const std::string& path, int result) {
+std::string SaveFailedMessage(TMemoryKind memory, const std::string& path, int result,
+                              const std::string& reason) {
     std::string message = IsFlash(memory) ? "Flash: File Save failed (" : "EEPROM: Save failed (";
-    message += path + ")";
+    message += StatusName(path) + ")";
     if (result == SaveOutOfRange)
         message += "!data beyond the address range of the format; nothing written";
+    else if (!reason.empty())
+        message += "!" + reason;
     return message;
 }
 
-TFileCommandResult SaveResult(TMemoryKind memory, const std::string& path, int result) {
+TFileCommandResult SaveResult(TMemoryKind memory, const std::string& path, int result,
+                              const std::string& reason) {
     if (result != SaveOK)
-        return Failed(SaveFailedMessage(memory, path, result), false);
-    return Done((IsFlash(memory) ? "Flash: File Saved (" : "EEPROM: Saved (") + path + ")", false);
+        return Failed(SaveFailedMessage(memory, path, result, reason), false);
+    return Done((IsFlash(memory) ? "Flash: File Saved (" : "EEPROM: Saved (") + StatusName(path) +
+                    ")",
+                false);
 }
 
 } // namespace
 
-TFileCommandResult LoadMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer) {
+TFileCommandResult LoadMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer,
+                                  const TLoadOptions& options) {
     return ReadAndLoad(
-        memory, path, buffer,
+        memory, path, buffer, options,
         [&](FileTypeCode code) {
             return (IsFlash(memory) ? "Flash File Load: File loaded ("
                                     : "EEPROM File Load: loaded (") +
@@ -88,11 +142,12 @@ TFileCommandResult LoadMemoryFile(TMemoryKind memory, const std::string& path, T
         true);
 }
 
-TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer) {
+TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer,
+                                    const TLoadOptions& options) {
     // A copy: loading sets buffer.FileName from the path.
     const std::string path = buffer.FileName;
     return ReadAndLoad(
-        memory, path, buffer,
+        memory, path, buffer, options,
         [&](FileTypeCode) {
             return std::string(IsFlash(memory) ? "Flash: File Reloaded" : "EEPROM: File Reloaded");
         },
@@ -105,12 +160,16 @@ TFileCommandResult SaveMemoryFile(TMemoryKind memory, const std::string& path, T
                                   FileTypeCode code) {
     if (code == ftBinary)
         return SaveMemoryBinaryFile(memory, path, buffer);
-    return SaveResult(memory, path, TFileLoader::SaveFile(path, buffer, code));
+    std::string reason;
+    const int result = TFileLoader::SaveFile(path, buffer, code, &reason);
+    return SaveResult(memory, path, result, reason);
 }
 
 TFileCommandResult SaveMemoryBinaryFile(TMemoryKind memory, const std::string& path,
                                         THexList& buffer) {
-    return SaveResult(memory, path, TFileLoader::SaveBinaryFile(path, buffer));
+    std::string reason;
+    const int result = TFileLoader::SaveBinaryFile(path, buffer, &reason);
+    return SaveResult(memory, path, result, reason);
 }
 
 std::string_view CaptionPrefix(TMemoryKind memory) {
@@ -134,11 +193,11 @@ TFileDialogRequest LoadDialogRequest(TMemoryKind memory) {
     if (IsFlash(memory)) {
         request.Title = "Load Flash";
         request.Filter = "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|"
-                         "Motorola (*.s)|*.s";
+                         "Motorola (*.s)|*.s|ELF (*.elf)|*.elf";
     } else {
         request.Title = "Load EEPROM";
         request.Filter = "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|"
-                         "Motorola (*.s)|*.s|EEPROM File (*.eep)|*.eep";
+                         "Motorola (*.s)|*.s|EEPROM File (*.eep)|*.eep|ELF (*.elf)|*.elf";
     }
     request.DefaultExt = "hex";
     return request;

@@ -22,15 +22,19 @@ struct TFileCommandResult {
 };
 
 // Load Flash / Load EEPROM, after the open dialog gave path (Cancel ends the command silently,
-// before this). A text file that fails, or a binary file larger than the buffer, marks the
-// whole buffer failed.
-TFileCommandResult LoadMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer);
+// before this). A text file that fails, or a file larger than the buffer, marks the whole
+// buffer failed; a failure line names the file and, for a damaged text, the line number of
+// its first bad record.
+TFileCommandResult LoadMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer,
+                                  const TLoadOptions& options = {});
 
 // Reload Flash / Reload EEPROM: reads buffer.FileName again (enabled while it is not empty).
-TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer);
+TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer,
+                                    const TLoadOptions& options = {});
 
 // Save Flash / Save EEPROM with the save dialog's 1-based filter position as code: 1..10 the
-// text formats, ftBinary (11) the binary image. A failed save gives a failure line.
+// text formats, ftBinary (11) the binary image. The file is written whole or not at all; a
+// failed save gives a failure line with the system's reason.
 TFileCommandResult SaveMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer,
                                   FileTypeCode code);
 // The binary save of Flash or EEPROM.

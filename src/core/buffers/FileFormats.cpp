@@ -11,7 +11,7 @@ namespace {
 
 using namespace codecs;
 
-constexpr std::array<TFileFormat, 14> kFormats{{
+constexpr std::array<TFileFormat, 15> kFormats{{
     {ftEmptyOrBinary, "File empty or binary", nullptr, nullptr, nullptr},
     {ftFileNotFound, "File not found", nullptr, nullptr, nullptr},
     {ftAutoDetect, "Auto Detect (Intel, Motorola, Tektronix)", nullptr, nullptr, nullptr},
@@ -29,6 +29,7 @@ constexpr std::array<TFileFormat, 14> kFormats{{
     {ftAtmelGeneric8, "Atmel Generic 8-Bit", DetectAtmelGeneric, ReadAtmelGeneric,
      WriteAtmelGeneric8},
     {ftBinary, "Binary File", nullptr, nullptr, nullptr},
+    {ftElf, "ELF", nullptr, nullptr, nullptr},
 }};
 
 } // namespace

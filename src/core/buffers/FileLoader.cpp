@@ -1,11 +1,14 @@
 #include "buffers/FileLoader.h"
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "base/WholeFile.h"
 #include "buffers/FileFormats.h"
 #include "buffers/FormatCodecs.h"
 #include "buffers/TextLines.h"
@@ -19,33 +22,92 @@ struct TFileCloser {
 };
 using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
+std::string SystemReason(int error) {
+    return std::generic_category().message(error);
+}
+
 // The file's bytes in one read, without filling the buffer first; false when the path names
-// no regular file that can be read.
-bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size) {
+// no regular file that can be read (reason then says why).
+bool ReadFileBytes(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size,
+                   std::string& reason) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status)) {
+        reason = ec ? ec.message()
+                    : SystemReason(std::filesystem::is_directory(status) ? EISDIR : EINVAL);
         return false;
+    }
     TFileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    if (!file) {
+        reason = SystemReason(errno);
         return false;
+    }
     std::uintmax_t length = std::filesystem::file_size(path, ec);
-    if (ec)
+    if (ec) {
+        reason = ec.message();
         return false;
+    }
     // One read straight into the buffer: the stream's own buffer would only copy.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
     size = static_cast<std::size_t>(length);
     bytes = std::make_unique_for_overwrite<char[]>(size);
-    return size == 0 || std::fread(bytes.get(), 1, size, file.get()) == size;
+    if (size != 0 && std::fread(bytes.get(), 1, size, file.get()) != size) {
+        reason = SystemReason(std::ferror(file.get()) ? EIO : ENODATA);
+        return false;
+    }
+    return true;
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view content) {
-    TFileHandle file(std::fopen(path.c_str(), "wb"));
-    if (!file)
+bool WriteFile(const std::string& path, std::string_view content, std::string* reason) {
+    try {
+        WriteWholeFile(path, content);
+        return true;
+    } catch (const EWholeFileWrite& e) {
+        if (reason)
+            *reason = e.Reason();
         return false;
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    bool written = content.empty() ||
-                   std::fwrite(content.data(), 1, content.size(), file.get()) == content.size();
-    return std::fclose(file.release()) == 0 && written;
+    }
+}
+
+// The detector of the family whose records start with mark, or null.
+TFormatDetector DetectorForMark(char mark) {
+    FileTypeCode code = 0;
+    switch (mark) {
+    case ':':
+        code = ftIntelIntellex;
+        break;
+    case 'S':
+    case 's':
+        code = ftMotorolaEXORciser;
+        break;
+    case '%':
+        code = ftExtendedTektronix;
+        break;
+    case '/':
+        code = ftTektronix;
+        break;
+    default:
+        return nullptr;
+    }
+    return FindFileFormat(code)->Detect;
+}
+
+// Text as people's editors write it: no byte of the control range other than the line and
+// page ends, the tab and the DOS end-of-file mark.
+bool LooksLikeText(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' &&
+             byte != '\v' && byte != 0x1A) ||
+            byte == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool IsElf(std::string_view bytes) {
+    return bytes.starts_with("\x7F"
+                             "ELF");
 }
 
 // The records of lines detected as code, into a cleared buffer.
@@ -98,12 +160,74 @@ void StoreHexBytes(THexList& buffer, std::uint64_t address, std::string_view tex
 
 } // namespace codecs
 
-std::optional<TFileText> TFileLoader::ReadFileText(const std::string& path) {
+std::vector<std::string_view> TFileLoader::RecordLines(std::string_view text) {
+    if (IsElf(text))
+        return {};
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (text.starts_with(bom))
+        text.remove_prefix(bom.size());
+    while (text.ends_with('\x1A'))
+        text.remove_suffix(1);
+    std::vector<std::string_view> lines = SplitLines(text);
+    for (std::string_view& line : lines) {
+        const std::size_t last = line.find_last_not_of(" \t");
+        line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    }
+    return lines;
+}
+
+std::optional<TFileText> TFileLoader::ReadFileText(const std::string& path, std::string* reason) {
     TFileText file;
-    if (!ReadWholeFile(path, file.bytes_, file.size_))
+    std::string why;
+    if (!ReadFileBytes(path, file.bytes_, file.size_, why)) {
+        if (reason)
+            *reason = why;
         return std::nullopt;
-    file.lines_ = SplitLines(file.Text());
+    }
+    file.lines_ = RecordLines(file.Text());
     return file;
+}
+
+TDetection TFileLoader::Detect(const TFileText& file, const TLoadOptions& options) {
+    TDetection result;
+    if (IsElf(file.Text())) {
+        result.Code = ftElf;
+        return result;
+    }
+    std::span<const std::string_view> lines = file.Lines();
+    result.Code = DetectFileType(lines, options.IgnoreChecksums);
+    if (result.Code > 0 || !LooksLikeText(file.Text()))
+        return result;
+    auto first = std::find_if(lines.begin(), lines.end(),
+                              [](std::string_view line) { return !line.empty(); });
+    if (first == lines.end())
+        return result;
+    TFormatDetector detector = DetectorForMark((*first)[0]);
+    if (detector == nullptr)
+        return result;
+    TBadRecord bad;
+    detector(lines, options.IgnoreChecksums, bad);
+    result.BadRecords = true;
+    if (bad.Line == TBadRecord::NoBadLine) {
+        result.Reason = "no data record";
+    } else {
+        result.Line = bad.Line + 1;
+        result.Reason = std::string(bad.Reason);
+    }
+    return result;
+}
+
+bool TFileLoader::IsBinaryFileName(std::string_view path) {
+    const std::string extension = std::filesystem::path(path).extension().string();
+    return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 'b' &&
+           (extension[2] | 0x20) == 'i' && (extension[3] | 0x20) == 'n';
+}
+
+std::uint64_t TFileLoader::LargestFileFor(std::uint32_t size) {
+    // The widest record of one byte is an Extended Tektronix one with eight address digits
+    // (19 characters with its CR LF); twice that leaves room for trailing blanks, and a
+    // mebibyte more for headers, symbol records and blank lines.
+    return std::uint64_t{size} * 40 + 0x100000;
 }
 
 FileTypeCode TFileLoader::DetectFileType(const std::string& path) {
@@ -127,7 +251,8 @@ FileTypeCode TFileLoader::DetectFileType(std::span<const std::string_view> lines
         if (format.Detect == nullptr || format.Detect == tried)
             continue;
         tried = format.Detect;
-        if (FileTypeCode code = format.Detect(lines, ignoreChecksums); code != 0)
+        TBadRecord bad;
+        if (FileTypeCode code = format.Detect(lines, ignoreChecksums, bad); code != 0)
             return code;
     }
     return ftAutoDetect;
@@ -145,12 +270,17 @@ int TFileLoader::LoadFile(const std::string& path, THexList& buffer, FileTypeCod
     if (!file)
         return LoadCannotOpen;
     buffer.FileName = path;
-    return LoadLines(file->Lines(), DetectFileType(file->Lines()), buffer);
+    const TDetection detection = Detect(*file);
+    if (detection.BadRecords) {
+        buffer.Clear();
+        return LoadFailed;
+    }
+    return LoadLines(file->Lines(), detection.Code, buffer);
 }
 
-int TFileLoader::LoadText(std::string_view text, THexList& buffer) {
-    std::vector<std::string_view> lines = SplitLines(text);
-    return LoadLines(lines, DetectFileType(lines), buffer);
+int TFileLoader::LoadText(std::string_view text, THexList& buffer, const TLoadOptions& options) {
+    std::vector<std::string_view> lines = RecordLines(text);
+    return LoadLines(lines, DetectFileType(lines, options.IgnoreChecksums), buffer);
 }
 
 int TFileLoader::LoadLines(std::span<const std::string_view> lines, FileTypeCode code,
@@ -169,7 +299,8 @@ int TFileLoader::LoadBinaryFile(const std::string& path, THexList& buffer) {
         return LoadFailed;
     std::unique_ptr<char[]> bytes;
     std::size_t length = 0;
-    if (!ReadWholeFile(path, bytes, length))
+    std::string reason;
+    if (!ReadFileBytes(path, bytes, length, reason))
         return LoadCannotOpen;
     int result = LoadBinaryText({bytes.get(), length}, buffer);
     if (result == LoadOK)
@@ -200,7 +331,8 @@ std::string TFileLoader::FormatText(const THexList& buffer, FileTypeCode code) {
     return format->Write(buffer);
 }
 
-int TFileLoader::SaveFile(const std::string& path, const THexList& buffer, FileTypeCode code) {
+int TFileLoader::SaveFile(const std::string& path, const THexList& buffer, FileTypeCode code,
+                          std::string* reason) {
     std::string text;
     try {
         text = FormatText(buffer, code);
@@ -209,13 +341,13 @@ int TFileLoader::SaveFile(const std::string& path, const THexList& buffer, FileT
     } catch (const std::exception&) {
         return SaveFailed;
     }
-    return WriteWholeFile(path, text) ? SaveOK : SaveFailed;
+    return WriteFile(path, text, reason) ? SaveOK : SaveFailed;
 }
 
-int TFileLoader::SaveBinaryFile(const std::string& path, THexList& buffer) {
+int TFileLoader::SaveBinaryFile(const std::string& path, THexList& buffer, std::string* reason) {
     auto values = buffer.Values();
     std::string_view bytes(reinterpret_cast<const char*>(values.data()), values.size());
-    if (!WriteWholeFile(path, bytes))
+    if (!WriteFile(path, bytes, reason))
         return SaveFailed;
     buffer.FileName = path;
     return SaveOK;

@@ -3,6 +3,7 @@
 // TFileLoader has no instances; every format is one row of FileFormats() (FileFormats.h).
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,7 @@ inline constexpr FileTypeCode ftTektronix = 8;
 inline constexpr FileTypeCode ftAtmelGeneric16 = 9;
 inline constexpr FileTypeCode ftAtmelGeneric8 = 10;
 inline constexpr FileTypeCode ftBinary = 11;
+inline constexpr FileTypeCode ftElf = 12; // avr-gcc's executable: loaded by its segments
 
 // Results of LoadFile and LoadBinaryFile.
 inline constexpr int LoadOK = 0;
@@ -58,6 +60,24 @@ public:
     using EFileLoader::EFileLoader;
 };
 
+// How a load treats what it reads.
+struct TLoadOptions {
+    // Records with a wrong checksum load as they stand (for old tools that wrote wrong sums).
+    bool IgnoreChecksums = false;
+};
+
+// What detection made of a program file.
+struct TDetection {
+    FileTypeCode Code = ftAutoDetect;
+    // A text whose first record line starts with a known record mark (':' 'S' '%' '/', or
+    // a lower-case 's') but that breaks its format's rules: never read as a binary image.
+    // Line is the 1-based number of the first bad line (0 when no line was bad but no data
+    // record came either), Reason why it is bad.
+    bool BadRecords = false;
+    std::size_t Line = 0;
+    std::string Reason;
+};
+
 // A program file read into memory once and split into its lines, so that detection and
 // loading walk the same lines. Moving it keeps the lines valid.
 class TFileText {
@@ -76,31 +96,42 @@ class TFileLoader {
 public:
     TFileLoader() = delete;
 
-    // Detection computes the per-record checksums but does not compare them while this is
-    // set; the Tektronix header checksum is compared always.
-    static constexpr bool IgnoreChecksums = true;
-
-    // -1 when the path names no readable file, -2 when it holds no line, else 0..10.
+    // -1 when the path names no readable file, -2 when it holds no line, else 0..10 (12 for
+    // an ELF file). The records' checksums are compared unless ignoreChecksums is set; the
+    // Tektronix header checksum is compared always.
     static FileTypeCode DetectFileType(const std::string& path);
     static FileTypeCode DetectFileType(std::span<const std::string> lines);
     static FileTypeCode DetectFileType(std::span<const std::string_view> lines,
-                                       bool ignoreChecksums = IgnoreChecksums);
+                                       bool ignoreChecksums = false);
+    // Detection of a file read by ReadFileText, with the first bad record of a damaged one.
+    static TDetection Detect(const TFileText& file, const TLoadOptions& options = {});
 
-    // Display name of a code; EUnknownFileType for codes outside -2..11.
+    // A file name that is always read as a binary image (".bin", any letter case).
+    static bool IsBinaryFileName(std::string_view path);
+    // Bytes a program file for a memory of size bytes can take: for a text format the widest
+    // file that writes every byte in a record of its own, with room for headers and blanks.
+    static std::uint64_t LargestFileFor(std::uint32_t size);
+
+    // Display name of a code; EUnknownFileType for codes outside -2..12.
     static std::string FileTypeName(FileTypeCode code);
 
     // Detects the format (requested is ignored: every load detects) and reads the file into
     // buffer after clearing it; FileName becomes the path. LoadFailed when a record lies
     // beyond the buffer (bytes stored before it stay). A file that cannot be read gives
     // LoadCannotOpen and leaves buffer and FileName as they were.
+    // A text that opens with a record mark but is damaged gives LoadFailed.
     static int LoadFile(const std::string& path, THexList& buffer,
                         FileTypeCode requested = ftAutoDetect);
     // Same, on a file already in memory (no FileName change).
-    static int LoadText(std::string_view text, THexList& buffer);
+    static int LoadText(std::string_view text, THexList& buffer, const TLoadOptions& options = {});
+    // The text's record lines: a UTF-8 byte-order mark before the first and a DOS end-of-file
+    // mark after the last are dropped, and so are blanks and tabs at the end of each line.
+    static std::vector<std::string_view> RecordLines(std::string_view text);
 
-    // The whole file and its lines, or nothing when the path names no regular file that can
-    // be read.
-    static std::optional<TFileText> ReadFileText(const std::string& path);
+    // The whole file and its lines (RecordLines), or nothing when the path names no regular
+    // file that can be read (reason, when given, then holds the system's words).
+    static std::optional<TFileText> ReadFileText(const std::string& path,
+                                                 std::string* reason = nullptr);
     // Clears buffer and reads lines that detection gave code for (no FileName change); codes
     // of no text format read nothing. LoadFailed as LoadFile.
     static int LoadLines(std::span<const std::string_view> lines, FileTypeCode code,
@@ -113,12 +144,15 @@ public:
     static int LoadBinaryText(std::string_view content, THexList& buffer);
 
     // Writes the used part of buffer in the format of code (1..10; other codes write an
-    // empty file). FileName is not changed.
-    static int SaveFile(const std::string& path, const THexList& buffer, FileTypeCode code);
+    // empty file), whole or not at all. FileName is not changed. reason, when given, gets
+    // the system's words for a failed write.
+    static int SaveFile(const std::string& path, const THexList& buffer, FileTypeCode code,
+                        std::string* reason = nullptr);
     // Text of the file SaveFile would write; EFormatRange for data the format cannot address.
     static std::string FormatText(const THexList& buffer, FileTypeCode code);
     // All Size bytes; FileName becomes the path when the file was written.
-    static int SaveBinaryFile(const std::string& path, THexList& buffer);
+    static int SaveBinaryFile(const std::string& path, THexList& buffer,
+                              std::string* reason = nullptr);
 };
 
 } // namespace zel

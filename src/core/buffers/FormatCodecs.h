@@ -7,32 +7,57 @@
 #include <string>
 #include <string_view>
 
+#include "buffers/FileFormats.h"
 #include "buffers/FileLoader.h"
 #include "buffers/TextLines.h"
 
 namespace zel::codecs {
 
-FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChecksums);
+FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChecksums,
+                         TBadRecord& bad);
 void ReadIntel(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteIntel(const THexList& buffer);
 
-FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignoreChecksums);
+FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignoreChecksums,
+                            TBadRecord& bad);
 void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteMotorola(const THexList& buffer);
 
-FileTypeCode DetectExtendedTektronix(std::span<const std::string_view> lines, bool ignoreChecksums);
+FileTypeCode DetectExtendedTektronix(std::span<const std::string_view> lines, bool ignoreChecksums,
+                                     TBadRecord& bad);
 void ReadExtendedTektronix(std::span<const std::string_view> lines, FileTypeCode code,
                            THexList& buffer);
 std::string WriteExtendedTektronix(const THexList& buffer);
 
-FileTypeCode DetectTektronix(std::span<const std::string_view> lines, bool ignoreChecksums);
+FileTypeCode DetectTektronix(std::span<const std::string_view> lines, bool ignoreChecksums,
+                             TBadRecord& bad);
 void ReadTektronix(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteTektronix(const THexList& buffer);
 
-FileTypeCode DetectAtmelGeneric(std::span<const std::string_view> lines, bool ignoreChecksums);
+FileTypeCode DetectAtmelGeneric(std::span<const std::string_view> lines, bool ignoreChecksums,
+                                TBadRecord& bad);
 void ReadAtmelGeneric(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteAtmelGeneric16(const THexList& buffer);
 std::string WriteAtmelGeneric8(const THexList& buffer);
+
+// Why a line is no record of the format (TBadRecord::Reason).
+inline constexpr std::string_view kNoRecordMark = "no record mark";
+inline constexpr std::string_view kLowerCaseMark = "lower-case record mark";
+inline constexpr std::string_view kCutShort = "record cut short";
+inline constexpr std::string_view kOddDigits = "odd number of digits";
+inline constexpr std::string_view kNotHex = "not a hexadecimal digit";
+inline constexpr std::string_view kWrongLength = "record length does not match";
+inline constexpr std::string_view kBadChecksum = "wrong checksum";
+inline constexpr std::string_view kBadHeaderChecksum = "wrong header checksum";
+inline constexpr std::string_view kUnknownType = "unknown record type";
+inline constexpr std::string_view kMixedLines = "word and byte lines mixed";
+
+// A detector's verdict on lines[index]: 0, with the line and reason kept in bad.
+inline FileTypeCode Reject(TBadRecord& bad, std::size_t index, std::string_view reason) {
+    bad.Line = index;
+    bad.Reason = reason;
+    return 0;
+}
 
 // Shared by the writers.
 inline constexpr std::string_view CRLF = "\r\n";

@@ -41,21 +41,27 @@ void AppendExtendedLinear(std::string& out, std::uint16_t upper) {
 
 } // namespace
 
-FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChecksums) {
+FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChecksums,
+                         TBadRecord& bad) {
     FileTypeCode code = 0;
-    for (std::string_view line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
         if (line.empty())
             continue;
-        if (line.size() < 11 || line[0] != ':')
-            return 0;
+        if (line[0] != ':')
+            return Reject(bad, i, kNoRecordMark);
+        if (line.size() < 11)
+            return Reject(bad, i, kCutShort);
         std::string_view body = line.substr(1);
-        if (body.size() % 2 != 0 || !AllHexDigits(body))
-            return 0;
+        if (!AllHexDigits(body))
+            return Reject(bad, i, kNotHex);
+        if (body.size() % 2 != 0)
+            return Reject(bad, i, kOddDigits);
         std::size_t count = HexByteAt(body, 0);
         if (body.size() / 2 != count + 5)
-            return 0;
+            return Reject(bad, i, kWrongLength);
         if (!ignoreChecksums && !ChecksumMatches(body))
-            return 0;
+            return Reject(bad, i, kBadChecksum);
         switch (HexByteAt(body, 6)) {
         case 0x00:
             if (code == 0)
@@ -66,13 +72,13 @@ FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChe
         case 0x02:
             // The base is the record's first data word; a shorter record cannot carry one.
             if (count < 2)
-                return 0;
+                return Reject(bad, i, kWrongLength);
             if (code < ftIntelMCS86)
                 code = ftIntelMCS86;
             break;
         case 0x04:
             if (count < 2)
-                return 0;
+                return Reject(bad, i, kWrongLength);
             code = ftIntelHex32;
             break;
         case 0x03:
@@ -80,7 +86,7 @@ FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChe
             code = ftIntelHex32;
             break;
         default:
-            return 0;
+            return Reject(bad, i, kUnknownType);
         }
     }
     return code;

@@ -53,21 +53,29 @@ void AppendRecord(std::string& out, char type, std::uint32_t address,
 
 } // namespace
 
-FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignoreChecksums) {
+FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignoreChecksums,
+                            TBadRecord& bad) {
     FileTypeCode code = 0;
-    for (std::string_view line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
         if (line.empty())
             continue;
         // The mark and the type digit are tested as written: a lower-case 's' is no record.
-        if (line.size() < 10 || line[0] != 'S' || line[1] < '0' || line[1] > '9')
-            return 0;
+        if (line[0] != 'S')
+            return Reject(bad, i, line[0] == 's' ? kLowerCaseMark : kNoRecordMark);
+        if (line.size() < 10)
+            return Reject(bad, i, kCutShort);
+        if (line[1] < '0' || line[1] > '9')
+            return Reject(bad, i, kUnknownType);
         std::string_view body = line.substr(2);
-        if (body.size() % 2 != 0 || !AllHexDigits(body))
-            return 0;
+        if (!AllHexDigits(body))
+            return Reject(bad, i, kNotHex);
+        if (body.size() % 2 != 0)
+            return Reject(bad, i, kOddDigits);
         if (body.size() / 2 - 1 != HexByteAt(body, 0))
-            return 0;
+            return Reject(bad, i, kWrongLength);
         if (!ignoreChecksums && !ChecksumMatches(body))
-            return 0;
+            return Reject(bad, i, kBadChecksum);
         switch (line[1]) {
         case '0':
         case '1':
@@ -94,7 +102,7 @@ FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignore
         case '9':
             return code == 0 ? ftMotorolaEXORciser : code;
         default: // S4
-            return 0;
+            return Reject(bad, i, kUnknownType);
         }
     }
     return code;

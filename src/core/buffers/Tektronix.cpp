@@ -38,30 +38,35 @@ std::uint8_t NibbleSum(std::span<const std::uint8_t> data) {
 
 // Extended Tektronix: '%' length(2) type(1) checksum(2) address-length(1) address data.
 
-FileTypeCode DetectExtendedTektronix(std::span<const std::string_view> lines,
-                                     bool ignoreChecksums) {
+FileTypeCode DetectExtendedTektronix(std::span<const std::string_view> lines, bool ignoreChecksums,
+                                     TBadRecord& bad) {
     FileTypeCode code = 0;
-    for (std::string_view line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
         if (line.empty())
             continue;
-        if (line.size() < 6 || line[0] != '%')
-            return 0;
+        if (line[0] != '%')
+            return Reject(bad, i, kNoRecordMark);
+        if (line.size() < 6)
+            return Reject(bad, i, kCutShort);
         char type = line[3];
         if (type == '3')
             continue; // symbol record
         if (type != '6' && type != '8')
-            return 0;
+            return Reject(bad, i, kUnknownType);
         std::string_view body = line.substr(1);
-        if (!AllHexDigits(body) || HexValue(body, 0, 2) != body.size())
-            return 0;
+        if (!AllHexDigits(body))
+            return Reject(bad, i, kNotHex);
+        if (HexValue(body, 0, 2) != body.size())
+            return Reject(bad, i, kWrongLength);
         // The address length digit and its address must lie on the line.
         if (body.size() < 6 || body.size() < 6 + static_cast<std::size_t>(HexDigit(body[5])))
-            return 0;
+            return Reject(bad, i, kWrongLength);
         if (!ignoreChecksums) {
             std::uint8_t sum =
                 static_cast<std::uint8_t>(NibbleSum(body.substr(0, 3)) + NibbleSum(body.substr(5)));
             if (sum != HexByteAt(body, 3))
-                return 0;
+                return Reject(bad, i, kBadChecksum);
         }
         code = ftExtendedTektronix;
         if (type == '8')
@@ -117,26 +122,32 @@ std::string WriteExtendedTektronix(const THexList& buffer) {
 
 // Tektronix: '/' address(4) count(2) header-checksum(2) data(2*count) data-checksum(2).
 
-FileTypeCode DetectTektronix(std::span<const std::string_view> lines, bool ignoreChecksums) {
+FileTypeCode DetectTektronix(std::span<const std::string_view> lines, bool ignoreChecksums,
+                             TBadRecord& bad) {
     FileTypeCode code = 0;
-    for (std::string_view line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
         if (line.empty())
             continue;
-        if (line.size() < 9 || line[0] != '/')
-            return 0;
+        if (line[0] != '/')
+            return Reject(bad, i, kNoRecordMark);
+        if (line.size() < 9)
+            return Reject(bad, i, kCutShort);
         std::string_view body = line.substr(1);
-        if (body.size() % 2 != 0 || !AllHexDigits(body))
-            return 0;
+        if (!AllHexDigits(body))
+            return Reject(bad, i, kNotHex);
+        if (body.size() % 2 != 0)
+            return Reject(bad, i, kOddDigits);
         if (NibbleSum(body.substr(0, 6)) != HexByteAt(body, 6))
-            return 0; // the header checksum counts whatever IgnoreChecksums says
+            return Reject(bad, i, kBadHeaderChecksum); // counted whatever ignoreChecksums says
         std::size_t count = HexByteAt(body, 4);
         if (count == 0 && body.size() == 8)
             return ftTektronix;
         if (body.size() / 2 != count + 5)
-            return 0;
+            return Reject(bad, i, kWrongLength);
         if (!ignoreChecksums &&
             NibbleSum(body.substr(8, 2 * count)) != HexByteAt(body, 8 + 2 * count))
-            return 0;
+            return Reject(bad, i, kBadChecksum);
         code = ftTektronix;
     }
     return code;

@@ -33,6 +33,7 @@ constexpr TCommandWiring Wiring[] = {
     {"SaveEEPROMBinary", &C::SaveEEPROMBinaryExecute, &C::SaveUpdate, M::EEPROM},
     {"ClearFlash", &C::ClearFlashExecute, &C::ClearUpdate, M::Flash},
     {"ClearEEPROM", &C::ClearEEPROMExecute, &C::ClearUpdate, M::EEPROM},
+    {"IgnoreChecksums", &C::IgnoreChecksumsExecute, &C::IgnoreChecksumsUpdate, M::Flash},
 };
 
 } // namespace
@@ -116,7 +117,17 @@ void TFileMenuCommands::ClearUpdate(TMemoryKind memory, TAction& action) const {
     action.Enabled = Buffer(memory) && main_.CanRunCommand();
 }
 
+void TFileMenuCommands::IgnoreChecksumsUpdate(TMemoryKind, TAction& action) const {
+    action.Enabled = true;
+    action.Checked = LoadOptions.IgnoreChecksums;
+}
+
 // ---- commands
+
+void TFileMenuCommands::IgnoreChecksumsExecute() {
+    LoadOptions.IgnoreChecksums = !LoadOptions.IgnoreChecksums;
+    main_.UpdateActions();
+}
 
 void TFileMenuCommands::LoadFlashExecute() {
     LoadExecute(TMemoryKind::Flash);
@@ -172,7 +183,8 @@ void TFileMenuCommands::LoadExecute(TMemoryKind memory) {
         return;
     main_.Cursor = TCursor::crHourGlass;
     main_.View().CursorChanged();
-    const TFileCommandResult result = LoadMemoryFile(memory, chosen->FileName, *buffer);
+    const TFileCommandResult result =
+        LoadMemoryFile(memory, chosen->FileName, *buffer, LoadOptions);
     Close(result);
     if (result.ShowFile)
         ShowLoadedFile(memory, chosen->FileName, IsFlash(memory));
@@ -186,7 +198,7 @@ void TFileMenuCommands::ReloadExecute(TMemoryKind memory) {
         return;
     main_.StartOp(ReloadStartMessage(memory));
     const std::string path = buffer->FileName;
-    const TFileCommandResult result = ReloadMemoryFile(memory, *buffer);
+    const TFileCommandResult result = ReloadMemoryFile(memory, *buffer, LoadOptions);
     Close(result);
     if (result.ShowFile)
         ShowLoadedFile(memory, path, IsFlash(memory));

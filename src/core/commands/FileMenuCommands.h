@@ -54,7 +54,12 @@ public:
     void Attach();
     void Detach();
 
+    // How loads and reloads read files; the File menu's "Ignore Checksums" item toggles
+    // IgnoreChecksums (off at start, unless the command line set it).
+    TLoadOptions LoadOptions;
+
     // Execute handlers.
+    void IgnoreChecksumsExecute();
     void LoadFlashExecute();
     void LoadEEPROMExecute();
     void ReloadFlashExecute();
@@ -72,6 +77,7 @@ public:
     void ReloadUpdate(TMemoryKind memory, TAction& action) const;
     void SaveUpdate(TMemoryKind memory, TAction& action) const;
     void ClearUpdate(TMemoryKind memory, TAction& action) const;
+    void IgnoreChecksumsUpdate(TMemoryKind memory, TAction& action) const;
 
     // After a file reached the buffer: the Flash page to the front (when bringPage), the
     // caption "<memory>: " and the path shortened to CaptionPathWidth, the viewer reset to

@@ -340,7 +340,10 @@ TEST_F(Ops, SaveStatusToAnUnwritablePlaceGivesAFailureLine) {
     ui_.SaveAnswers = {TFileDialogResult{(folder_ / "no" / "such" / "x.log").string(), 1}};
     main_.UserClick(*main_.StatusPopup.Find("SaveStatus1"));
     EXPECT_EQ(main_.StatusText.substr(0, 2), "2|");
-    EXPECT_NE(LastLine().find("Error: Cannot create file"), std::string::npos);
+    EXPECT_NE(LastLine().find("Error: Cannot write file \"" + (folder_ / "no").string()),
+              std::string::npos)
+        << LastLine();
+    EXPECT_NE(LastLine().find(": No such file or directory"), std::string::npos) << LastLine();
 }
 
 } // namespace

@@ -89,7 +89,7 @@ const DetectCase kDetectCases[] = {
     {"TekEndOnly", {"/00000000"}, ftTektronix},
     {"TekDataThenEnd", {"/0100020312340A", "/00000000"}, ftTektronix},
     {"TekBadHeaderChecksumRejectsAlways", {"/0100020412340A"}, ftAutoDetect},
-    {"TekBadDataChecksumIgnored", {"/0100020312340B"}, ftTektronix},
+    {"TekBadDataChecksumRejects", {"/0100020312340B"}, ftAutoDetect},
     {"TekCountMismatch", {"/0100030412340A"}, ftAutoDetect},
     {"TekEndStopsTheWalk", {"/00000000", "junk"}, ftTektronix},
     // Atmel Generic
@@ -116,9 +116,9 @@ struct ChecksumCase {
     FileTypeCode code;
 };
 
-// With the switch cleared a wrong checksum rejects the record; set, it is only computed.
-TEST(DetectChecksums, ComparedOnlyWhenTheSwitchIsCleared) {
-    static_assert(TFileLoader::IgnoreChecksums);
+// A wrong checksum rejects the record, by default too; with the switch set it is only
+// computed.
+TEST(DetectChecksums, ComparedUnlessTheSwitchIsSet) {
     const ChecksumCase cases[] = {
         {"Intel", ":0200000055AAFF", ":0200000055AAFE", ftIntelIntellex},
         {"Motorola", "S105000055AAFB", "S105000055AAFC", ftMotorolaEXORciser},
@@ -127,9 +127,9 @@ TEST(DetectChecksums, ComparedOnlyWhenTheSwitchIsCleared) {
     };
     for (const auto& c : cases) {
         std::vector<std::string_view> good{c.good}, bad{c.bad};
-        EXPECT_EQ(TFileLoader::DetectFileType(good, false), c.code) << c.name;
+        EXPECT_EQ(TFileLoader::DetectFileType(good), c.code) << c.name;
         EXPECT_EQ(TFileLoader::DetectFileType(bad, true), c.code) << c.name;
-        EXPECT_EQ(TFileLoader::DetectFileType(bad, false), ftAutoDetect) << c.name;
+        EXPECT_EQ(TFileLoader::DetectFileType(bad), ftAutoDetect) << c.name;
     }
 }
 
@@ -178,10 +178,11 @@ TEST(FileTypeName, NamesEveryCodeAndRejectsOthers) {
         {9, "Atmel Generic 16-Bit"},
         {10, "Atmel Generic 8-Bit"},
         {11, "Binary File"},
+        {12, "ELF"},
     };
     for (const auto& [code, name] : names)
         EXPECT_EQ(TFileLoader::FileTypeName(code), name) << code;
-    for (FileTypeCode bad : {-3, 12, 1000}) {
+    for (FileTypeCode bad : {-3, 13, 1000}) {
         try {
             TFileLoader::FileTypeName(bad);
             ADD_FAILURE() << bad;

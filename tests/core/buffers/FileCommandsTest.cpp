@@ -38,6 +38,7 @@ struct LoadCase {
     const char* message;
     bool showFile;
     bool markedFailed;
+    const char* detail = nullptr; // after "!<file>: " when the line has one
 };
 
 TEST_F(FileCommands, LoadReportsEachOutcomeWithItsLine) {
@@ -48,15 +49,17 @@ TEST_F(FileCommands, LoadReportsEachOutcomeWithItsLine) {
         {"EepromText", EEPROM, "S105000055AAFB\r\n", true,
          "EEPROM File Load: loaded (Motorola EXORciser)", true, false},
         {"FlashTextBeyondBuffer", Flash, kIntelTooLarge, false,
-         "Flash File Load - Warning: bad data or file larger than device", true, true},
+         "Flash File Load - Warning: bad data or file larger than device", true, true,
+         "a record lies beyond the memory"},
         {"EepromTextBeyondBuffer", EEPROM, kIntelTooLarge, false,
-         "EEPROM File Load: Failed bad data or file larger than device", true, true},
+         "EEPROM File Load: Failed bad data or file larger than device", true, true,
+         "a record lies beyond the memory"},
         {"Binary", Flash, "\x01\x02\x03", true, "File Load: File loaded (as a Binary file)", true,
          false},
         {"EmptyFileLoadsAsBinary", EEPROM, "", true, "File Load: File loaded (as a Binary file)",
          true, false},
         {"BinaryTooLarge", Flash, std::string(0x101, 'x'), false,
-         "File Load - Warning: file larger than device", false, true},
+         "File Load - Warning: file larger than device", false, true, "larger than the memory"},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +67,8 @@ TEST_F(FileCommands, LoadReportsEachOutcomeWithItsLine) {
         std::string path = Write("file", c.content);
         TFileCommandResult r = LoadMemoryFile(c.memory, path, buffer);
         EXPECT_EQ(r.Ok, c.ok);
-        EXPECT_EQ(r.Message, c.message);
+        EXPECT_EQ(r.Message, c.detail ? std::string(c.message) + "!" + path + ": " + c.detail
+                                      : std::string(c.message));
         EXPECT_EQ(r.ShowFile, c.showFile);
         EXPECT_EQ(AllFailed(buffer), c.markedFailed);
     }
@@ -73,13 +77,17 @@ TEST_F(FileCommands, LoadReportsEachOutcomeWithItsLine) {
 TEST_F(FileCommands, LoadOfAFileThatCannotBeOpenedLeavesTheBuffer) {
     buffer.SetValue(7, 0x77);
     buffer.FileName = "old.hex";
-    for (const std::string& path : {dir.File("missing.hex"), dir.Path().string()}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {dir.File("missing.hex"), "No such file or directory"},
+        {dir.Path().string(), "Is a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
         TFileCommandResult r = LoadMemoryFile(TMemoryKind::Flash, path, buffer);
         EXPECT_FALSE(r.Ok);
-        EXPECT_EQ(r.Message, "Flash File Load: File load failed");
+        EXPECT_EQ(r.Message, "Flash File Load: File load failed!" + path + ": " + reason);
         EXPECT_FALSE(r.ShowFile);
         EXPECT_EQ(LoadMemoryFile(TMemoryKind::EEPROM, path, buffer).Message,
-                  "EEPROM File Load: File load failed");
+                  "EEPROM File Load: File load failed!" + path + ": " + reason);
     }
     EXPECT_EQ(buffer.GetValue(7), 0x77);
     EXPECT_EQ(buffer.GetStatus(7), TProgStatus(ps_normal));
@@ -105,10 +113,12 @@ TEST_F(FileCommands, ReloadReadsTheBuffersFileAgain) {
     testutil::WriteFile(path, kIntelTooLarge);
     r = ReloadMemoryFile(TMemoryKind::EEPROM, buffer);
     EXPECT_FALSE(r.Ok);
-    EXPECT_EQ(r.Message, "EEPROM: File Reloaded - Warning: Bad data or file larger than device ");
+    const std::string detail = "!" + path + ": a record lies beyond the memory";
+    EXPECT_EQ(r.Message,
+              "EEPROM: File Reloaded - Warning: Bad data or file larger than device " + detail);
     EXPECT_TRUE(AllFailed(buffer));
     EXPECT_EQ(ReloadMemoryFile(TMemoryKind::Flash, buffer).Message,
-              "Flash: File Reloaded - Warning: Bad data or file larger than device ");
+              "Flash: File Reloaded - Warning: Bad data or file larger than device " + detail);
 }
 
 TEST_F(FileCommands, ReloadOfABinaryFile) {
@@ -130,7 +140,9 @@ TEST_F(FileCommands, ReloadOfABinaryFileLargerThanTheBufferStopsThere) {
     testutil::WriteFile(path, std::string(0x101, '\x03'));
     TFileCommandResult r = ReloadMemoryFile(TMemoryKind::Flash, buffer);
     EXPECT_FALSE(r.Ok);
-    EXPECT_EQ(r.Message, "File Load - Warning: file larger than device");
+    // A .bin larger than the memory is refused before it is read.
+    EXPECT_EQ(r.Message,
+              "File Load - Warning: file larger than device!" + path + ": 257 bytes, not read");
     EXPECT_EQ(buffer.GetValue(0), 0x01);
     EXPECT_TRUE(AllFailed(buffer));
 }
@@ -140,7 +152,8 @@ TEST_F(FileCommands, ReloadOfAVanishedFileLeavesTheBuffer) {
     buffer.FileName = dir.File("gone.hex");
     TFileCommandResult r = ReloadMemoryFile(TMemoryKind::EEPROM, buffer);
     EXPECT_FALSE(r.Ok);
-    EXPECT_EQ(r.Message, "EEPROM File Load: File load failed");
+    EXPECT_EQ(r.Message, "EEPROM File Load: File load failed!" + buffer.FileName +
+                             ": No such file or directory");
     EXPECT_EQ(buffer.GetValue(0), 0x12);
 }
 
@@ -158,9 +171,9 @@ TEST_F(FileCommands, SaveReportsSuccessOnlyWhenTheFileWasWritten) {
     std::string bad = dir.File("no/folder/out.hex");
     r = SaveMemoryFile(TMemoryKind::Flash, bad, buffer, ftIntelIntellex);
     EXPECT_FALSE(r.Ok);
-    EXPECT_EQ(r.Message, "Flash: File Save failed (" + bad + ")");
+    EXPECT_EQ(r.Message, "Flash: File Save failed (" + bad + ")!No such file or directory");
     EXPECT_EQ(SaveMemoryBinaryFile(TMemoryKind::EEPROM, bad, buffer).Message,
-              "EEPROM: Save failed (" + bad + ")");
+              "EEPROM: Save failed (" + bad + ")!No such file or directory");
 
     THexList big = MakeBuffer(0x20000);
     big.SetValue(0x10000, 1);
@@ -191,11 +204,12 @@ TEST(FileCommandTexts, DialogsAndMessages) {
     TFileDialogRequest flash = LoadDialogRequest(TMemoryKind::Flash);
     EXPECT_EQ(flash.Title, "Load Flash");
     EXPECT_EQ(flash.Filter,
-              "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s");
+              "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s|"
+              "ELF (*.elf)|*.elf");
     TFileDialogRequest eeprom = LoadDialogRequest(TMemoryKind::EEPROM);
     EXPECT_EQ(eeprom.Title, "Load EEPROM");
     EXPECT_EQ(eeprom.Filter, "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|"
-                             "Motorola (*.s)|*.s|EEPROM File (*.eep)|*.eep");
+                             "Motorola (*.s)|*.s|EEPROM File (*.eep)|*.eep|ELF (*.elf)|*.elf");
     EXPECT_EQ(SaveStartMessage(TMemoryKind::Flash), "Flash: Saving File");
     EXPECT_EQ(SaveCancelledMessage(TMemoryKind::EEPROM), "EEPROM: Save Cancelled");
     EXPECT_EQ(ReloadStartMessage(TMemoryKind::Flash), "Reloading: Flash Intel Hex File");

@@ -46,11 +46,11 @@ const LoadCase kLoadCases[] = {
      ":020000040001F9\n:020000021000EC\n:0100000042BD\n:00000001FF\n",
      0x30000,
      {{0x20000, 0x42}}},
-    {"IntelOffsetRunsPast64K", ":02FFFF00AABB00\n", 0x20000, {{0xFFFF, 0xAA}, {0x10000, 0xBB}}},
-    {"IntelLowerCase", ":020010000c94ff\n", 64, {{0x10, 0x0C}, {0x11, 0x94}}},
+    {"IntelOffsetRunsPast64K", ":02FFFF00AABB9B\n", 0x20000, {{0xFFFF, 0xAA}, {0x10000, 0xBB}}},
+    {"IntelLowerCase", ":020010000c944e\n", 64, {{0x10, 0x0C}, {0x11, 0x94}}},
     {"IntelNothingAfterEnd", ":00000001FF\n:0100000055AA\n", 16, {}},
     {"IntelEndOnlyLoadsNothing", ":00000001FF", 16, {}},
-    {"MotorolaS1", "S1050010AA5500\nS9030000FC\n", 64, {{0x10, 0xAA}, {0x11, 0x55}}},
+    {"MotorolaS1", "S1050010AA55EB\nS9030000FC\n", 64, {{0x10, 0xAA}, {0x11, 0x55}}},
     {"MotorolaS3AddressBytes", "S30700012345778890\n", 0x20000, {{0x12345, 0x77}, {0x12346, 0x88}}},
     {"MotorolaWithS0AndS5",
      "S00600004844521B\nS105000055AAFB\nS5030001FB\nS9030000FC\n",
@@ -77,7 +77,7 @@ const LoadCase kLoadCases[] = {
      16,
      {{0, 0x11}, {0x0E, 0xAA}, {0x0F, 0xBB}},
      LoadFailed},
-    {"MotorolaRecordBeyondBuffer", "S1060010AABBCC00\n", 0x11, {{0x10, 0xAA}}, LoadFailed},
+    {"MotorolaRecordBeyondBuffer", "S1060010AABBCCB8\n", 0x11, {{0x10, 0xAA}}, LoadFailed},
     {"Atmel16WordBeyondBuffer", "000008:940C\n", 16, {}, LoadFailed},
 };
 

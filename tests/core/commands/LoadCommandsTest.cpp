@@ -30,8 +30,9 @@ struct LoadCase {
     std::optional<std::string> Content; // none: the path names no file
     const char* Line;                   // the status line, without the time of a success
     bool Ok;
-    bool ShowFile;     // caption, viewer reset (and the Flash page)
-    bool MarkedFailed; // every byte shown in the error colour
+    bool ShowFile;                // caption, viewer reset (and the Flash page)
+    bool MarkedFailed;            // every byte shown in the error colour
+    const char* Detail = nullptr; // a failure's " - <file>: <detail>"
 };
 
 std::string TooLarge(TMemoryKind m) {
@@ -45,21 +46,25 @@ const std::vector<LoadCase>& LoadCases() {
         {"EepromText", EEPROM, Motorola, "EEPROM File Load: loaded (Motorola EXORciser)", true,
          true, false},
         {"FlashTextBeyondBuffer", Flash, IntelBeyond,
-         "Flash File Load - Warning: bad data or file larger than device", false, true, true},
+         "Flash File Load - Warning: bad data or file larger than device", false, true, true,
+         "a record lies beyond the memory"},
         {"EepromTextBeyondBuffer", EEPROM, IntelBeyond,
-         "EEPROM File Load: Failed bad data or file larger than device", false, true, true},
+         "EEPROM File Load: Failed bad data or file larger than device", false, true, true,
+         "a record lies beyond the memory"},
         {"FlashBinary", Flash, std::string(NotText), "File Load: File loaded (as a Binary file)",
          true, true, false},
         {"EepromEmptyFileIsBinary", EEPROM, std::string(),
          "File Load: File loaded (as a Binary file)", true, true, false},
         {"FlashBinaryTooLarge", Flash, TooLarge(Flash),
-         "File Load - Warning: file larger than device", false, false, true},
+         "File Load - Warning: file larger than device", false, false, true,
+         "larger than the memory"},
         {"EepromBinaryTooLarge", EEPROM, TooLarge(EEPROM),
-         "File Load - Warning: file larger than device", false, false, true},
+         "File Load - Warning: file larger than device", false, false, true,
+         "larger than the memory"},
         {"FlashMissingFile", Flash, std::nullopt, "Flash File Load: File load failed", false, false,
-         false},
+         false, "No such file or directory"},
         {"EepromMissingFile", EEPROM, std::nullopt, "EEPROM File Load: File load failed", false,
-         false, false},
+         false, false, "No such file or directory"},
     };
     return cases;
 }
@@ -82,7 +87,9 @@ TEST_F(FileCommandsTest, LoadEndsWithItsLineCaptionPageAndViewer) {
 
         Run(LoadAction(c.Memory));
 
-        EXPECT_EQ(LastLine(), c.Ok ? std::string(c.Line) + " - 00:00" : std::string(c.Line));
+        EXPECT_EQ(LastLine(), c.Ok       ? std::string(c.Line) + " - 00:00"
+                              : c.Detail ? std::string(c.Line) + " - " + path + ": " + c.Detail
+                                         : std::string(c.Line));
         EXPECT_EQ(Failed(), !c.Ok);
         EXPECT_EQ(AllStatus(buffer, ps_failed), c.MarkedFailed);
         // The Flash load shows the Flash page before its dialog (the page's own caption,
@@ -126,7 +133,8 @@ TEST_F(FileCommandsTest, LoadFromAFolderFailsAndLeavesTheBuffer) {
     FlashData().SetValue(0, 0x42);
     Open(folder.string());
     Run("LoadFlash");
-    EXPECT_EQ(LastLine(), "Flash File Load: File load failed");
+    EXPECT_EQ(LastLine(),
+              "Flash File Load: File load failed - " + folder.string() + ": Is a directory");
     EXPECT_TRUE(Failed());
     EXPECT_EQ(FlashData().GetValue(0), 0x42);
     EXPECT_TRUE(AllStatus(FlashData(), ps_normal));
@@ -148,12 +156,13 @@ TEST_F(FileCommandsTest, LoadDialogsCarryTheirTitleAndFilterAndCancelEndsSilentl
     const TFileDialogRequest& flash = ui.OpenRequests[1];
     EXPECT_EQ(flash.Title, "Load Flash");
     EXPECT_EQ(flash.Filter,
-              "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s");
+              "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s|"
+              "ELF (*.elf)|*.elf");
     EXPECT_EQ(flash.FileName, Path("last.hex")); // opens on the last file
     EXPECT_EQ(eeprom.Title, "Load EEPROM");
     EXPECT_EQ(eeprom.Filter,
               "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s|"
-              "EEPROM File (*.eep)|*.eep");
+              "EEPROM File (*.eep)|*.eep|ELF (*.elf)|*.elf");
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(main.StatusText, "");
     EXPECT_EQ(FlashData().GetValue(0), 0x42);
@@ -162,7 +171,8 @@ TEST_F(FileCommandsTest, LoadDialogsCarryTheirTitleAndFilterAndCancelEndsSilentl
 }
 
 TEST_F(FileCommandsTest, LoadChoosesTheFormatWhateverFilterEntryWasPicked) {
-    ui.OpenAnswers.push_back(TFileDialogResult{Write("data.bin", Intel), 3}); // "Binary"
+    // (A file named .bin is always an image; the entry alone decides nothing.)
+    ui.OpenAnswers.push_back(TFileDialogResult{Write("data.img", Intel), 3}); // "Binary"
     Run("LoadFlash");
     EXPECT_EQ(LastLine(), "Flash File Load: File loaded (Intel Intellex 8/MDS) - 00:00");
 }
@@ -205,7 +215,8 @@ struct ReloadCase {
     bool Ok;
     bool Caption; // caption set to the file (binary reload)
     bool MarkedFailed;
-    std::uint8_t At0x10; // the byte at 0x10 afterwards
+    std::uint8_t At0x10;          // the byte at 0x10 afterwards
+    const char* Detail = nullptr; // a failure's " - <file>: <detail>"
 };
 
 TEST_F(FileCommandsTest, ReloadReadsTheFileAgainWithItsLines) {
@@ -215,22 +226,24 @@ TEST_F(FileCommandsTest, ReloadReadsTheFileAgainWithItsLines) {
         {"EepromText", EEPROM, IntelElsewhere, "EEPROM: File Reloaded", true, false, false, 0x12},
         {"FlashBeyond", Flash, IntelBeyond,
          "Flash: File Reloaded - Warning: Bad data or file larger than device ", false, false, true,
-         0xFF},
+         0xFF, "a record lies beyond the memory"},
         {"EepromBeyond", EEPROM, IntelBeyond,
          "EEPROM: File Reloaded - Warning: Bad data or file larger than device ", false, false,
-         true, 0xFF},
+         true, 0xFF, "a record lies beyond the memory"},
         {"FlashNowBinary", Flash, std::string(0x11, '\x07'),
          "File Load: File loaded (as a Binary file)", true, true, false, 0x07},
         {"EepromNowBinary", EEPROM, std::string(0x11, '\x07'),
          "File Load: File loaded (as a Binary file)", true, true, false, 0x07},
         {"FlashBinaryTooLarge", Flash, TooLarge(Flash),
-         "File Load - Warning: file larger than device", false, false, true, 0x99},
+         "File Load - Warning: file larger than device", false, false, true, 0x99,
+         "larger than the memory"},
         {"EepromBinaryTooLarge", EEPROM, TooLarge(EEPROM),
-         "File Load - Warning: file larger than device", false, false, true, 0x99},
+         "File Load - Warning: file larger than device", false, false, true, 0x99,
+         "larger than the memory"},
         {"FlashRemoved", Flash, std::nullopt, "Flash File Load: File load failed", false, false,
-         false, 0x99},
+         false, 0x99, "No such file or directory"},
         {"EepromRemoved", EEPROM, std::nullopt, "EEPROM File Load: File load failed", false, false,
-         false, 0x99},
+         false, 0x99, "No such file or directory"},
     };
     for (const ReloadCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -253,7 +266,9 @@ TEST_F(FileCommandsTest, ReloadReadsTheFileAgainWithItsLines) {
         ASSERT_EQ(Log().size(), before + 2);
         EXPECT_EQ(Log()[before], c.Memory == Flash ? "Reloading: Flash Intel Hex File"
                                                    : "EEPROM: Loading Intel Hex File");
-        EXPECT_EQ(LastLine(), c.Ok ? std::string(c.Line) + " - 00:00" : std::string(c.Line));
+        EXPECT_EQ(LastLine(), c.Ok       ? std::string(c.Line) + " - 00:00"
+                              : c.Detail ? std::string(c.Line) + " - " + path + ": " + c.Detail
+                                         : std::string(c.Line));
         EXPECT_EQ(Failed(), !c.Ok);
         EXPECT_EQ(buffer.GetValue(0x10), c.At0x10);
         EXPECT_EQ(AllStatus(buffer, ps_failed), c.MarkedFailed);

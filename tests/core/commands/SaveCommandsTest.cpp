@@ -138,7 +138,7 @@ TEST_F(FileCommandsTest, SaveThatCannotWriteIsAFailureLineNotFileSaved) {
         SCOPED_TRACE(c.Action);
         SaveAs(path, c.Entry);
         Run(c.Action);
-        EXPECT_EQ(LastLine(), c.Line);
+        EXPECT_EQ(LastLine(), c.Line + " - No such file or directory");
         EXPECT_TRUE(Failed());
     }
     EXPECT_FALSE(std::filesystem::exists(path));

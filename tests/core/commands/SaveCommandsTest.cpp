@@ -253,3 +253,62 @@ TEST_F(FileCommandsTest, DestroyingTheCommandsTakesThemOut) {
 
 } // namespace
 } // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// A name with '!', CR and LF stays whole on one log line: the status parser splits neither
+// at the name's '!' nor at its line break, and the break is shown escaped.
+TEST_F(FileCommandsTest, FileNamesStayWholeOnTheirLogLine) {
+    FillSample(FlashData());
+    const std::string name = "a!b\r\nVerify Complete\tc.hex";
+    const std::string path = Path(name);
+    const std::string shown = Path("a!b\\r\\nVerify Complete\\tc.hex");
+    SaveAs(path, ftIntelIntellex);
+    const std::size_t before = Log().size();
+    Run("SaveFlash");
+    ASSERT_EQ(Log().size(), before + 2) << LastLine();
+    EXPECT_EQ(LastLine(), "Flash: File Saved (" + shown + ") - 00:00");
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    Open(path);
+    Run("LoadFlash");
+    EXPECT_EQ(LastLine(), "Flash File Load: File loaded (Intel Intellex 8/MDS) - 00:00");
+    Open(path + "!gone");
+    Run("LoadEEPROM");
+    EXPECT_EQ(LastLine(),
+              "EEPROM File Load: File load failed - " + shown + "!gone: No such file or directory");
+    EXPECT_EQ(main.StatusText, "2|EEPROM File Load: File load failed");
+}
+
+// The File menu's check item, off at start, lets a file with a wrong checksum load.
+TEST_F(FileCommandsTest, IgnoreChecksumsItemLetsAWrongChecksumLoad) {
+    TMenuItem* item = main.MainMenu1.Find("IgnoreChecksums1");
+    ASSERT_NE(item, nullptr);
+    main.UpdateActions();
+    EXPECT_TRUE(item->IsCheckable());
+    EXPECT_FALSE(item->IsChecked());
+    const std::string path = Write("old-tool.hex", ":020000000C945F\r\n:00000001FF\r\n");
+    Open(path);
+    Run("LoadFlash");
+    EXPECT_TRUE(Failed());
+    EXPECT_EQ(LastLine(), "Flash File Load - Warning: bad data or file larger than device - " +
+                              path + ": line 1: wrong checksum");
+
+    main.UserClick(*item);
+    EXPECT_TRUE(item->IsChecked());
+    Open(path);
+    Run("LoadFlash");
+    EXPECT_FALSE(Failed());
+    EXPECT_EQ(FlashData().GetValue(1), 0x94);
+    Run("ReloadFlash");
+    EXPECT_FALSE(Failed());
+
+    main.UserClick(*item);
+    EXPECT_FALSE(item->IsChecked());
+    Run("ReloadFlash");
+    EXPECT_TRUE(Failed());
+}
+
+} // namespace
+} // namespace zel::test

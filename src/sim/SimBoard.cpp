@@ -1,6 +1,7 @@
 #include "sim/SimBoard.h"
 
 #include "programmer/ProgrammerIds.h"
+#include "sim/SimState.h"
 
 #include <utility>
 
@@ -79,6 +80,43 @@ TSimBoard::TSimBoard(TSimChipParams chip, TSimFaults faults)
     for (std::uint32_t cell : faults_.StuckCells)
         chip_.AddStuckCell(cell);
     chip_.SetEraseDisabled(faults_.NoErase);
+    if (!faults_.StateFile.empty())
+        LoadChipState(chip_, faults_.StateFile);
+    keptRevision_ = chip_.Revision();
+    if (faults_.HvRecover) {
+        chip_.HighVoltageRecover();
+        KeepState();
+    }
+}
+
+void TSimBoard::KeepState() {
+    if (faults_.StateFile.empty() || chip_.Revision() == keptRevision_)
+        return;
+    try {
+        SaveChipState(chip_, faults_.StateFile);
+        keptRevision_ = chip_.Revision();
+        stateError_.clear();
+    } catch (const std::exception& e) {
+        stateError_ = e.what();
+    }
+}
+
+void TSimBoard::EndCommand() {
+    command_ = 0;
+    writeFault_ = TReply::Ok;
+    KeepState();
+}
+
+bool TSimBoard::WriteFails() {
+    if (writeFault_ != TReply::Ok)
+        return true; // the rest of a failed command is not written
+    ++writes_;
+    const auto hits = [&](bool on, std::uint32_t at) { return on && (at == 0 || at == writes_); };
+    if (hits(faults_.BadChecksum, faults_.BadChecksumAt))
+        writeFault_ = TReply::BadChecksum;
+    else if (hits(faults_.VerifyFail, faults_.VerifyFailAt))
+        writeFault_ = TReply::VerifyFailed;
+    return writeFault_ == TReply::BadChecksum;
 }
 
 std::string TSimBoard::IdentificationText() const {
@@ -103,6 +141,7 @@ void TSimBoard::HoldReset() {
     inReset_ = true;
     out_.clear();
     command_ = 0;
+    writeFault_ = TReply::Ok;
     args_.clear();
     progMode_ = false;
     address_ = 0;
@@ -179,12 +218,8 @@ void TSimBoard::Reply(TReply reply) {
 void TSimBoard::WriteReply() {
     if (!TargetAvailable())
         Reply(TReply::NoTarget);
-    else if (faults_.BadChecksum)
-        Reply(TReply::BadChecksum);
-    else if (faults_.VerifyFail)
-        Reply(TReply::VerifyFailed);
     else
-        Reply(TReply::Ok);
+        Reply(writeFault_);
 }
 
 void TSimBoard::Charge(std::uint32_t ms, std::uint32_t times) {
@@ -259,7 +294,7 @@ void TSimBoard::Execute() {
         EndCommand();
         return;
     case 'B':
-        if (target && !faults_.BadChecksum) {
+        if (target && !WriteFails()) {
             for (std::uint32_t i = 0; i < 64; ++i)
                 chip_.ProgramFlash(FlashAddress() + i, a[i]);
             Charge(FlashDelayMs(), 64);
@@ -288,7 +323,7 @@ void TSimBoard::Execute() {
             want_ = recordSize_;
             return;
         } else {
-            if (target && !faults_.BadChecksum) {
+            if (target && !WriteFails()) {
                 for (std::uint32_t i = 0; i < recordSize_; ++i) {
                     if (paged)
                         chip_.ProgramFlash(recordAddress_ + i, a[i]);
@@ -317,7 +352,7 @@ void TSimBoard::Execute() {
         for (std::uint32_t i = 0; i < 64; ++i)
             Send(target ? chip_.ReadEeprom((address_ + i) & 0xFFFF) : 0xFF);
         address_ = (address_ + 64) & 0x1FFFF;
-        WriteReply();
+        Reply(target ? TReply::Ok : TReply::NoTarget);
         return;
     case 'b': {
         const std::uint32_t count = a[0] | (std::uint32_t(a[1]) << 8);
@@ -325,27 +360,28 @@ void TSimBoard::Execute() {
             Send(target ? chip_.ReadFlash(FlashAddress()) : 0xFF);
             address_ = (address_ + 1) & 0x1FFFF;
         }
-        WriteReply();
+        Reply(target ? TReply::Ok : TReply::NoTarget);
         return;
     }
     case 'E':
         TargetInstruction({0xAC, 0x80, 0x00, 0x00}, TSimAccess::Any);
         if (target)
             Charge(params_.EraseDelay != 0 ? params_.EraseDelay : chip_.Params().EraseDelayMs);
-        WriteReply();
+        Reply(target ? TReply::Ok : TReply::NoTarget);
         return;
     case 's':
         for (std::uint8_t i = 0; i < 3; ++i)
             Send(TargetInstruction({0x30, 0x00, i, 0x00}, TSimAccess::Any));
-        WriteReply();
+        Reply(target ? TReply::Ok : TReply::NoTarget);
         return;
     case 'P':
-        if (faults_.NoTarget) {
+        // The board pulses the target's reset and sends programming enable; without the
+        // echo the target is not there for it.
+        if (faults_.NoTarget || !chip_.ProgrammingEnable()) {
             Reply(TReply::NoTarget);
             return;
         }
         progMode_ = true;
-        chip_.Instruction({0xAC, 0x53, 0x00, 0x00});
         Reply(TReply::Ok);
         return;
     case 'p':
@@ -385,16 +421,18 @@ void TSimBoard::Execute() {
         Reply(TReply::Ok);
         return;
     case 'F':
-        TargetInstruction({a[0], a[1], 0x00, a[2]}, TSimAccess::Fuse);
-        Reply(target ? TReply::Ok : TReply::NoTarget);
+        if (target && !WriteFails())
+            TargetInstruction({a[0], a[1], 0x00, a[2]}, TSimAccess::Fuse);
+        WriteReply();
         return;
     case 'f':
         Send(TargetInstruction({a[0], a[1], a[2], 0x00}, TSimAccess::Fuse));
         Reply(target ? TReply::Ok : TReply::NoTarget);
         return;
     case 'L':
-        TargetInstruction({0xAC, a[0], 0x00, a[1]}, TSimAccess::Lock);
-        Reply(target ? TReply::Ok : TReply::NoTarget);
+        if (target && !WriteFails())
+            TargetInstruction({0xAC, a[0], 0x00, a[1]}, TSimAccess::Lock);
+        WriteReply();
         return;
     case 'l':
         Send(TargetInstruction({0x58, 0x00, 0x00, 0x00}, TSimAccess::Lock));

@@ -24,6 +24,15 @@
 //   mode: without it, or without a target, they still deliver their data bytes (0xFF) and
 //   end with '?','C'. Every error reply ends programming mode, as the driver assumes.
 // - An unknown command answers '?','?'.
+// - bad-checksum and verify-fail hit writes only: each 'B' block, 'Q' or 'G' record and
+//   fuse or lock write ('F', 'L') is one write, counted over the board's life (word@N: only
+//   the Nth). A record that fails is not written under bad-checksum and written under
+//   verify-fail; the rest of that command is taken in but not written, and its one reply
+//   is the error.
+// - With a state file (state=FILE) the chip is read from it when the board is made (a
+//   missing file is a fresh chip) and the file is written whole (a temporary file renamed
+//   over it) at the end of every command that changed the chip; hv-recover is applied after
+//   reading it.
 // - garble=N and stall=N count the bytes sent over the board's whole life, the
 //   identification text included. stuck= and no-erase are handed to the chip when the
 //   board is made; later, use Chip().AddStuckCell / SetEraseDisabled.
@@ -121,6 +130,11 @@ public:
     const TSimLog& Log() const { return log_; }
     void ClearLog() { log_ = {}; }
 
+    // The last failure to keep the chip's state in its file; empty when none.
+    const std::string& StateError() const { return stateError_; }
+    // Keeps the chip's state now, if it changed since it was last kept.
+    void KeepState();
+
 private:
     enum class TReply { Ok, NoTarget, BadChecksum, VerifyFailed, Unknown };
 
@@ -130,7 +144,9 @@ private:
     void Send(std::uint8_t byte);
     void SendText(const std::string& text);
     void Reply(TReply reply);
-    void EndCommand() { command_ = 0; }
+    void EndCommand();
+    // Counts one write; true when it is to fail, and notes the reply it fails with.
+    bool WriteFails();
     bool TargetAvailable() const { return progMode_ && !faults_.NoTarget; }
     void WriteReply();
     void Charge(std::uint32_t ms, std::uint32_t times = 1);
@@ -158,6 +174,10 @@ private:
     std::array<std::uint8_t, 4> instruction_{};
     int instructionPos_ = 0;
     std::int64_t busyUs_ = 0;
+    std::uint32_t writes_ = 0;
+    TReply writeFault_ = TReply::Ok; // the failure of a write in the current command
+    std::uint64_t keptRevision_ = 0;
+    std::string stateError_;
 };
 
 } // namespace zel::sim

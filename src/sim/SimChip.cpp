@@ -41,6 +41,24 @@ bool IsLetter(char c) {
     return c != '0' && c != '1' && c != 'x';
 }
 
+constexpr char SpienLetter = 'K';
+constexpr char RstdisblLetter = 'D';
+constexpr char Lb1Letter = 'T';
+constexpr char Lb2Letter = 'U';
+// CKSEL0..CKSEL3 and their weights in the clock value.
+constexpr std::array<std::pair<char, int>, 4> CkselLetters{
+    {{'A', 1}, {'B', 2}, {'C', 4}, {'F', 8}}};
+
+// The bit of `letter` in a slot's value through its write map: 0, 1, or -1 when absent.
+int SlotBit(const TSimFuseSlot& slot, char letter) {
+    if (!slot.Present)
+        return -1;
+    const auto p = slot.WriteMap.find(letter);
+    if (p == std::string::npos || p >= 8)
+        return -1;
+    return (slot.Value >> (7 - p)) & 1;
+}
+
 } // namespace
 
 std::uint8_t ReadThroughMaps(std::span<const TSimFuseSlot* const> slots) {
@@ -57,7 +75,10 @@ std::uint8_t ReadThroughMaps(std::span<const TSimFuseSlot* const> slots) {
                     fixed = c - '0';
             } else if (IsLetter(c) && bit < 0) {
                 const auto p = slot->WriteMap.find(c);
-                bit = (p == std::string::npos || p >= 8) ? 1 : (slot->Value >> (7 - p)) & 1;
+                if (p != std::string::npos && p < 8)
+                    bit = (slot->Value >> (7 - p)) & 1;
+                else
+                    bit = c == SpienLetter ? 0 : 1; // out of reach of writes: programmed
             }
         }
         const int value = bit >= 0 ? bit : fixed >= 0 ? fixed : 1;
@@ -75,6 +96,7 @@ TSimChip::TSimChip(TSimChipParams params)
         params_.LockBits.ReadCommand = "5800XX??";
         params_.LockBits.WriteMap = "11111UT1";
         params_.LockBits.ReadMap = "11111UT1";
+        params_.LockBits.Factory = params_.LockBits.Value;
     }
 }
 
@@ -87,24 +109,117 @@ bool TSimChip::IsStuck(std::uint32_t index) const {
 }
 
 std::uint8_t TSimChip::ReadFlash(std::uint32_t address) const {
-    return flash_.empty() ? 0xFF : flash_[FlashIndex(address)];
+    if (flash_.empty())
+        return 0xFF;
+    const std::uint32_t index = FlashIndex(address);
+    return LockMode() == 3 ? static_cast<std::uint8_t>(index) : flash_[index];
 }
 
 void TSimChip::ProgramFlash(std::uint32_t address, std::uint8_t value) {
-    if (flash_.empty())
+    if (flash_.empty() || LockMode() >= 2)
         return;
     const std::uint32_t index = FlashIndex(address);
-    if (!IsStuck(index))
+    if (!IsStuck(index) && (flash_[index] & value) != flash_[index]) {
         flash_[index] &= value;
+        ++revision_;
+    }
 }
 
 std::uint8_t TSimChip::ReadEeprom(std::uint32_t address) const {
-    return eeprom_.empty() ? 0xFF : eeprom_[address % eeprom_.size()];
+    if (eeprom_.empty())
+        return 0xFF;
+    const std::size_t index = address % eeprom_.size();
+    return LockMode() == 3 ? static_cast<std::uint8_t>(index) : eeprom_[index];
 }
 
 void TSimChip::WriteEeprom(std::uint32_t address, std::uint8_t value) {
-    if (!eeprom_.empty())
-        eeprom_[address % eeprom_.size()] = value;
+    if (eeprom_.empty() || LockMode() >= 2)
+        return;
+    std::uint8_t& cell = eeprom_[address % eeprom_.size()];
+    if (cell != value) {
+        cell = value;
+        ++revision_;
+    }
+}
+
+int TSimChip::LetterBit(char letter) const {
+    for (const TSimFuseSlot* slot : {&params_.LowFuse, &params_.HighFuse, &params_.ExtFuse}) {
+        const int bit = SlotBit(*slot, letter);
+        if (bit >= 0)
+            return bit;
+    }
+    return -1;
+}
+
+int TSimChip::LockMode() const {
+    TSimFuseSlot lock = params_.LockBits;
+    lock.Present = true;
+    const bool lb1 = SlotBit(lock, Lb1Letter) == 0;
+    const bool lb2 = SlotBit(lock, Lb2Letter) == 0;
+    return 1 + (lb1 || lb2 ? 1 : 0) + (lb1 && lb2 ? 1 : 0);
+}
+
+bool TSimChip::FusesLockOut() const {
+    if (LetterBit(RstdisblLetter) == 0 || LetterBit(SpienLetter) == 1)
+        return true;
+    int clock = 0;
+    bool hasCksel = false;
+    for (const auto& [letter, weight] : CkselLetters) {
+        const int bit = SlotBit(params_.LowFuse, letter);
+        if (bit < 0)
+            continue;
+        hasCksel = true;
+        clock += bit * weight;
+    }
+    return hasCksel && ((params_.ExternalClockValues >> clock) & 1) != 0;
+}
+
+bool TSimChip::ProgrammingEnable() {
+    extendedAddress_ = 0;
+    lockedOut_ = FusesLockOut();
+    return !lockedOut_;
+}
+
+void TSimChip::HighVoltageRecover() {
+    for (TSimFuseSlot* slot : {&params_.LowFuse, &params_.HighFuse, &params_.ExtFuse}) {
+        if (slot->Present)
+            slot->Value = slot->Factory;
+    }
+    lockedOut_ = false;
+    ++revision_;
+}
+
+std::array<std::uint8_t, 4> TSimChip::FuseBytes() const {
+    return {params_.LowFuse.Value, params_.HighFuse.Value, params_.ExtFuse.Value,
+            params_.LockBits.Value};
+}
+
+void TSimChip::RestoreFuseBytes(const std::array<std::uint8_t, 4>& bytes) {
+    params_.LowFuse.Value = bytes[0];
+    params_.HighFuse.Value = bytes[1];
+    params_.ExtFuse.Value = bytes[2];
+    params_.LockBits.Value = bytes[3];
+    ++revision_;
+}
+
+void TSimChip::WriteSlot(TSimFuseSlot& slot, std::uint8_t value) {
+    if (&slot == &params_.LockBits) {
+        // Lock bits are only ever programmed; a chip erase clears them.
+        value &= slot.Value;
+    } else {
+        const bool ownLockForm = params_.LockBits.WriteCommand.rfind("AC??", 0) != 0;
+        if (ownLockForm && LockMode() >= 2)
+            return;
+        const auto k = slot.WriteMap.find(SpienLetter);
+        if (params_.SpienFixed && k != std::string::npos && k < 8) {
+            const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> k);
+            value = static_cast<std::uint8_t>((value & ~mask) | (slot.Value & mask));
+        }
+    }
+    if (slot.Value != value) {
+        slot.Value = value;
+        ++revision_;
+    }
 }
 
 bool TSimChip::EepromSaved() const {
@@ -129,6 +244,7 @@ void TSimChip::ChipErase() {
     if (!EepromSaved())
         std::fill(eeprom_.begin(), eeprom_.end(), 0xFF);
     params_.LockBits.Value = 0xFF;
+    ++revision_;
 }
 
 std::uint8_t TSimChip::SignatureByte(std::uint32_t index) const {
@@ -178,7 +294,7 @@ bool TSimChip::WriteByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAcc
             }
         }
     }
-    matches[pick]->Value = data[pick];
+    WriteSlot(*matches[pick], data[pick]);
     return true;
 }
 
@@ -210,8 +326,7 @@ bool TSimChip::FixedInstruction(const std::array<std::uint8_t, 4>& b, std::uint8
     switch (b[0]) {
     case 0xAC:
         if (b[1] == 0x53) {
-            extendedAddress_ = 0;
-            result = b[2];
+            result = ProgrammingEnable() ? b[2] : 0xFF;
             return true;
         }
         if ((b[1] & 0xE0) == 0x80) {
@@ -265,6 +380,9 @@ bool TSimChip::FixedInstruction(const std::array<std::uint8_t, 4>& b, std::uint8
 
 std::uint8_t TSimChip::Instruction(std::array<std::uint8_t, 4> bytes, TSimAccess access) {
     std::uint8_t result = 0xFF;
+    const bool enable = bytes[0] == 0xAC && bytes[1] == 0x53;
+    if (lockedOut_ && !(access == TSimAccess::Any && enable))
+        return 0xFF;
     if (access == TSimAccess::Any && FixedInstruction(bytes, result))
         return result;
     if (WriteByTemplate(bytes, access))

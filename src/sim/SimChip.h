@@ -11,8 +11,10 @@
 // - The extended address register (instruction 0x4D) supplies Flash byte-address bit 17 and
 //   up; it is cleared by programming enable and by a board reset.
 // - Fuse and lock bytes are kept as written, in the layout of the descriptor's write map.
-//   A read builds its byte from the read map: a letter gives the value of that fuse bit as
-//   written, a fixed '0'/'1' gives itself, 'x' and unknown letters read as 1. When one read
+//   A read gives the chip's own bits in its datasheet's read layout (the descriptor's read
+//   map, mended where the datasheet differs): a letter gives that bit as the chip holds it,
+//   a fixed '0'/'1' gives itself, 'x' and unknown letters read as 1; SPIEN ('K') where no
+//   write can reach it reads programmed, as on every chip that answers at all. When one read
 //   instruction matches several descriptors (older devices read fuse and lock bits with one
 //   instruction) the byte is combined from all of them.
 // - Instructions are decoded against the chip's own templates, so a chip made from another
@@ -21,7 +23,20 @@
 //   is a lock write, anything else a fuse write. 0xAC 0x53 is programming enable and
 //   0xAC 100xxxxx chip erase.
 // - Chip erase sets Flash and EEPROM to 0xFF (EEPROM is kept when the EESAVE fuse bit 'Q'
-//   is programmed) and the lock byte to 0xFF; fuses stay. Lock bits do not protect memory.
+//   is programmed) and the lock byte to 0xFF; fuses stay.
+// - Lock bits (LB1 'T', LB2 'U') can only be programmed; a chip erase alone clears them.
+//   Mode 2 (one of them programmed) ignores Flash and EEPROM writes, mode 3 (both) also
+//   reads every Flash and EEPROM byte as the low byte of its address (the locked pattern).
+//   Devices with a lock write of their own ("ACFF..", "ACE0..") also ignore fuse writes in
+//   modes 2 and 3, as their datasheets say; the older shared form does not lock fuses.
+//   Boot lock bits are kept but not enforced (they guard self-programming, not ISP).
+// - The fuses take effect at programming enable (the reset before it): RSTDISBL ('D')
+//   programmed, SPIEN ('K') unprogrammed, or a CKSEL value whose clock text is an
+//   "External Clock" (the simulated target has its crystal and internal oscillators, no
+//   clock generator) leaves the chip locked out: programming enable gets no echo and every
+//   instruction reads 0xFF until the fuses are restored behind its back (HighVoltageRecover).
+// - Devices whose datasheet puts SPIEN out of reach of serial programming (ATtiny12) keep
+//   it whatever a fuse write carries.
 
 #include <array>
 #include <cstdint>
@@ -43,6 +58,7 @@ struct TSimFuseSlot {
     std::string WriteCommand;
     std::string ReadCommand;
     std::uint8_t Value = 0xFF;
+    std::uint8_t Factory = 0xFF; // the value the chip left the factory with
 };
 
 // Everything the chip needs to know about its device, as plain values.
@@ -58,6 +74,9 @@ struct TSimChipParams {
     TSimFuseSlot ExtFuse;
     TSimFuseSlot LockBits;
     std::vector<std::uint8_t> Calibration; // read with 0x38 00 i; beyond the list 0xFF
+    // CKSEL values (bit v for value v) that need a clock the simulated target lacks.
+    std::uint16_t ExternalClockValues = 0;
+    bool SpienFixed = false; // SPIEN cannot be changed over serial programming
     // Write times in ms, charged only by the real-time model.
     std::uint32_t FlashDelayMs = 0;
     std::uint32_t EepromDelayMs = 0;
@@ -109,11 +128,31 @@ public:
     // Direct views for tests and for preloading contents.
     std::span<std::uint8_t> Flash() { return flash_; }
     std::span<std::uint8_t> Eeprom() { return eeprom_; }
+    std::span<const std::uint8_t> Flash() const { return flash_; }
+    std::span<const std::uint8_t> Eeprom() const { return eeprom_; }
     std::uint8_t LowFuse() const { return params_.LowFuse.Value; }
     std::uint8_t HighFuse() const { return params_.HighFuse.Value; }
     std::uint8_t ExtFuse() const { return params_.ExtFuse.Value; }
     std::uint8_t LockByte() const { return params_.LockBits.Value; }
     int ChipErases() const { return chipErases_; }
+
+    // The lock mode of the lock bits: 1 (none), 2 (no more writes), 3 (no reads either).
+    int LockMode() const;
+    // Programming enable after the reset before it: the fuses take effect; false (no echo)
+    // when they lock the chip out.
+    bool ProgrammingEnable();
+    // True when the fuses as they stand would lock the chip out at the next reset.
+    bool FusesLockOut() const;
+    bool LockedOut() const { return lockedOut_; }
+    // A high-voltage programmer restores the factory fuses (memories and lock bits stay).
+    void HighVoltageRecover();
+
+    // The fuse and lock bytes (low, high, extended, lock) as the chip holds them, for
+    // keeping the chip's state; Restore sets them back as they were.
+    std::array<std::uint8_t, 4> FuseBytes() const;
+    void RestoreFuseBytes(const std::array<std::uint8_t, 4>& bytes);
+    // Counts every change of memories, fuses or lock bits (to know when to keep the state).
+    std::uint64_t Revision() const { return revision_; }
 
 private:
     std::uint32_t FlashIndex(std::uint32_t address) const;
@@ -123,6 +162,8 @@ private:
     bool ReadByTemplate(const std::array<std::uint8_t, 4>& bytes, TSimAccess access,
                         std::uint8_t& result) const;
     bool FixedInstruction(const std::array<std::uint8_t, 4>& bytes, std::uint8_t& result);
+    void WriteSlot(TSimFuseSlot& slot, std::uint8_t value);
+    int LetterBit(char letter) const; // a fuse bit by its letter: 0, 1, or -1 when none
 
     TSimChipParams params_;
     std::vector<std::uint8_t> flash_;
@@ -131,7 +172,9 @@ private:
     std::vector<int> pageBuffer_; // bytes loaded with 0x40/0x48 on a paged chip; -1: none
     std::uint32_t extendedAddress_ = 0;
     bool eraseDisabled_ = false;
+    bool lockedOut_ = false;
     int chipErases_ = 0;
+    std::uint64_t revision_ = 0;
 };
 
 // Reads a fuse or lock byte through its read map, as the chip answers a read instruction.

@@ -19,7 +19,54 @@ TSimFuseSlot SlotOf(const TFuseOptions* descriptor) {
     slot.WriteCommand = descriptor->WriteCommand;
     slot.ReadCommand = descriptor->ReadCommand;
     slot.Value = BitsToByte(descriptor->DefaultValue);
+    // A chip leaves the factory with SPIEN programmed, whatever default the program suggests.
+    const auto k = slot.WriteMap.find('K');
+    if (k != std::string::npos && k < 8)
+        slot.Value = static_cast<std::uint8_t>(slot.Value & ~(0x80 >> k));
+    slot.Factory = slot.Value;
     return slot;
+}
+
+// Read layouts where the datasheet differs from the program's read map: ATmega162's
+// extended fuse (the map is one bit short and reads shifted), AT90PWM2/3/316 (BOOTSZ and
+// BOOTRST read where they are written), AT90S2333/4433 (SPIEN read at bit 5).
+struct TReadLayout {
+    std::string_view Device;
+    char Slot; // 'L', 'H', 'E'
+    std::string_view ReadMap;
+};
+constexpr TReadLayout DatasheetReadLayouts[] = {
+    {"ATmega162", 'E', "xxxdihgx"},  {"TRIVEXM162", 'E', "xxxdihgx"},
+    {"AT90PWM2/3", 'E', "lmno1PON"}, {"AT90PWM316", 'E', "lmno1PON"},
+    {"AT90S2333", 'L', "xxKIHCBA"},  {"AT90S4433", 'L', "xxKIHCBA"},
+};
+
+// Devices whose SPIEN fuse serial programming cannot change.
+constexpr std::string_view SpienFixedDevices[] = {"ATtiny12"};
+
+// The CKSEL values whose clock text is an external clock signal: one line per value, "BITS :
+// text", lines separated by CR LF.
+std::uint16_t ExternalClockValues(std::string_view help) {
+    std::uint16_t values = 0;
+    while (!help.empty()) {
+        const auto end = help.find('\n');
+        std::string_view line = help.substr(0, end);
+        help = end == std::string_view::npos ? std::string_view{} : help.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.remove_suffix(1);
+        const auto colon = line.find(" : ");
+        if (colon == std::string_view::npos || colon == 0 || colon > 4)
+            continue;
+        int value = 0;
+        bool binary = true;
+        for (char c : line.substr(0, colon)) {
+            binary = binary && (c == '0' || c == '1');
+            value = value * 2 + (c == '1' ? 1 : 0);
+        }
+        if (binary && line.substr(colon + 3).starts_with("External Clock"))
+            values = static_cast<std::uint16_t>(values | (1u << value));
+    }
+    return values;
 }
 
 std::array<std::uint8_t, 3> SignatureBytes(const TDevice& device) {
@@ -72,6 +119,17 @@ TSimChipParams SimChipParamsFromDevice(const TDevice& device, std::uint8_t mask)
     calibration = std::min(calibration, factory.size());
     params.Calibration.assign(factory.begin(),
                               factory.begin() + static_cast<std::ptrdiff_t>(calibration));
+    for (const TReadLayout& layout : DatasheetReadLayouts) {
+        if (layout.Device != device.Name)
+            continue;
+        TSimFuseSlot& slot = layout.Slot == 'L'   ? params.LowFuse
+                             : layout.Slot == 'H' ? params.HighFuse
+                                                  : params.ExtFuse;
+        slot.ReadMap = std::string(layout.ReadMap);
+    }
+    params.SpienFixed =
+        std::ranges::find(SpienFixedDevices, device.Name) != std::end(SpienFixedDevices);
+    params.ExternalClockValues = ExternalClockValues(device.ClockHelp);
     params.FlashDelayMs = static_cast<std::uint32_t>(std::max(device.FlashDelay, 0));
     params.EepromDelayMs = static_cast<std::uint32_t>(std::max(device.EepromDelay, 0));
     params.EraseDelayMs = static_cast<std::uint32_t>(std::max(device.EraseDelay, 0));

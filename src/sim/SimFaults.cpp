@@ -71,10 +71,13 @@ constexpr TSimWord Words[] = {
      }},
     {"no-target", "", "the target does not answer: every target command answers '?','C'",
      [](TSimFaults& f, auto item, auto value) { Flag(f.NoTarget, item, value); }},
-    {"bad-checksum", "", "Flash and EEPROM writes ('B', 'Q', 'G') answer with a checksum error",
-     [](TSimFaults& f, auto item, auto value) { Flag(f.BadChecksum, item, value); }},
-    {"verify-fail", "", "Flash and EEPROM writes answer with a verify error (data written)",
-     [](TSimFaults& f, auto item, auto value) { Flag(f.VerifyFail, item, value); }},
+    {"bad-checksum", "",
+     "writes ('B', 'Q', 'G', fuses, lock) answer with a checksum error; @N: the Nth only",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.BadChecksum, item, value); },
+     [](TSimFaults& f, std::uint32_t n) { f.BadChecksumAt = n; }},
+    {"verify-fail", "", "writes answer with a verify error (data written); @N: the Nth only",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.VerifyFail, item, value); },
+     [](TSimFaults& f, std::uint32_t n) { f.VerifyFailAt = n; }},
     {"garble", "N", "the Nth byte the board sends (counted from 1) arrives inverted",
      [](TSimFaults& f, auto item, auto value) {
          f.GarbleByte = Number(item, NeedValue(item, value), 10, 0xFFFFFFFF);
@@ -93,19 +96,37 @@ constexpr TSimWord Words[] = {
      }},
     {"no-erase", "", "chip erase answers success and changes nothing",
      [](TSimFaults& f, auto item, auto value) { Flag(f.NoErase, item, value); }},
+    {"state", "FILE", "keep the chip's memories, fuses and lock bits in FILE between runs",
+     [](TSimFaults& f, auto item, auto value) {
+         f.StateFile = std::string(NeedValue(item, value));
+     }},
+    {"hv-recover", "", "high-voltage recovery: the chip's fuses are back to the factory's",
+     [](TSimFaults& f, auto item, auto value) { Flag(f.HvRecover, item, value); }},
 };
 
 void AddItem(TSimFaults& faults, std::string_view item) {
     const auto eq = item.find('=');
-    const std::string_view name = Trim(item.substr(0, eq));
+    std::string_view name = Trim(item.substr(0, eq));
     const bool hasValue = eq != std::string_view::npos;
     const std::string_view value = hasValue ? Trim(item.substr(eq + 1)) : std::string_view{};
+    const auto at = name.find('@');
+    const std::string_view count = at == std::string_view::npos ? "" : Trim(name.substr(at + 1));
+    if (at != std::string_view::npos)
+        name = Trim(name.substr(0, at));
     for (const TSimWord& word : Words) {
         if (word.Name != name)
             continue;
         if (hasValue && value.empty())
             Bad(item, word.Value.empty() ? "takes no value" : "needs a value");
+        if (at != std::string_view::npos && word.Count == nullptr)
+            Bad(item, "takes no count");
         word.Apply(faults, item, value);
+        if (at != std::string_view::npos) {
+            const std::uint32_t n = Number(item, count, 10, 0xFFFFFFFF);
+            if (n == 0)
+                Bad(item, "writes are counted from 1");
+            word.Count(faults, n);
+        }
         return;
     }
     Bad(item, "unknown name");
@@ -121,6 +142,8 @@ std::string SimWordsHelp(std::string_view indent) {
     std::string text;
     for (const TSimWord& word : Words) {
         std::string left(word.Name);
+        if (word.Count != nullptr)
+            left += "[@N]";
         if (!word.Value.empty())
             left += "=" + std::string(word.Value);
         text += std::string(indent) + left;

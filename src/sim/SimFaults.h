@@ -23,6 +23,10 @@ struct TSimFaults {
     bool NoTarget = false;
     bool BadChecksum = false;
     bool VerifyFail = false;
+    // With a count, only the Nth write fails (writes counted from 1 over the board's life:
+    // each 'B' block, each 'Q' or 'G' record, each fuse or lock write); 0: every write.
+    std::uint32_t BadChecksumAt = 0;
+    std::uint32_t VerifyFailAt = 0;
     std::uint32_t GarbleByte = 0; // 0: none
     bool BadEcho = false;
     std::optional<std::uint32_t> StallAfter;
@@ -30,6 +34,11 @@ struct TSimFaults {
     bool NoErase = false;
     std::string Chip; // empty: the selected device
     bool RealTime = false;
+    // The chip's state lives in this file: read when the board is made, written whole after
+    // every command that changed it. Empty: a fresh chip each run.
+    std::string StateFile;
+    // A high-voltage programmer has been at the chip: its fuses are back to the factory's.
+    bool HvRecover = false;
 };
 
 // One simulator word: its name, the form of its value ("" when it takes none) and its help
@@ -40,6 +49,8 @@ struct TSimWord {
     std::string_view Value; // "", "N", "HHHH", "ADDR", "NAME" or the choices
     std::string_view Help;
     void (*Apply)(TSimFaults& faults, std::string_view item, std::string_view value);
+    // Takes "@N" after its name (word@N): Count sets the count from N.
+    void (*Count)(TSimFaults& faults, std::uint32_t n) = nullptr;
 };
 
 std::span<const TSimWord> SimWords();

@@ -164,6 +164,35 @@ TEST_F(CliTest, ProgramsAllThreeFuseBytesAndWhatTheFrameHolds) {
     EXPECT_FALSE(HasLineStarting(m8.OutLines(), "Programming: Fuses"));
 }
 
+// As on a bench: programmed in one run, verified in the next; a chip whose fuses lock it out
+// stays locked out until a high-voltage recovery.
+TEST_F(CliTest, TheSimulatedChipKeepsItsStateBetweenRuns) {
+    const std::string blink = ZEL_SOURCE_DIR "/examples/blink/blink.hex";
+    const std::string state = "--simulate=state=" + File("bench.state");
+    const TCliResult program =
+        Run({state, "--device", "ATmega8", "load-flash", blink, "erase", "program-flash"});
+    ASSERT_EQ(program.Code, 0) << program.Out << program.Err;
+    const TCliResult verify = Run({state, "load-flash", blink, "verify-flash"});
+    EXPECT_EQ(verify.Code, 0) << verify.Out << verify.Err;
+    const TCliResult fresh = Run({"--simulate", "load-flash", blink, "verify-flash"});
+    EXPECT_EQ(fresh.Code, 1) << "a fresh chip holds nothing";
+
+    const TCliResult lock = Run({state, "--yes", "program-fuses=E1,59"}); // RSTDISBL
+    ASSERT_EQ(lock.Code, 0) << lock.Out << lock.Err;
+    const TCliResult locked = Run({state, "read-fuses"});
+    EXPECT_EQ(locked.Code, 1);
+    EXPECT_EQ(locked.ErrLines().at(0), "Your target device is not responding, check power, "
+                                       "connections & clock settings")
+        << locked.Err;
+    const TCliResult recovered = Run({state + ",hv-recover", "read-fuses"});
+    EXPECT_EQ(recovered.Code, 0) << recovered.Out << recovered.Err;
+    EXPECT_TRUE(HasLineStarting(recovered.OutLines(),
+                                "Fuses: Read Complete - Fuses=11100001 HighFuses=11011001"))
+        << recovered.Out;
+    const TCliResult again = Run({state, "load-flash", blink, "verify-flash"});
+    EXPECT_EQ(again.Code, 0) << "the recovery keeps the memories";
+}
+
 TEST_F(CliTest, RefusesAStepTheDeviceCannotTake) {
     // AT90S1200 has no fuse bytes to read.
     const TCliResult r = Run({"--simulate", "--device", "AT90S1200", "read-fuses", "erase"});

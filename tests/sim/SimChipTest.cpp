@@ -54,12 +54,14 @@ TEST(SimChip, OlderFuseAndLockFormsShareOneWriteInstruction) {
     EXPECT_EQ(s.Go({'L', 0xFC, 0x00}, 1), Bytes{Ack});       // 111xxxxx: a lock write
     EXPECT_EQ(s.Chip().LowFuse(), 0xBA);
     EXPECT_EQ(s.Chip().LockByte(), 0xFC);
-    // Read maps "xxxIHCBA" and "xxxxxUTx": the unused bits read as 1.
-    EXPECT_EQ(s.Go({'f', 0x50, 0xFF, 0xFF}, 2), (Bytes{0xFA, Ack}));
+    // The datasheet's fuse read "xxKIHCBA" and lock read "xxxxxUTx": the unused bits read
+    // as 1, SPIEN (bit 5, out of reach of serial writes) as programmed.
+    EXPECT_EQ(s.Go({'f', 0x50, 0xFF, 0xFF}, 2), (Bytes{0xDA, Ack}));
     EXPECT_EQ(s.Go({'l'}, 2), (Bytes{0xFD, Ack}));
-    // A raw instruction in the older form is decoded the same way.
+    // A raw instruction in the older form is decoded the same way; lock bits once
+    // programmed stay programmed (0xFC AND 0xF9).
     s.Instruction(0xAC, 0xF9, 0x00, 0x00);
-    EXPECT_EQ(s.Chip().LockByte(), 0xF9);
+    EXPECT_EQ(s.Chip().LockByte(), 0xF8);
     EXPECT_EQ(s.Chip().LowFuse(), 0xBA);
 }
 

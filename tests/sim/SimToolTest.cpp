@@ -1,10 +1,12 @@
 // zel-isp-sim as a user starts it: a pty path on the first line, 'S' answered on it.
 #include "SimTestLinks.h"
 
+#include "common/TempFolder.h"
 #include "programmer/ProgrammerIds.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -135,6 +137,34 @@ TEST(SimProgram, TakesFaultsAndRefusesUnknownOnes) {
     EXPECT_EQ(bad.FirstLine(), "");
     const int status = bad.Finish();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+}
+
+// A chip programmed before the program was killed is still programmed in the next one.
+TEST(SimProgram, KeepsTheChipInItsStateFileThroughAKill) {
+    zel::test::TTempFolder folder;
+    const std::string state = folder.File("bench.state");
+    {
+        TSimProgram program({"--chip", "ATmega8", "--state", state});
+        const int fd = OpenRaw(program.FirstLine());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(Ask(fd, {'P'}, 1), Bytes{0x0D});
+        ASSERT_EQ(Ask(fd, {'G', 0, 1, 0, 0x10, 2, 0x5A, 0xA5}, 1), Bytes{0x0D});
+        ::close(fd);
+        ::kill(program.pid, SIGKILL);
+    }
+    TSimProgram next({"--chip", "ATmega8", "state=" + state});
+    const int fd = OpenRaw(next.FirstLine());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(Ask(fd, {'P'}, 1), Bytes{0x0D});
+    ASSERT_EQ(Ask(fd, {'A', 0, 0}, 1), Bytes{0x0D});
+    const Bytes eeprom = Ask(fd, {'g'}, 65);
+    ASSERT_EQ(eeprom.size(), 65u);
+    EXPECT_EQ(eeprom[0x10], 0x5A);
+    EXPECT_EQ(eeprom[0x11], 0xA5);
+    EXPECT_EQ(eeprom[0x12], 0xFF);
+    ::close(fd);
+    const int status = next.Finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace zel::sim::test

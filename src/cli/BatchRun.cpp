@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
+#include "commands/MainCommands.h"
 #include "fuses/BaseFuseFrame.h"
 #include "session/Session.h"
 
@@ -64,9 +65,47 @@ void Refuse(const TBatchStep& step, const std::string& why) {
     std::fflush(stderr);
 }
 
+// A custom calibration address must lie in the chosen memory: the form would clamp it.
+void CheckCalibrationAddress(TMain& main, const TBatchStep& step) {
+    if (step.CalibrationKind != ckCustomFlash && step.CalibrationKind != ckCustomEEPROM)
+        return;
+    const TISPProgrammer* programmer = main.CurrentProgrammer.get();
+    if (!programmer || !programmer->Device)
+        throw EStepRefused("no device is selected");
+    const TDevice& device = *programmer->Device;
+    const bool flash = step.CalibrationKind == ckCustomFlash;
+    const std::int32_t size = flash ? device.FlashSize : device.EepromSize;
+    if (step.Address >= size)
+        throw EStepRefused("the address is beyond the " + std::string(flash ? "Flash" : "EEPROM") +
+                           " of " + device.Name + " (" + std::to_string(size) + " bytes)");
+}
+
+// The steps that are no action of the window: the serial number's value and ApplySerial.
+bool RunSerialStep(TMain& main, TToolCommands& tools, const TBatchStep& step,
+                   const std::function<std::size_t()>& lines) {
+    if (step.Kind->Argument == TStepArgument::SerialNumber) {
+        tools.SerialNumberForm.SetCurrentSerial(step.Serial);
+        return true;
+    }
+    if (tools.SerialNumberForm.Settings().Mode == snDisabled) {
+        Refuse(step, "serial numbering is Disabled (give --serial-mode flash or eeprom)");
+        return false;
+    }
+    const std::size_t linesBefore = lines();
+    main.Dispatch([&tools] { tools.ApplySerial(); }, "OKButton");
+    if (lines() == linesBefore || !main.StatusText.starts_with("0|")) {
+        if (lines() == linesBefore)
+            Refuse(step, "the serial number was not stored");
+        return false;
+    }
+    return true;
+}
+
 // Runs one step as the window's command; true when it ended with a success line.
-bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
+bool RunStep(TMain& main, TToolCommands& tools, TBatchUIService& ui, const TBatchStep& step,
              const std::function<std::size_t()>& lines) {
+    if (step.Kind->Action.empty())
+        return RunSerialStep(main, tools, step, lines);
     TAction* action = main.ActionList1.Find(step.Kind->Action);
     if (!action || !action->OnExecute) {
         Refuse(step, "this command is not available in this build");
@@ -82,6 +121,7 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
     }
     try {
         ShowValues(main, step);
+        CheckCalibrationAddress(main, step);
     } catch (const std::exception& e) {
         Refuse(step, e.what());
         return false;
@@ -93,6 +133,15 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
     case TStepArgument::SaveFile:
         ui.AnswerSave(step.File, step.Format);
         break;
+    case TStepArgument::CalibrationPlace:
+        ui.AnswerCalibration(step.CalibrationKind, step.Address);
+        break;
+    case TStepArgument::ChecksumName:
+        ui.AnswerChecksums(step.Algorithm);
+        break;
+    case TStepArgument::Count:
+        ui.AnswerInput(step.CountText);
+        break;
     default:
         break;
     }
@@ -102,10 +151,8 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
     // A failure line of this step (the state of an earlier one does not count).
     if (lines() != linesBefore && main.StatusFailed())
         return false;
-    // Clear Buffer is the one command that ends without a line.
-    const bool silent =
-        step.Kind->Argument == TStepArgument::None && step.Kind->Word.starts_with("clear-");
-    if (silent)
+    // Clear Buffer, the test data and the checksums end without a line.
+    if (EndsWithoutLine(*step.Kind))
         return lines() == linesBefore;
     if (lines() == linesBefore || !main.StatusText.starts_with("0|")) {
         Refuse(step, "the command ended without a result");
@@ -117,18 +164,24 @@ bool RunStep(TMain& main, TBatchUIService& ui, const TBatchStep& step,
 } // namespace
 
 int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& view,
-             std::span<const TBatchStep> steps) {
+             std::span<const TBatchStep> steps, const TBatchSerialOptions& serial) {
     TMain& main = session.Main();
     auto lines = [&view]() -> std::size_t { return view.LinesWritten(); };
 
     int code = 0;
     session.Start();
+    TToolCommands& tools = session.Commands().Tools;
+    TSerialNumberSettings settings = tools.SerialNumberForm.Settings();
+    settings.Mode = serial.Mode.value_or(settings.Mode);
+    settings.Size = serial.Size.value_or(settings.Size);
+    settings.Location = serial.Location.value_or(settings.Location);
+    tools.SerialNumberForm.SetSettings(settings);
     std::size_t next = 0;
     if (session.StartUpFailed() && !session.Options().Offline) {
         code = 1;
     } else {
         for (; next < steps.size(); ++next) {
-            if (!RunStep(main, ui, steps[next], lines)) {
+            if (!RunStep(main, tools, ui, steps[next], lines)) {
                 code = 1;
                 ++next;
                 break;

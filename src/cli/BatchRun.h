@@ -16,7 +16,8 @@ class TBatchView;
 
 // 0 when the start-up and every step ended with a success line, 1 when a failure ended
 // the run (the remaining steps are skipped).
+// The serial-number options go into the serial-number form after the start-up.
 int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& view,
-             std::span<const TBatchStep> steps);
+             std::span<const TBatchStep> steps, const TBatchSerialOptions& serial = {});
 
 } // namespace zel::cli

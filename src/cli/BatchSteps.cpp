@@ -1,12 +1,14 @@
 #include "cli/BatchSteps.h"
 
+#include "base/TextCase.h"
 #include "devices/DeviceObj.h"
 #include "session/SessionOptions.h"
-#include "base/TextCase.h"
+#include "tools/Checksums.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 
 namespace zel::cli {
 
@@ -14,7 +16,7 @@ namespace {
 
 using enum TStepArgument;
 
-constexpr std::array<TStepKind, 22> Kinds{{
+constexpr std::array<TStepKind, 30> Kinds{{
     {"load-flash", "LoadFlash", OpenFile, " FILE", "load a file into the Flash buffer"},
     {"load-eeprom", "LoadEEPROM", OpenFile, " FILE", "load a file into the EEPROM buffer"},
     {"reload-flash", "ReloadFlash", None, "", "load the Flash buffer's file again"},
@@ -40,6 +42,26 @@ constexpr std::array<TStepKind, 22> Kinds{{
     {"run", "DeviceRun", None, "", "let the target run"},
     {"reset", "ResetIt", None, "", "reset the programmer and detect the device"},
     {"info", "ProgrammerStatus", None, "", "show the programmer's information"},
+    {"read-calibration", "ReadCal", None, "", "read and print the RC calibration bytes"},
+    {"copy-calibration", "calibrc", CalibrationPlace, "[=KIND[,ADDR]]",
+     "copy the RC calibration byte(s) into a buffer; KIND is\n"
+     "end-of-flash, end-of-eeprom, flash or eeprom (the last two\n"
+     "with the hex ADDR of the last byte); without a value the\n"
+     "location stored in the project"},
+    {"serial", "", SerialNumber, "=NUMBER",
+     "the current serial number for this run, hexadecimal\n"
+     "(d:NUMBER decimal)"},
+    {"store-serial", "", None, "",
+     "store the current serial number into its buffer\n(see --serial-mode)"},
+    {"checksums", "ViewCheckSum", ChecksumName, "[=ALGO]",
+     "print the checksums of both buffers, whole and used;\n"
+     "ALGO crc16, crc16-ccitt, crc32, xor16 or xor32, all five\n"
+     "without a value"},
+    {"fill-random", "RandomData", None, "", "fill Flash and EEPROM with pseudo-random bytes"},
+    {"fill-paged", "PageFile", None, "", "write the paged test pattern into the Flash buffer"},
+    {"fill-pages", "FillWithXPages", Count, "=N",
+     "fill N pages (bytes on devices without pages) of Flash and\n"
+     "all of EEPROM with pseudo-random bytes"},
 }};
 
 constexpr std::array<TSaveFormat, 7> Formats{{
@@ -102,7 +124,154 @@ void TakeValues(std::string_view list, std::size_t most, TBatchStep& step) {
               (most == 1 ? " value" : " values"));
 }
 
+void TakeCalibrationPlace(std::string_view value, TBatchStep& step) {
+    const std::size_t comma = value.find(',');
+    const std::string_view kind = value.substr(0, comma);
+    struct TKindWord {
+        std::string_view Word;
+        int Kind;
+        bool Address;
+    };
+    constexpr TKindWord words[] = {{"end-of-flash", 1, false},
+                                   {"end-of-eeprom", 2, false},
+                                   {"flash", 3, true},
+                                   {"eeprom", 4, true}};
+    const TKindWord* found = nullptr;
+    for (const TKindWord& w : words)
+        if (SameText(w.Word, kind))
+            found = &w;
+    if (!found)
+        Usage("'" + std::string(kind) + "' in " + step.Text +
+              " is no location (end-of-flash, end-of-eeprom, flash, eeprom)");
+    step.CalibrationKind = found->Kind;
+    const bool hasAddress = comma != std::string_view::npos;
+    if (found->Address != hasAddress)
+        Usage(step.Text + (found->Address ? " needs a hex address: " + std::string(kind) + ",ADDR"
+                                          : " takes no address"));
+    if (!hasAddress)
+        return;
+    const std::string_view text = value.substr(comma + 1);
+    std::uint32_t address = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), address, 16);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() ||
+        address > 0x7FFFFFFF)
+        Usage("'" + std::string(text) + "' in " + step.Text + " is no hex address");
+    step.Address = static_cast<std::int32_t>(address);
+}
+
+void TakeSerial(std::string_view value, TBatchStep& step) {
+    int base = 16;
+    if (value.starts_with("d:") || value.starts_with("D:")) {
+        base = 10;
+        value.remove_prefix(2);
+    }
+    std::uint64_t number = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number, base);
+    if (value.empty() || ec != std::errc{} || end != value.data() + value.size() ||
+        number > 0xFFFFFFFF)
+        Usage("'" + std::string(value) + "' in " + step.Text + " is no " +
+              (base == 16 ? "hexadecimal" : "decimal") + " serial number of up to 32 bits");
+    step.Serial = static_cast<std::uint32_t>(number);
+}
+
+void TakeValueOfStep(std::string_view value, TBatchStep& step) {
+    switch (step.Kind->Argument) {
+    case FuseValues:
+    case LockValue:
+        TakeValues(value, step.Kind->Argument == FuseValues ? 3 : 1, step);
+        break;
+    case CalibrationPlace:
+        TakeCalibrationPlace(value, step);
+        break;
+    case SerialNumber:
+        TakeSerial(value, step);
+        break;
+    case ChecksumName: {
+        const auto algorithm = FindChecksum(value);
+        if (!algorithm)
+            Usage("'" + std::string(value) + "' in " + step.Text +
+                  " is no checksum (crc16, crc16-ccitt, crc32, xor16, xor32)");
+        step.Algorithm = ChecksumKind(*algorithm).Name;
+        break;
+    }
+    case Count: {
+        std::int64_t n = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (value.empty() || ec != std::errc{} || end != value.data() + value.size() || n < 0)
+            Usage("'" + std::string(value) + "' in " + step.Text + " is no decimal number");
+        step.CountText = std::string(value);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool TakesValue(TStepArgument argument) {
+    return argument == FuseValues || argument == LockValue || argument == CalibrationPlace ||
+           argument == SerialNumber || argument == ChecksumName || argument == Count;
+}
+
+bool NeedsValue(TStepArgument argument) {
+    return argument == SerialNumber || argument == Count;
+}
+
 } // namespace
+
+bool EndsWithoutLine(const TStepKind& kind) {
+    return kind.Word.starts_with("clear-") || kind.Word.starts_with("fill-") ||
+           kind.Word == "checksums" || kind.Word == "serial";
+}
+
+bool TakeSerialOption(std::span<const std::string> args, std::size_t& i,
+                      TBatchSerialOptions& options) {
+    const std::string_view arg = args[i];
+    for (std::string_view name : {"--serial-mode", "--serial-size", "--serial-location"}) {
+        std::string value;
+        if (arg == name) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                Usage("option " + std::string(name) + " needs a value");
+            value = args[i + 1];
+            i += 2;
+        } else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+            value = std::string(arg.substr(name.size() + 1));
+            ++i;
+        } else {
+            continue;
+        }
+        if (name == "--serial-mode") {
+            if (SameText(value, "flash"))
+                options.Mode = 1;
+            else if (SameText(value, "eeprom"))
+                options.Mode = 2;
+            else
+                Usage("--serial-mode is flash or eeprom, not '" + value + "'");
+        } else if (name == "--serial-size") {
+            if (value != "2" && value != "3" && value != "4")
+                Usage("--serial-size is 2, 3 or 4 bytes, not '" + value + "'");
+            options.Size = value[0] - '2';
+        } else {
+            std::uint32_t location = 0;
+            const auto [end, ec] =
+                std::from_chars(value.data(), value.data() + value.size(), location, 16);
+            if (value.empty() || ec != std::errc{} || end != value.data() + value.size() ||
+                location > 0xFFFFFF)
+                Usage("--serial-location needs a hex address of up to 6 digits, not '" + value +
+                      "'");
+            options.Location = location;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string SerialOptionsHelp() {
+    return "  --serial-mode flash|eeprom\n"
+           "                      the buffer store-serial writes the serial number into\n"
+           "  --serial-size 2|3|4 the serial number's bytes (default 2)\n"
+           "  --serial-location HEX\n"
+           "                      the address of its first byte (default 0)\n";
+}
 
 std::span<const TStepKind> StepKinds() {
     return Kinds;
@@ -130,9 +299,11 @@ bool TakeStep(std::span<const std::string> args, std::size_t& i, std::vector<TBa
     TBatchStep step;
     step.Kind = kind;
     step.Text = word;
-    const bool takesValues = kind->Argument == FuseValues || kind->Argument == LockValue;
-    if (equals != std::string::npos && !takesValues)
+    if (equals != std::string::npos && !TakesValue(kind->Argument))
         Usage("step " + std::string(kind->Word) + " takes no '=' value");
+    if (equals == std::string::npos && NeedsValue(kind->Argument))
+        Usage("step " + std::string(kind->Word) + " needs a value: " + std::string(kind->Word) +
+              std::string(kind->ArgumentText));
     ++i;
     switch (kind->Argument) {
     case OpenFile:
@@ -146,13 +317,11 @@ bool TakeStep(std::span<const std::string> args, std::size_t& i, std::vector<TBa
             step.File = args[i];
         ++i;
         break;
-    case FuseValues:
-    case LockValue:
-        if (equals != std::string::npos)
-            TakeValues(std::string_view(word).substr(equals + 1),
-                       kind->Argument == FuseValues ? 3 : 1, step);
-        break;
     case None:
+        break;
+    default:
+        if (equals != std::string::npos)
+            TakeValueOfStep(std::string_view(word).substr(equals + 1), step);
         break;
     }
     steps.push_back(std::move(step));

@@ -4,6 +4,8 @@
 
 #include "buffers/FileLoader.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,10 +15,14 @@ namespace zel::cli {
 
 enum class TStepArgument {
     None,
-    OpenFile,   // FILE: the open dialog's answer
-    SaveFile,   // FILE[:FORMAT]: the save dialog's answer
-    FuseValues, // [=LOW[,HIGH[,EXT]]]
-    LockValue,  // [=BYTE]
+    OpenFile,         // FILE: the open dialog's answer
+    SaveFile,         // FILE[:FORMAT]: the save dialog's answer
+    FuseValues,       // [=LOW[,HIGH[,EXT]]]
+    LockValue,        // [=BYTE]
+    CalibrationPlace, // [=KIND[,ADDR]]
+    SerialNumber,     // =NUMBER or =d:NUMBER
+    ChecksumName,     // [=ALGO]
+    Count,            // =N
 };
 
 struct TStepKind {
@@ -33,7 +39,29 @@ struct TBatchStep {
     std::string File;                      // OpenFile, SaveFile
     FileTypeCode Format = ftIntelIntellex; // SaveFile
     std::vector<std::string> Values;       // FuseValues, LockValue: 8-character bit texts
+    int CalibrationKind = 0;               // CalibrationPlace: 1-4, 0 for the stored one
+    std::int32_t Address = -1;             // CalibrationPlace: the custom address
+    std::uint32_t Serial = 0;              // SerialNumber
+    std::string Algorithm;                 // ChecksumName: a list name, empty for all five
+    std::string CountText;                 // Count: the decimal number as given
 };
+
+// The serial-number options of a batch run (--serial-mode, --serial-size, --serial-location);
+// unset ones keep the form's settings.
+struct TBatchSerialOptions {
+    std::optional<int> Mode; // 1 Flash, 2 EEPROM
+    std::optional<int> Size; // 0, 1, 2 for 2, 3, 4 bytes
+    std::optional<std::uint32_t> Location;
+};
+
+// When args[i] is a serial-number option, takes it (and its value) and returns true.
+bool TakeSerialOption(std::span<const std::string> args, std::size_t& i,
+                      TBatchSerialOptions& options);
+std::string SerialOptionsHelp();
+
+// Steps whose command ends without a status line of its own (clear, fill, checksums and the
+// serial number value): they succeed when no failure line came.
+bool EndsWithoutLine(const TStepKind& kind);
 
 struct TSaveFormat {
     std::string_view Word;

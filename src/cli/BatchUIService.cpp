@@ -1,8 +1,13 @@
 #include "cli/BatchUIService.h"
 
-#include "ui/InformationTextForm.h"
 #include "buffers/TextLines.h"
 #include "programmer/ProgrammerInfoForm.h"
+#include "tools/CalibrationForm.h"
+#include "tools/ChecksumForm.h"
+#include "tools/InputBoxForm.h"
+#include "ui/InformationTextForm.h"
+
+#include <algorithm>
 
 namespace zel::cli {
 
@@ -37,6 +42,38 @@ const char* AnswerName(TModalResult answer) {
     }
 }
 
+// The four fields for the algorithm selected, one per line.
+void PrintChecksums(std::FILE* out, const TChecksumForm& form) {
+    std::fprintf(out, "%s %s\n", form.Caption.c_str(), form.Algorithms.Text().c_str());
+    for (const TChecksumField* field :
+         {&form.FlashField, &form.UsedFlashField, &form.EEPROMField, &form.UsedEEPROMField})
+        std::fprintf(out, "  %-16s%s\n", field->Label.Caption.c_str(),
+                     field->Enabled ? field->Text.c_str() : "-");
+}
+
+// All five algorithms, one row each, the four fields as columns.
+void PrintChecksumTable(std::FILE* out, TChecksumForm& form) {
+    const TChecksumField* fields[] = {&form.FlashField, &form.UsedFlashField, &form.EEPROMField,
+                                      &form.UsedEEPROMField};
+    auto row = [&](std::string first, auto cell) {
+        first.resize(18, ' ');
+        for (const TChecksumField* field : fields) {
+            std::string text = cell(*field);
+            text.resize(std::max<std::size_t>(text.size() + 2, 16), ' ');
+            first += text;
+        }
+        first.erase(first.find_last_not_of(' ') + 1);
+        std::fprintf(out, "%s\n", first.c_str());
+    };
+    row(form.Caption, [](const TChecksumField& f) { return f.Label.Caption; });
+    TComboBox& list = form.Algorithms;
+    for (int i = 0; i < static_cast<int>(list.Items.size()); ++i) {
+        list.ItemIndex = i;
+        list.OnChange();
+        row(list.Text(), [](const TChecksumField& f) { return f.Enabled ? f.Text : "-"; });
+    }
+}
+
 } // namespace
 
 TModalResult TBatchUIService::MessageDlg(std::string_view text, TMsgDlgType type,
@@ -51,6 +88,13 @@ TModalResult TBatchUIService::MessageDlg(std::string_view text, TMsgDlgType type
         question = true;
     } else if (!(buttons & mbOK) && (buttons & mbCancel)) {
         answer = TModalResult::mrCancel;
+    }
+    // A report with only an OK button (the calibration bytes) is printed as it reads.
+    if (type == TMsgDlgType::mtInformation && buttons == mbOK && !caption.empty()) {
+        for (std::string_view line : SplitLines(text))
+            std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(out_);
+        return TModalResult::mrOk;
     }
     std::string line = "zel-isp-cli: ";
     if (!caption.empty())
@@ -80,6 +124,34 @@ TModalResult TBatchUIService::ShowModal(TFormModel& form) {
         for (std::string_view line : SplitLines(report))
             std::fprintf(out_, "%.*s\n", static_cast<int>(line.size()), line.data());
         std::fflush(out_);
+        form.ModalResult = TModalResult::mrOk;
+        return form.ModalResult;
+    }
+    if (auto* calibration = dynamic_cast<TCalibrationForm*>(&form)) {
+        if (calibrationKind_ >= 1 && calibrationKind_ <= 4) {
+            calibration->ChoiceClick(calibrationKind_);
+            if (calibrationAddress_ >= 0)
+                calibration->Location.Edit.SetValue(calibrationAddress_);
+        }
+        calibration->OKButtonClick();
+        return form.ModalResult;
+    }
+    if (auto* checksums = dynamic_cast<TChecksumForm*>(&form); checksums && checksums_) {
+        TComboBox& list = checksums->Algorithms;
+        const int chosen = checksums_->empty() ? -1 : list.IndexOf(*checksums_);
+        if (chosen >= 0) {
+            list.ItemIndex = chosen;
+            list.OnChange();
+            PrintChecksums(out_, *checksums);
+        } else {
+            PrintChecksumTable(out_, *checksums);
+        }
+        std::fflush(out_);
+        checksums->CloseButtonClick();
+        return form.ModalResult;
+    }
+    if (auto* input = dynamic_cast<TInputBoxForm*>(&form); input && input_) {
+        input->Text = *input_;
         form.ModalResult = TModalResult::mrOk;
         return form.ModalResult;
     }

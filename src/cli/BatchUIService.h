@@ -20,9 +20,22 @@ public:
     void AnswerSave(std::string file, int filterIndex) {
         save_ = TFileDialogResult{std::move(file), filterIndex};
     }
+    // The running step's answers to the calibration form (kind 1-4 and an address, or 0
+    // to confirm what the form shows), the checksum dialog (an algorithm's list name, or
+    // empty for a table of all five) and an input box.
+    void AnswerCalibration(int kind, std::int32_t address) {
+        calibrationKind_ = kind;
+        calibrationAddress_ = address;
+    }
+    void AnswerChecksums(std::string algorithm) { checksums_ = std::move(algorithm); }
+    void AnswerInput(std::string text) { input_ = std::move(text); }
     void ClearAnswers() {
         open_.reset();
         save_.reset();
+        calibrationKind_ = 0;
+        calibrationAddress_ = -1;
+        checksums_.reset();
+        input_.reset();
     }
 
     TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
@@ -39,6 +52,10 @@ private:
     std::FILE* err_;
     std::optional<TFileDialogResult> open_;
     std::optional<TFileDialogResult> save_;
+    int calibrationKind_ = 0;
+    std::int32_t calibrationAddress_ = -1;
+    std::optional<std::string> checksums_;
+    std::optional<std::string> input_;
 };
 
 } // namespace zel::cli

@@ -6,12 +6,12 @@
 // The same TMain, start-up, operations and status lines as the window; each step is one
 // of its commands. Exit code 0 when every step ended with a success line, 1 when a failure
 // line ended one (the rest are skipped), 2 for a command line that cannot be run.
-#include "commands/FileMenuCommands.h"
 #include "app/MainForm.h"
 #include "cli/BatchRun.h"
 #include "cli/BatchSteps.h"
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
+#include "commands/FileMenuCommands.h"
 #include "devices/DeviceListing.h"
 #include "platform/ProgramFolder.h"
 #include "session/Session.h"
@@ -35,6 +35,7 @@ void Help() {
             "Exit code 0 when every step succeeded, 1 when one failed (later steps are\n"
             "skipped), 2 for a usage error.\n\nOptions:\n";
     text += zel::session::SessionOptionsHelp();
+    text += zel::cli::SerialOptionsHelp();
     text += "  --list-devices      print the device catalogue, one TAB-separated line per device\n"
             "  --version           print the program version\n"
             "  --help              print this text\n\nSteps, run in order:\n";
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
 
     zel::session::TSessionOptions options;
     std::vector<zel::cli::TBatchStep> steps;
+    zel::cli::TBatchSerialOptions serial;
     try {
         for (std::size_t i = 0; i < args.size();) {
             // zel-isp --batch hands its whole command line over.
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (zel::session::TakeSessionOption(args, i, options))
+                continue;
+            if (zel::cli::TakeSerialOption(args, i, serial))
                 continue;
             if (zel::cli::TakeStep(args, i, steps))
                 continue;
@@ -111,7 +115,7 @@ int main(int argc, char** argv) {
         zel::cli::TBatchView view(session.Main(), stdout, stderr, ::isatty(STDERR_FILENO) == 1);
         session.Main().SetView(&view);
         zel::cli::TBatchView::InstallInterruptHandler();
-        const int code = zel::cli::RunBatch(session, ui, view, steps);
+        const int code = zel::cli::RunBatch(session, ui, view, steps, serial);
         session.Main().SetView(nullptr);
         return code;
     } catch (const zel::session::EUsageError& e) {

@@ -1,5 +1,7 @@
 #include "ui/ControlState.h"
 
+#include "base/TextCase.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -29,7 +31,10 @@ int TComboBox::IndexOf(std::string_view item) const {
 void TComboBox::SetItems(std::vector<std::string> items) {
     Items = std::move(items);
     if (Sorted)
-        std::sort(Items.begin(), Items.end());
+        // Ignoring letter case, as the catalogue lists its names ("ATmega164p" before
+        // "ATmega164PA").
+        std::stable_sort(Items.begin(), Items.end(),
+                         [](const std::string& a, const std::string& b) { return LessText(a, b); });
     ItemIndex = -1;
 }
 

@@ -109,7 +109,7 @@ void TSession::ChooseHardwareAndDevice() {
     const THardwareMask mask = GetHardwareByName(hardware_).HardwareMask;
     const TDeviceList& catalogue = DeviceCatalogue();
     if (!options_.Device.empty()) {
-        device_ = catalogue.FindDevice(options_.Device, mask);
+        device_ = catalogue.FindDeviceByNameOrAlias(options_.Device, mask);
         if (!device_)
             throw EUsageError("unknown device '" + options_.Device + "' for " + hardware_ +
                               " (see --list-devices)");

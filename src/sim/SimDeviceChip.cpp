@@ -147,11 +147,15 @@ namespace zel::sim {
 
 namespace {
 
-// Any catalogue device, whatever programmer types list it.
+// Any catalogue device, whatever programmer types list it, by name or else by alias.
 const TDevice& CatalogueDevice(const std::string& name) {
     const TDeviceList& list = DeviceCatalogue();
     for (int i = 0; i < list.DeviceCount(); ++i) {
         if (SameText(list.DeviceAt(i).Name, name))
+            return list.DeviceAt(i);
+    }
+    for (int i = 0; i < list.DeviceCount(); ++i) {
+        if (list.DeviceAt(i).HasAlias(name))
             return list.DeviceAt(i);
     }
     throw std::invalid_argument("no device \"" + name + "\" in the catalogue");

@@ -223,6 +223,35 @@ TEST_F(CliTest, RunsTheOtherDeviceAndFileCommands) {
               2);
 }
 
+// A current part, by its name and by avrdude's part name in any case: the simulated chip is
+// built from its catalogue row, so the whole cycle runs on it.
+TEST_F(CliTest, ProgramsACurrentPartByNameOrAvrdudeName) {
+    for (std::string given : {"ATmega328P", "M328P", "m328p"}) {
+        const TCliResult r =
+            Run({"--simulate", "--device", given, "load-flash",
+                 ZEL_SOURCE_DIR "/examples/blink/blink.hex", "erase", "program-flash",
+                 "verify-flash", "read-flash", "read-fuses", "read-lockbits"});
+        ASSERT_EQ(r.Code, 0) << given << "\n" << r.Out << r.Err;
+        EXPECT_EQ(r.Err, "");
+        const auto out = r.OutLines();
+        for (auto line :
+             {"Attempting to switch to Device:ATmega328P Hardware:AVR ZEL ISP (LPT)",
+              "ISP Initialized; Detected Device: ATmega328P with Signature: 1E950F - ",
+              "Erase: Complete - ", "Flash: Programming Complete - ", "Flash: Verify Complete - ",
+              "Flash: Read Complete - ",
+              "Fuses: Read Complete - Fuses=01100010 HighFuses=11011001 ExtFuses=11111111 ",
+              "Lockbits: Read Complete- Lockbits=11111111 - "})
+            EXPECT_TRUE(HasLineStarting(out, line)) << given << ": " << line << "\n" << r.Out;
+    }
+    // The simulator's chip word takes the avrdude name too: an ATmega328 is not the
+    // selected ATmega328P, and the detected line says so.
+    const TCliResult other = Run({"--simulate=chip=m328", "--device", "ATmega328P", "info"});
+    EXPECT_TRUE(HasLineStarting(other.OutLines(),
+                                "ISP Initialized; Detected Device: ATmega328 with Signature: "
+                                "1E9514 - "))
+        << other.Out << other.Err;
+}
+
 TEST_F(CliTest, RefusesReloadBeforeALoad) {
     const TCliResult r = Run({"--offline", "--device", "ATmega8", "reload-eeprom"});
     EXPECT_EQ(r.Code, 1);

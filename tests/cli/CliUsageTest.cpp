@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "--simulate: simulator option \"flood\": unknown name"},
         TUsageCase{{"--device", "ATmega9", "erase"},
                    "unknown device 'ATmega9' for AVR ZEL ISP (LPT) (see --list-devices)"},
+        TUsageCase{{"--device", "m9", "erase"},
+                   "unknown device 'm9' for AVR ZEL ISP (LPT) (see --list-devices)"},
         TUsageCase{{"--hardware", "USB", "erase"}, "unknown hardware 'USB'"},
         TUsageCase{{"PROJECT=", "erase"}, "PROJECT= needs a file name"}));
 

@@ -2,6 +2,8 @@
 #include "devices/DeviceObj.h"
 #include "devices/DeviceTable.h"
 
+#include <algorithm>
+
 namespace zel {
 
 namespace {
@@ -44,6 +46,9 @@ void TDeviceList::BuildCatalogue() {
         device.EepromPageSize = row.EepromPageSize;
         const std::size_t signatureCount = row.Signatures[1].empty() ? 1 : 2;
         device.AddSignatures(std::span(row.Signatures).first(signatureCount));
+        const auto aliasCount = static_cast<std::size_t>(
+            std::ranges::count_if(row.Aliases, [](std::string_view a) { return !a.empty(); }));
+        device.AddAliases(std::span(row.Aliases).first(aliasCount));
         device.BootSizeHelp = BootSizeText(row.BootSize);
         device.ClockHelp = ClockText(row.Clock);
         device.BodLevelHelp = BodLevelText(row.BodLevel);

@@ -37,7 +37,9 @@ void WriteDeviceListing(std::ostream& out, const TDeviceList& devices) {
             << device.EepromSize << '\t' << device.PageSize << '\t' << device.EepromPageSize << '\t'
             << device.CalibrationBytes << '\t' << static_cast<unsigned>(device.HardwareMask) << '\t'
             << FrameClassName(device.FuseFrameClass) << '\t' << device.EraseDelay << '/'
-            << device.EepromDelay << '/' << device.FlashDelay;
+            << device.EepromDelay << '/' << device.FlashDelay << '\t';
+        for (std::size_t a = 0; a < device.Aliases.size(); ++a)
+            out << (a == 0 ? "" : ",") << device.Aliases[a];
         for (const auto& options : device.Options) {
             out << '\t';
             WriteOptions(out, *options);

@@ -100,6 +100,16 @@ void TDevice::AddSignatures(std::span<const std::string_view> signatures) {
         Signatures.emplace_back(signature);
 }
 
+void TDevice::AddAliases(std::span<const std::string_view> aliases) {
+    for (std::string_view alias : aliases)
+        Aliases.emplace_back(alias);
+}
+
+bool TDevice::HasAlias(std::string_view text) const {
+    return std::ranges::any_of(Aliases,
+                               [text](const std::string& alias) { return SameText(alias, text); });
+}
+
 const TDeviceOptions* TDevice::FindOptions(THardwareMask mask) const {
     const TDeviceOptions* found = nullptr;
     for (const auto& options : Options) {
@@ -137,6 +147,18 @@ const TDevice* TDeviceList::FindDevice(std::string_view name, THardwareMask mask
     const TDevice* found = nullptr;
     for (const auto& device : FDevices) {
         if (MasksMeet(device->HardwareMask, mask) && SameText(device->Name, name))
+            found = device.get();
+    }
+    return found;
+}
+
+const TDevice* TDeviceList::FindDeviceByNameOrAlias(std::string_view name,
+                                                    THardwareMask mask) const {
+    if (const TDevice* device = FindDevice(name, mask))
+        return device;
+    const TDevice* found = nullptr;
+    for (const auto& device : FDevices) {
+        if (MasksMeet(device->HardwareMask, mask) && device->HasAlias(name))
             found = device.get();
     }
     return found;

@@ -130,6 +130,7 @@ public:
             std::vector<std::unique_ptr<TDeviceOptions>> options);
 
     void AddSignatures(std::span<const std::string_view> signatures);
+    void AddAliases(std::span<const std::string_view> aliases);
 
     // The last option set whose mask meets `mask`, or null.
     const TDeviceOptions* FindOptions(THardwareMask mask) const;
@@ -139,6 +140,8 @@ public:
     bool IsKnownSignature(std::string_view text) const;
     // The signatures joined with " - ".
     std::string SignatureText() const;
+    // True when `text` equals one of the aliases ignoring case.
+    bool HasAlias(std::string_view text) const;
 
     std::int32_t FlashSize;
     std::int32_t EepromSize;
@@ -157,6 +160,8 @@ public:
     std::int32_t FixedSckSpeed = -1; // >= 0: always programmed at this SCK speed index
     std::int32_t ResetDelay = 0;     // > 0: the reset delay (ms) its board needs
     std::vector<std::string> Signatures;
+    // Other names a user may give on the command line: avrdude's part names ("m328p").
+    std::vector<std::string> Aliases;
     std::vector<std::unique_ptr<TDeviceOptions>> Options;
 };
 
@@ -172,6 +177,9 @@ public:
 
     // Among devices meeting `mask`, the last whose name equals `name` ignoring case.
     const TDevice* FindDevice(std::string_view name, THardwareMask mask) const;
+    // Among devices meeting `mask`, the last whose name or one of whose aliases equals `name`
+    // ignoring case; a name wins over an alias.
+    const TDevice* FindDeviceByNameOrAlias(std::string_view name, THardwareMask mask) const;
     // The first device in catalogue order meeting `mask`.
     const TDevice* FirstDevice(THardwareMask mask) const;
     // Names of the devices meeting `mask`, sorted ignoring case.

@@ -14,14 +14,16 @@ namespace zel::devicetable {
 // Descriptor and help-text identifiers; the "_" member of each means "none".
 // clang-format off
 enum LowFuseId : std::uint8_t { L_, L1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, L13, L14,
-                                L15, L16, L17, L18, L19 };
-enum HighFuseId : std::uint8_t { H_, H1, H2, H3, H4, H5, H6, H7, H8, H9, H10 };
-enum ExtFuseId : std::uint8_t { X_, X1, X2, X3, X4, X5, X6, X7, X8, X9, X10, X11, X12, X13, X14 };
+                                L15, L16, L17, L18, L19, L20, L21, L22 };
+enum HighFuseId : std::uint8_t { H_, H1, H2, H3, H4, H5, H6, H7, H8, H9, H10, H11, H12 };
+enum ExtFuseId : std::uint8_t { X_, X1, X2, X3, X4, X5, X6, X7, X8, X9, X10, X11, X12, X13, X14, X15,
+                                X16, X17 };
 enum LockBitsId : std::uint8_t { K_, K1, K2, K3, K4, K5, K6, K7, K8, K9, K10, K11 };
 enum BootSizeHelpId : std::uint8_t { B_, B1, B2, B3, B4, B5, B6 };
 enum ClockHelpId : std::uint8_t { C_, C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, C13, C14,
-                                  C15, C16, C17, C18, C19, C20, C21, C22, C23 };
-enum BodLevelHelpId : std::uint8_t { V_, V1, V2, V3, V4 };
+                                  C15, C16, C17, C18, C19, C20, C21, C22, C23, C24,
+                                  C25, C26, C27, C28, C29 };
+enum BodLevelHelpId : std::uint8_t { V_, V1, V2, V3, V4, V5, V6 };
 // clang-format on
 
 // Columns in constructor order.
@@ -59,6 +61,7 @@ inline constexpr TOptionRow NoSet{};
 
 struct TDeviceRow {
     std::string_view Name;
+    std::array<std::string_view, 2> Aliases;    // avrdude's part names; empty when it has none
     std::array<std::string_view, 2> Signatures; // second one empty for most devices
     std::int32_t FlashSize;
     std::int32_t EepromSize;

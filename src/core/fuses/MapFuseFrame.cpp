@@ -34,7 +34,7 @@ int BodLetterBit(char letter) {
 }
 } // namespace
 
-const std::array<TMapFuseFrame::TOptionLabel, 20> TMapFuseFrame::OptionLabels{{
+const std::array<TMapFuseFrame::TOptionLabel, 22> TMapFuseFrame::OptionLabels{{
     {'o', "Enable PSCOUT Reset Value (PSCRV)"},
     {'l', "Enable PSC2 Reset Behaviour (PSC2RB)"},
     {'m', "Enable PSC1 Reset Behaviour (PSC1RB)"},
@@ -52,6 +52,8 @@ const std::array<TMapFuseFrame::TOptionLabel, 20> TMapFuseFrame::OptionLabels{{
     {'!', "CKOPT Programmed"},
     {'Q', "EEPROM memory is preserved after Chip Erase (EESAVE)"},
     {'H', "Enable Brown Out Detector (BODEN)"},
+    {'w', "Enable Hardware Boot pin (HWBE)"},
+    {'y', "Enable Clock Failure Detection (CFD)"},
     {'D', "RESET Pin is I/O (RSTDISBL)"},
     {'e', "Enable Divide clock by 8 (CKDIV8)"},
     {'f', "Enable Clock Output (CKOUT)"},

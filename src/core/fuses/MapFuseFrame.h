@@ -38,7 +38,7 @@ public:
         char Letter;
         const char* Label;
     };
-    static const std::array<TOptionLabel, 20> OptionLabels;
+    static const std::array<TOptionLabel, 22> OptionLabels;
 
     static constexpr const char* SpienNote =
         "The SPIEN fuse is not programmable in Serial ISP mode and so has been removed from "

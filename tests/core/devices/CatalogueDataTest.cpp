@@ -1,5 +1,5 @@
 // The catalogue data itself: a handful of devices spelled out completely, and invariants
-// that every one of the 63 entries must keep.
+// that every entry must keep.
 #include "devices/DeviceObj.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +274,8 @@ const ExpectedDevice SpelledOut[] = {
        Descriptor{"11YXWVUT", "xxYXWVUT", "ACFFXX??", "5800XX??", "11111111"}}}},
 };
 
+std::vector<std::string> Lines(const std::string& text);
+
 const TDevice& CatalogueDevice(std::string_view name) {
     const TDeviceList& catalogue = DeviceCatalogue();
     for (int i = 0; i < catalogue.DeviceCount(); ++i) {
@@ -355,7 +357,8 @@ TEST(CatalogueData, QuirksBelongToTheirDevicesOnly) {
         if (device.ResetDelay > 0)
             resetDelay.insert(device.Name + "=" + std::to_string(device.ResetDelay));
     }
-    EXPECT_EQ(fixedSpeed, (std::set<std::string>{"ATtiny2313=5"}));
+    // ATtiny2313A and ATtiny4313 are the ATtiny2313's die with more memory: the same speed.
+    EXPECT_EQ(fixedSpeed, (std::set<std::string>{"ATtiny2313=5", "ATtiny2313A=5", "ATtiny4313=5"}));
     EXPECT_EQ(resetDelay, (std::set<std::string>{"TRIVEX8515=250", "TRIVEXM162=250"}));
 }
 
@@ -372,8 +375,8 @@ TEST(CatalogueData, HelpTexts) {
          {},
          ""},
         {"ATmega32",
-         "00 : 256 Words - 4 Pages\r\n01 : 512 Words - 8 Pages\r\n10 : 1024 Words - 16 Pages\r\n"
-         "11 : 2048 Words - 32 Pages",
+         "11 : 256 Words - 4 Pages\r\n10 : 512 Words - 8 Pages\r\n01 : 1024 Words - 16 Pages\r\n"
+         "00 : 2048 Words - 32 Pages",
          {},
          ""},
         {"ATtiny15", "",
@@ -401,9 +404,7 @@ TEST(CatalogueData, HelpTexts) {
         {"AT90PWM316",
          "11 : 256 Words - 4 Pages\r\n10 : 512 Words - 8 Pages\r\n01 : 1024 Words - 16 Pages\r\n"
          "00 : 2048 Words - 32 Pages",
-         "0000 : \r\n0001 : \r\n0010 : \r\n0011 : \r\n0100 : \r\n0101 : \r\n0110 : \r\n"
-         "0111 : \r\n1000 : \r\n1001 : \r\n1010 : \r\n1011 : \r\n1100 : \r\n1101 : \r\n"
-         "1110 : \r\n1111 : ",
+         {},
          "111 : BOD disabled\r\n110 : 4.5v\r\n101 : 2.7v\r\n100 : 4.3v\r\n011 : 4.4v\r\n"
          "010 : 4.2v\r\n001 : 2.8v\r\n000 : 2.6v"},
         {"AT90S1200", "", "", ""},
@@ -421,6 +422,62 @@ TEST(CatalogueData, HelpTexts) {
             EXPECT_EQ(device.BodLevelHelp, c.bodLevel);
         }
     }
+}
+
+// Values checked against the datasheets: the lock byte of AT90S2323/AT90S2343 reads LB1 at
+// bit 7, the ATmega8515/8535 high fuse leaves S8515C/S8535C unprogrammed, and every boot-size
+// list starts with BOOTSZ=11 (the smallest section) in the units of the part's own page.
+TEST(CatalogueData, DatasheetMends) {
+    struct LockCase {
+        std::string_view device;
+        std::string_view readMap;
+    };
+    for (const LockCase& c : {LockCase{"AT90S2323", "TUxxxxxx"}, LockCase{"AT90S2343", "TUxxxxxx"},
+                              LockCase{"ATtiny22", "TUxxxxxx"}}) {
+        const TDeviceOptions* options = CatalogueDevice(c.device).FindOptions(4);
+        ASSERT_TRUE(options && options->LockBits) << c.device;
+        EXPECT_EQ(options->LockBits->ReadMap, c.readMap) << c.device;
+    }
+    for (std::string_view name : {"ATmega8515", "ATmega8535"}) {
+        const TDeviceOptions* options = CatalogueDevice(name).FindOptions(4);
+        ASSERT_TRUE(options && options->HighFuse) << name;
+        EXPECT_EQ(BitsToByte(options->HighFuse->DefaultValue), 0xD9) << name;
+    }
+    struct BootCase {
+        std::string_view device;
+        std::string_view firstLine, lastLine;
+    };
+    const BootCase boots[] = {
+        {"ATmega32", "11 : 256 Words - 4 Pages", "00 : 2048 Words - 32 Pages"},
+        {"ATmega323", "11 : 256 Words - 4 Pages", "00 : 2048 Words - 32 Pages"},
+        {"ATmega64", "11 : 512 Words - 4 Pages", "00 : 4096 Words - 32 Pages"},
+        {"ATmega164p", "11 : 128 Words - 2 Pages", "00 : 1024 Words - 16 Pages"},
+        {"ATmega324p", "11 : 256 Words - 4 Pages", "00 : 2048 Words - 32 Pages"},
+        {"ATmega649", "11 : 512 Words - 4 Pages", "00 : 4096 Words - 32 Pages"},
+        {"ATmega6490", "11 : 512 Words - 4 Pages", "00 : 4096 Words - 32 Pages"},
+        {"ATmega328P", "11 : 256 Words - 4 Pages", "00 : 2048 Words - 32 Pages"},
+        {"ATmega168PA", "11 : 128 Words - 2 Pages", "00 : 1024 Words - 16 Pages"},
+        {"ATmega1284P", "11 : 512 Words - 4 Pages", "00 : 4096 Words - 32 Pages"},
+        {"ATmega8U2", "11 : 256 Words - 4 Pages", "00 : 2048 Words - 32 Pages"},
+        {"ATmega32U4", "11 : 256 Words - 4 Pages", "00 : 2048 Words - 32 Pages"},
+    };
+    for (const BootCase& c : boots) {
+        const TDevice& device = CatalogueDevice(c.device);
+        const std::vector<std::string> lines = Lines(device.BootSizeHelp);
+        ASSERT_EQ(lines.size(), 4u) << c.device;
+        EXPECT_EQ(lines.front(), c.firstLine) << c.device;
+        EXPECT_EQ(lines.back(), c.lastLine) << c.device;
+        // The smallest section is whole pages: words * 2 / page size.
+        const int words = std::stoi(lines.front().substr(5));
+        const int pages = std::stoi(lines.front().substr(lines.front().find(" - ") + 3));
+        EXPECT_EQ(words * 2, pages * device.PageSize) << c.device;
+    }
+    const std::vector<std::string> pwm316 = Lines(CatalogueDevice("AT90PWM316").ClockHelp);
+    ASSERT_EQ(pwm316.size(), 16u);
+    for (const std::string& line : pwm316)
+        EXPECT_GT(line.size(), std::string_view("0000 : ").size()) << line;
+    EXPECT_EQ(pwm316[2], "0010 : Calibrated Internal RC Oscillator 7.3 - 8.1 MHz");
+    EXPECT_EQ(pwm316[15], "1111 : External Crystal/Ceramic Resonator 8.0 - 16.0 MHz");
 }
 
 TEST(CatalogueData, OddClockLinesKeepTheirSpelling) {
@@ -572,7 +629,8 @@ TEST_P(EveryDevice, BootSizeAndBodLevelTextsAreWholeTables) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EveryDevice, testing::Range(0, 63));
+INSTANTIATE_TEST_SUITE_P(Catalogue, EveryDevice,
+                         testing::Range(0, DeviceCatalogue().DeviceCount()));
 
 TEST(CatalogueData, NamesAreUniqueIgnoringCase) {
     std::set<std::string> seen;

@@ -79,7 +79,7 @@ TEST(TDeviceList, SignatureSearchUsesCatalogueOrderAndIgnoresMasks) {
 
 TEST(DeviceCatalogue, SelectionLookUps) {
     const TDeviceList& catalogue = DeviceCatalogue();
-    ASSERT_EQ(catalogue.DeviceCount(), 63);
+    ASSERT_EQ(catalogue.DeviceCount(), 124);
 
     const TDevice* mega8 = catalogue.FindDevice("atmega8", 4);
     ASSERT_NE(mega8, nullptr);
@@ -93,6 +93,80 @@ TEST(DeviceCatalogue, SelectionLookUps) {
     EXPECT_EQ(&DeviceCatalogue(), &catalogue);
 }
 
+TEST(DeviceCatalogue, ANewerPartAcceptsTheSignatureItSharesWithAnOlderRow) {
+    struct Case {
+        std::string_view newer, older;
+    };
+    for (const Case& c :
+         {Case{"ATmega8A", "ATmega8"}, Case{"ATmega16A", "ATmega16"}, Case{"ATmega32A", "ATmega32"},
+          Case{"ATmega64A", "ATmega64"}, Case{"ATmega128A", "ATmega128"},
+          Case{"ATmega168PA", "ATmega168P"}, Case{"ATmega644PA", "ATmega644p"},
+          Case{"ATtiny84A", "ATtiny84*"}, Case{"ATtiny13A", "ATtiny13"}}) {
+        const TDevice* newer = DeviceCatalogue().FindDevice(c.newer, 4);
+        const TDevice* older = DeviceCatalogue().FindDevice(c.older, 4);
+        ASSERT_TRUE(newer && older) << c.newer;
+        EXPECT_EQ(newer->Signatures, older->Signatures) << c.newer;
+        EXPECT_TRUE(newer->IsKnownSignature(older->Signatures.front())) << c.newer;
+        EXPECT_EQ(DeviceCatalogue().DeviceNameFromSignature(newer->Signatures.front()), c.older);
+    }
+    // ATmega328 and ATmega328P differ in their signatures: neither accepts the other's.
+    const TDevice* mega328 = DeviceCatalogue().FindDevice("ATmega328", 4);
+    const TDevice* mega328p = DeviceCatalogue().FindDevice("ATmega328P", 4);
+    ASSERT_TRUE(mega328 && mega328p);
+    EXPECT_FALSE(mega328->IsKnownSignature(mega328p->Signatures.front()));
+    EXPECT_FALSE(mega328p->IsKnownSignature(mega328->Signatures.front()));
+}
+
+TEST(DeviceCatalogue, AliasesFindTheirDeviceIgnoringCase) {
+    const TDeviceList& catalogue = DeviceCatalogue();
+    struct Case {
+        std::string_view given;
+        std::string_view name; // empty: none
+    };
+    const Case cases[] = {
+        {"m8", "ATmega8"},
+        {"M328P", "ATmega328P"},
+        {"m328", "ATmega328"},
+        {"t13", "ATtiny13"},
+        {"T84", "ATtiny84*"},
+        {"t84a", "ATtiny84A"},
+        {"pwm3", "AT90PWM2/3"},
+        {"pwm2", "AT90PWM2/3"},
+        {"c32", "AT90CAN32*"},
+        {"8515", "AT90S8515"},
+        {"m8515", "ATmega8515"},
+        {"m32u4", "ATmega32U4"},
+        {"atmega328p", "ATmega328P"}, // the name itself, in another case
+        {"m328p ", ""},
+        {"m", ""},
+        {"", ""},
+        {"t28", ""}, // ATtiny28's alias, but the device is never offered
+    };
+    for (const Case& c : cases) {
+        const TDevice* device = catalogue.FindDeviceByNameOrAlias(c.given, 4);
+        if (c.name.empty()) {
+            EXPECT_EQ(device, nullptr) << c.given;
+        } else {
+            ASSERT_NE(device, nullptr) << c.given;
+            EXPECT_EQ(device->Name, c.name) << c.given;
+        }
+    }
+    // Aliases are not names: the selection by name alone does not take them.
+    EXPECT_EQ(catalogue.FindDevice("m8", 4), nullptr);
+}
+
+TEST(TDeviceList, ANameWinsOverAnAliasOfAnotherDevice) {
+    TDeviceList list;
+    list.AddDevice(Device("Alpha", 4));
+    const std::array<std::string_view, 1> aliases{"beta"};
+    list.LastDevice().AddAliases(aliases);
+    list.AddDevice(Device("Beta", 4));
+    EXPECT_EQ(list.FindDeviceByNameOrAlias("BETA", 4)->Name, "Beta");
+    EXPECT_EQ(list.FindDeviceByNameOrAlias("beta", 1), nullptr);
+    EXPECT_TRUE(list.DeviceAt(0).HasAlias("Beta"));
+    EXPECT_FALSE(list.DeviceAt(0).HasAlias("Bet"));
+}
+
 TEST(DeviceCatalogue, SharedSignaturesNameTheEarlierEntry) {
     const TDeviceList& catalogue = DeviceCatalogue();
     struct Case {
@@ -100,28 +174,61 @@ TEST(DeviceCatalogue, SharedSignaturesNameTheEarlierEntry) {
         std::string_view name;
     };
     const Case cases[] = {
-        {"1E9103", "ATtiny22"},  {"1E9301", "AT90S8515"},  {"1E9404", "ATmega162"},
-        {"1E930C", "ATtiny84*"}, {"1E9701", "ATmega103"},  {"1E0101", "ATmega103"},
-        {"1E9608", "ATmega640"}, {"1E9607", "ATmega640"},  {"1E9307", "ATmega8"},
-        {"1E9107", "ATtiny28"},  {"1E9483", "AT90PWM316"}, {"1E9999", "Unknown"},
-        {"1e9307", "Unknown"},   {"", "Unknown"},
+        {"1E9103", "ATtiny22"},
+        {"1E9301", "AT90S8515"},
+        {"1E9404", "ATmega162"},
+        {"1E930C", "ATtiny84*"},
+        {"1E9701", "ATmega103"},
+        {"1E0101", "ATmega103"},
+        {"1E9608", "ATmega640"},
+        {"1E9607", "ATmega640"},
+        {"1E9307", "ATmega8"},
+        {"1E9107", "ATtiny28"},
+        {"1E9483", "AT90PWM316"},
+        {"1E9999", "Unknown"},
+        {"1e9307", "Unknown"},
+        {"", "Unknown"},
+        // Newer parts after the older row with the same signature leave its name; parts with
+        // a signature of their own are named by it.
+        {"1E9403", "ATmega16"},
+        {"1E940B", "ATmega168P"},
+        {"1E920A", "ATmega48P"},
+        {"1E9514", "ATmega328"},
+        {"1E950F", "ATmega328P"},
+        {"1E9516", "ATmega328PB"},
+        {"1E940A", "ATmega164p"},
+        {"1E9705", "ATmega1284P"},
+        {"1E9587", "ATmega32U4"},
+        {"1E930D", "ATtiny861"},
+        {"1E910A", "ATtiny2313"},
+        {"1E9487", "ATtiny167"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(catalogue.DeviceNameFromSignature(c.signature), c.name) << c.signature;
 }
 
 const std::vector<std::string> SortedNamesForMask4 = {
-    "AT90CAN128", "AT90CAN32*", "AT90CAN64*", "AT90PWM2/3", "AT90PWM316", "AT90S1200",
-    "AT90S2313",  "AT90S2323",  "AT90S2333",  "AT90S2343",  "AT90S4414",  "AT90S4433",
-    "AT90S8515",  "AT90S8535",  "ATmega103",  "ATmega128",  "ATmega1280", "ATmega1281",
-    "ATmega16",   "ATmega161",  "ATmega162",  "ATmega163",  "ATmega164p", "ATmega165",
-    "ATmega168",  "ATmega169",  "ATmega2560", "ATmega2561", "ATmega32",   "ATmega323",
-    "ATmega324p", "ATmega325",  "ATmega3250", "ATmega329",  "ATmega3290", "ATmega48",
-    "ATmega64",   "ATmega640",  "ATmega644",  "ATmega644p", "ATmega645",  "ATmega6450",
-    "ATmega649",  "ATmega6490", "ATmega8",    "ATmega8515", "ATmega8535", "ATmega88",
-    "ATtiny12",   "ATtiny13",   "ATtiny15",   "ATtiny22",   "ATtiny2313", "ATtiny24*",
-    "ATtiny25",   "ATtiny26",   "ATtiny44*",  "ATtiny45",   "ATtiny84*",  "ATtiny85",
-    "TRIVEX8515", "TRIVEXM162",
+    "AT90CAN128",  "AT90CAN32*",  "AT90CAN64*",  "AT90PWM2/3",  "AT90PWM316",  "AT90S1200",
+    "AT90S2313",   "AT90S2323",   "AT90S2333",   "AT90S2343",   "AT90S4414",   "AT90S4433",
+    "AT90S8515",   "AT90S8535",   "ATmega103",   "ATmega128",   "ATmega1280",  "ATmega1281",
+    "ATmega1284",  "ATmega1284P", "ATmega128A",  "ATmega16",    "ATmega161",   "ATmega162",
+    "ATmega163",   "ATmega164A",  "ATmega164p",  "ATmega164PA", "ATmega165",   "ATmega165A",
+    "ATmega165PA", "ATmega168",   "ATmega168A",  "ATmega168P",  "ATmega168PA", "ATmega169",
+    "ATmega169A",  "ATmega169PA", "ATmega16A",   "ATmega16U2",  "ATmega16U4",  "ATmega2560",
+    "ATmega2561",  "ATmega32",    "ATmega323",   "ATmega324A",  "ATmega324p",  "ATmega324PA",
+    "ATmega325",   "ATmega3250",  "ATmega325A",  "ATmega325PA", "ATmega328",   "ATmega328P",
+    "ATmega328PB", "ATmega329",   "ATmega3290",  "ATmega329A",  "ATmega329PA", "ATmega32A",
+    "ATmega32U2",  "ATmega32U4",  "ATmega48",    "ATmega48A",   "ATmega48P",   "ATmega48PA",
+    "ATmega64",    "ATmega640",   "ATmega644",   "ATmega644A",  "ATmega644p",  "ATmega644PA",
+    "ATmega645",   "ATmega6450",  "ATmega645A",  "ATmega645P",  "ATmega649",   "ATmega6490",
+    "ATmega649A",  "ATmega649P",  "ATmega64A",   "ATmega8",     "ATmega8515",  "ATmega8535",
+    "ATmega88",    "ATmega88A",   "ATmega88P",   "ATmega88PA",  "ATmega8A",    "ATmega8U2",
+    "ATtiny12",    "ATtiny13",    "ATtiny13A",   "ATtiny15",    "ATtiny1634",  "ATtiny167",
+    "ATtiny22",    "ATtiny2313",  "ATtiny2313A", "ATtiny24*",   "ATtiny24A",   "ATtiny25",
+    "ATtiny26",    "ATtiny261",   "ATtiny261A",  "ATtiny4313",  "ATtiny44*",   "ATtiny441",
+    "ATtiny44A",   "ATtiny45",    "ATtiny461",   "ATtiny461A",  "ATtiny48",    "ATtiny84*",
+    "ATtiny841",   "ATtiny84A",   "ATtiny85",    "ATtiny861",   "ATtiny861A",  "ATtiny87",
+    "ATtiny88",    "TRIVEX8515",  "TRIVEXM162",
 };
 
 TEST(DeviceCatalogue, DeviceNamesAreSortedIgnoringCase) {
@@ -130,9 +237,9 @@ TEST(DeviceCatalogue, DeviceNamesAreSortedIgnoringCase) {
 
     // Mask 1 meets only the devices whose mask has bit 0 (masks 23 and 7).
     const std::vector<std::string> mask1 = DeviceCatalogue().DeviceNames(1);
-    EXPECT_EQ(mask1.size(), 27u);
+    EXPECT_EQ(mask1.size(), 53u);
     EXPECT_EQ(mask1.front(), "AT90CAN128");
-    EXPECT_EQ(mask1.back(), "ATmega6490");
+    EXPECT_EQ(mask1.back(), "ATmega64A");
 }
 
 TEST(DeviceListText, SortedNamesEachFollowedByCrLf) {

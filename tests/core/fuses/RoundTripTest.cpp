@@ -76,5 +76,57 @@ TEST(FuseRoundTrip, EveryDeviceReturnsItsDefaults) {
     EXPECT_GT(bytesChecked, 100);
 }
 
+// Every letter of every fuse map of the generic frame's devices: a value with that one bit
+// changed from the default is shown and comes back from the getter unchanged. SPIEN ('K') is
+// always written programmed; RSTDISBL ('D') programmed is confirmed with Yes.
+TEST(FuseRoundTrip, EveryLetterOfTheGenericFramesMapsComesBack) {
+    const TDeviceList& catalogue = DeviceCatalogue();
+    int lettersChecked = 0;
+    for (int i = 0; i < catalogue.DeviceCount(); ++i) {
+        const TDevice& device = catalogue.DeviceAt(i);
+        if (device.FuseFrameClass != TFuseFrameClass::TMapFuseFrame)
+            continue;
+        const TDeviceOptions* options = device.FindOptions(fusetest::kProgrammerMask);
+        ASSERT_NE(options, nullptr) << device.Name;
+        struct Byte {
+            const char* Slot;
+            const TFuseOptions* Fuse;
+            void (TBaseFuseForm::*Show)(std::string_view);
+            std::string (TBaseFuseForm::*Get)();
+        };
+        std::vector<Byte> bytes;
+        if (options->Capabilities & dcWriteFuses)
+            bytes.push_back({"low", options->LowFuse.get(), &TBaseFuseForm::ShowLowFuses,
+                             &TBaseFuseForm::GetLowFuses});
+        if (options->Capabilities & dcHighFuses)
+            bytes.push_back({"high", options->HighFuse.get(), &TBaseFuseForm::ShowHighFuses,
+                             &TBaseFuseForm::GetHighFuses});
+        if (options->Capabilities & dcExtFuses)
+            bytes.push_back({"ext", options->ExtFuse.get(), &TBaseFuseForm::ShowExtFuses,
+                             &TBaseFuseForm::GetExtFuses});
+        for (const Byte& byte : bytes) {
+            const std::string& map = byte.Fuse->WriteMap;
+            for (std::size_t bit = 0; bit < map.size(); ++bit) {
+                const char letter = map[bit];
+                if (letter == '0' || letter == '1' || map.find(letter) != bit)
+                    continue;
+                SCOPED_TRACE(device.Name + " " + byte.Slot + " '" + letter + "'");
+                fusetest::TSelectedFrame selected(device.Name);
+                std::string value = Expected(device, *byte.Fuse);
+                value[bit] = value[bit] == '0' ? '1' : '0';
+                std::string expected = value;
+                if (letter == 'K')
+                    expected[bit] = '0';
+                if (letter == 'D' && value[bit] == '0')
+                    selected.UI.Answers = {TModalResult::mrYes};
+                (*selected.Frame.*byte.Show)(value);
+                EXPECT_EQ((*selected.Frame.*byte.Get)(), expected);
+                ++lettersChecked;
+            }
+        }
+    }
+    EXPECT_GT(lettersChecked, 1000);
+}
+
 } // namespace
 } // namespace zel

@@ -381,6 +381,58 @@ TEST_F(OperationsTest, CalibrationBytes) {
     EXPECT_EQ(Speeds(Log()).back(), 0);
 }
 
+// Current parts, one of each page and memory layout: a full Flash image and the EEPROM go
+// in and come back; the fuse, lock and calibration bytes read as the chip holds them.
+TEST_F(OperationsTest, CurrentPartsProgramVerifyAndReadTheirBytes) {
+    for (const char* name :
+         {"ATmega328P", "ATmega328PB", "ATmega1284P", "ATmega32U4", "ATmega16U2", "ATtiny841",
+          "ATtiny1634", "ATtiny861", "ATtiny88", "ATtiny4313", "ATmega8A"}) {
+        SCOPED_TRACE(name);
+        Make(name);
+        Connect();
+        std::string signature;
+        programmer->ReadSignature(signature);
+        EXPECT_TRUE(device->IsKnownSignature(signature)) << signature;
+
+        const auto flashSize = static_cast<std::uint32_t>(device->FlashSize);
+        THexList image = Image(device->FlashSize);
+        Fill(image, 0, flashSize, 7);
+        programmer->EraseChip();
+        programmer->ProgramFlash(image);
+        programmer->VerifyFlash(image, true);
+        EXPECT_TRUE(AllStatus(image, 0, flashSize, ps_verified));
+        EXPECT_EQ(Bytes(board->Chip().Flash(), 0, flashSize), Bytes(image, 0, flashSize));
+        THexList read = Image(device->FlashSize);
+        programmer->ReadFlash(read);
+        EXPECT_EQ(Bytes(read, 0, flashSize), Bytes(image, 0, flashSize));
+
+        const auto eepromSize = static_cast<std::uint32_t>(device->EepromSize);
+        THexList eeprom = Image(device->EepromSize);
+        Fill(eeprom, 0, eepromSize, 9);
+        programmer->ProgramEEPROM(eeprom);
+        programmer->VerifyEEPROM(eeprom, true);
+        EXPECT_TRUE(AllStatus(eeprom, 0, eepromSize, ps_verified));
+        EXPECT_EQ(Bytes(board->Chip().Eeprom(), 0, eepromSize), Bytes(eeprom, 0, eepromSize));
+
+        const TDeviceOptions& options = *device->FindOptions(4);
+        EXPECT_EQ(programmer->ReadFuseByte(false), BitsToByte(options.LowFuse->DefaultValue));
+        if (options.HighFuse) {
+            EXPECT_EQ(programmer->ReadHighFuseByte(), BitsToByte(options.HighFuse->DefaultValue));
+        }
+        if (options.Capabilities & dcExtFuses) {
+            EXPECT_EQ(programmer->ReadFuseByte(true), BitsToByte(options.ExtFuse->DefaultValue));
+        }
+        EXPECT_EQ(programmer->ReadLockByte(), board->Chip().LockByte());
+        ASSERT_GE(device->CalibrationBytes, 1);
+        EXPECT_EQ(programmer->ReadCalibrationByte(), board->Chip().CalibrationByte(0));
+        std::string calibration;
+        programmer->ReadCalibrationBytes(device->CalibrationBytes, calibration);
+        EXPECT_EQ(calibration.size(), 2u * static_cast<std::size_t>(device->CalibrationBytes));
+        EXPECT_TRUE(lines.empty());
+        lines.clear();
+    }
+}
+
 TEST_F(OperationsTest, PriorityIsLoweredForFlashAndRestoredOnEveryPath) {
     TThreadPriority current = TThreadPriority::tpHigher;
     std::vector<TThreadPriority> seen;

@@ -2,6 +2,8 @@
 // answers to confirmations, the environment store between runs, and the README's job.
 #include "cli/CliRun.h"
 
+#include "sim/SimBoard.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -230,7 +232,7 @@ TEST_F(CliTest, ProgramsACurrentPartByNameOrAvrdudeName) {
         const TCliResult r =
             Run({"--simulate", "--device", given, "load-flash",
                  ZEL_SOURCE_DIR "/examples/blink/blink.hex", "erase", "program-flash",
-                 "verify-flash", "read-flash", "read-fuses", "read-lockbits"});
+                 "verify-flash", "read-flash", "read-fuses", "read-lockbits", "read-calibration"});
         ASSERT_EQ(r.Code, 0) << given << "\n" << r.Out << r.Err;
         EXPECT_EQ(r.Err, "");
         const auto out = r.OutLines();
@@ -242,6 +244,21 @@ TEST_F(CliTest, ProgramsACurrentPartByNameOrAvrdudeName) {
               "Fuses: Read Complete - Fuses=01100010 HighFuses=11011001 ExtFuses=11111111 ",
               "Lockbits: Read Complete- Lockbits=11111111 - "})
             EXPECT_TRUE(HasLineStarting(out, line)) << given << ": " << line << "\n" << r.Out;
+        // Its one calibration byte, as the chip holds it.
+        char calibration[16];
+        std::snprintf(calibration, sizeof calibration, "0x000=%02X",
+                      sim::TSimBoard::ForDeviceName("ATmega328P")->Chip().CalibrationByte(0));
+        EXPECT_TRUE(HasLineStarting(out, calibration)) << calibration << "\n" << r.Out;
+        EXPECT_FALSE(HasLineStarting(out, "0x001=")) << r.Out;
+    }
+    // ATtiny4313 keeps two calibration bytes (4 and 8 MHz), both read.
+    const TCliResult tiny = Run({"--simulate", "--device", "t4313", "read-calibration"});
+    ASSERT_EQ(tiny.Code, 0) << tiny.Out << tiny.Err;
+    const auto board = sim::TSimBoard::ForDeviceName("ATtiny4313");
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "0x%03X=%02X", i, board->Chip().CalibrationByte(i));
+        EXPECT_TRUE(HasLineStarting(tiny.OutLines(), line)) << line << "\n" << tiny.Out;
     }
     // The simulator's chip word takes the avrdude name too: an ATmega328 is not the
     // selected ATmega328P, and the detected line says so.

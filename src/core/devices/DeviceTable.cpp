@@ -149,7 +149,7 @@ constexpr TDeviceRow Devices[] = {
     {"ATmega645P",  {"m645p"},        {"1E960D"},           65536,  2048, 256, 8, 1, 23, TMapFuseFrame,   B4, C15, V6, {7, 0x184B7F, 9, 10, 5, L18, H7, X6, K7}, NoSet},
     {"ATmega649A",  {"m649a"},        {"1E9603"},           65536,  2048, 256, 8, 1, 7,  TMapFuseFrame,   B4, C17, V6, {7, 0x184B7F, 9, 9, 5, L18, H6, X11, K7}, NoSet},
     {"ATmega649P",  {"m649p"},        {"1E960B"},           65536,  2048, 256, 8, 1, 7,  TMapFuseFrame,   B4, C17, V6, {7, 0x184B7F, 9, 9, 5, L18, H6, X11, K7}, NoSet},
-    {"ATtiny13A",   {"t13a"},         {"1E9007"},           1024,   64,   32,  4, 1, 22, TMapFuseFrame,   B_, C12, V_, {22, 0x18097F, 9, 9, 5, L19, H8, X7, K5}, NoSet},
+    {"ATtiny13A",   {"t13a"},         {"1E9007"},           1024,   64,   32,  4, 2, 22, TMapFuseFrame,   B_, C12, V_, {22, 0x18097F, 9, 9, 5, L19, H8, X7, K5}, NoSet},
     {"ATtiny2313A", {"t2313a"},       {"1E910A"},           2048,   128,  32,  4, 2, 22, TMapFuseFrame,   B_, C13, V6, {22, 0x18097F, 9, 9, 5, L18, H9, X8, K5}, NoSet, 5},
     {"ATtiny4313",  {"t4313"},        {"1E920D"},           4096,   256,  64,  4, 2, 22, TMapFuseFrame,   B_, C13, V6, {22, 0x18097F, 9, 9, 5, L18, H9, X8, K5}, NoSet, 5},
     {"ATtiny24A",   {"t24a"},         {"1E910B"},           2048,   128,  32,  4, 1, 6,  TMapFuseFrame,   B_, C22, V6, {6, 0x184B7F, 9, 9, 5, L18, H10, X13, K11}, NoSet},

@@ -1,8 +1,8 @@
 // The catalogue against avrdude's part data (Debian's avrdude package, /etc/avrdude.conf),
-// read here at test time: signatures, memory sizes and page sizes of every row whose
-// avrdude part name it carries, and the part names themselves. Where the datasheet and
-// avrdude's file differ, the catalogue keeps the datasheet's value and the difference is
-// listed below with its reason.
+// read here at test time: signatures, memory sizes, calibration byte counts and page sizes of
+// every row whose avrdude part name it carries, and the part names themselves. Where the datasheet
+// and avrdude's file differ, the catalogue keeps the datasheet's value and the difference is listed
+// below with its reason.
 #include "devices/DeviceObj.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +151,12 @@ const TException Exceptions[] = {
     {"ATmega165", "signature",
      "the ATmega165 datasheet gives 1E9407; avrdude gives m165 the ATmega165A's 1E9410 (the "
      "ATmega165A row carries that one)"},
+    {"ATtiny13", "calibration bytes",
+     "the datasheet has two (9.6 and 4.8 MHz); the row keeps one, the 9.6 MHz byte of the "
+     "default clock, which the calibration tools copy (ATtiny13A lists both)"},
+    {"ATmega161", "calibration bytes",
+     "the chip has no calibrated RC oscillator; the count is inert, as the option set has no "
+     "calibration capability"},
 };
 
 bool Excepted(std::string_view device, std::string_view field) {
@@ -239,6 +245,8 @@ TEST(AvrdudeOracle, EveryRowWithAnAvrdudeNameMatchesItsPart) {
             };
             check("flash size", device.FlashSize, memory("flash").Size.value_or(0));
             check("eeprom size", device.EepromSize, memory("eeprom").Size.value_or(0));
+            check("calibration bytes", device.CalibrationBytes,
+                  memory("calibration").Size.value_or(0));
             // A page the board writes must be the chip's page; a part written byte by byte
             // has no page to compare.
             if (FlashPage(device) != 0 || Excepted(device.Name, "flash page"))

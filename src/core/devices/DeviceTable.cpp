@@ -94,10 +94,10 @@ constexpr TDeviceRow Devices[] = {
 //   ATmega48A/48P/48PA                            ATmega48
 //   ATmega88A/88P/88PA, ATmega168A/168P/168PA,    ATmega88, ATmega168 (0x180B7F)
 //   ATmega328, ATmega328P, ATmega328PB,
-//   ATmega8U2/16U2/32U2
-//   ATmega164A/164PA, ATmega324A/324PA,           ATmega164p, ATmega644p (0x184B7F)
+//   ATmega8U2/16U2/32U2, AT90USB82/162
+//   ATmega164A/164PA, ATmega324A/324PA/324PB,     ATmega164p, ATmega644p (0x184B7F)
 //   ATmega644A/644PA, ATmega1284/1284P,
-//   ATmega16U4/32U4
+//   ATmega16U4/32U4, AT90USB646/647/1286/1287
 //   ATmega165A/165PA, ATmega169A/169PA,           ATmega165, ATmega169, ATmega325,
 //   ATmega325A/325PA, ATmega329A/329PA,           ATmega329, ATmega645, ATmega649
 //   ATmega645A/645P, ATmega649A/649P
@@ -137,6 +137,13 @@ constexpr TDeviceRow Devices[] = {
     {"ATmega32U2",  {"m32u2"},        {"1E958A"},           32768,  1024, 128, 4, 1, 22, TMapFuseFrame,   B6, C24, V_, {22, 0x180B7F, 9, 9, 5, L20, H12, X16, K7}, NoSet},
     {"ATmega16U4",  {"m16u4"},        {"1E9488"},           16384,  512,  128, 4, 1, 7,  TMapFuseFrame,   B6, C24, V5, {7, 0x184B7F, 9, 9, 5, L20, H6, X15, K7}, NoSet},
     {"ATmega32U4",  {"m32u4"},        {"1E9587"},           32768,  1024, 128, 4, 1, 7,  TMapFuseFrame,   B6, C24, V5, {7, 0x184B7F, 9, 9, 5, L20, H6, X15, K7}, NoSet},
+    {"ATmega324PB", {"m324pb"},       {"1E9517"},           32768,  1024, 128, 4, 1, 7,  TMapFuseFrame,   B6, C21, V6, {7, 0x184B7F, 9, 9, 5, L18, H6, X17, K7}, NoSet},
+    {"AT90USB82",   {"usb82"},        {"1E9382"},           8192,   512,  128, 4, 1, 22, TMapFuseFrame,   B6, C24, V_, {22, 0x180B7F, 9, 9, 5, L20, H12, X16, K7}, NoSet},
+    {"AT90USB162",  {"usb162"},       {"1E9482"},           16384,  512,  128, 4, 1, 22, TMapFuseFrame,   B6, C24, V_, {22, 0x180B7F, 9, 9, 5, L20, H12, X16, K7}, NoSet},
+    {"AT90USB646",  {"usb646"},       {"1E9682"},           65536,  2048, 256, 8, 1, 7,  TMapFuseFrame,   B4, C24, V_, {7, 0x184B7F, 9, 9, 5, L20, H6, X15, K7}, NoSet},
+    {"AT90USB647",  {"usb647"},       {"1E9682"},           65536,  2048, 256, 8, 1, 7,  TMapFuseFrame,   B4, C24, V_, {7, 0x184B7F, 9, 9, 5, L20, H6, X15, K7}, NoSet},
+    {"AT90USB1286", {"usb1286"},      {"1E9782"},           131072, 4096, 256, 8, 1, 7,  TMapFuseFrame,   B4, C24, V_, {7, 0x184B7F, 9, 9, 5, L20, H6, X15, K7}, NoSet},
+    {"AT90USB1287", {"usb1287"},      {"1E9782"},           131072, 4096, 256, 8, 1, 7,  TMapFuseFrame,   B4, C24, V_, {7, 0x184B7F, 9, 9, 5, L20, H6, X15, K7}, NoSet},
     {"ATmega165A",  {"m165a"},        {"1E9410"},           16384,  512,  128, 4, 1, 23, TMapFuseFrame,   B5, C15, V6, {7, 0x184B7F, 9, 10, 5, L18, H6, X10, K7}, NoSet},
     {"ATmega165PA", {"m165pa"},       {"1E9407"},           16384,  512,  128, 4, 1, 23, TMapFuseFrame,   B5, C15, V6, {7, 0x184B7F, 9, 10, 5, L18, H6, X10, K7}, NoSet},
     {"ATmega169A",  {"m169a"},        {"1E9411"},           16384,  512,  128, 4, 1, 23, TMapFuseFrame,   B5, C11, V6, {7, 0x184B7F, 9, 10, 5, L18, H7, X6, K7}, NoSet},
@@ -260,7 +267,7 @@ static_assert(InIdOrder(LowFuses) && std::size(LowFuses) == L22);
 static_assert(InIdOrder(HighFuses) && std::size(HighFuses) == H12);
 static_assert(InIdOrder(ExtFuses) && std::size(ExtFuses) == X17);
 static_assert(InIdOrder(LockBits) && std::size(LockBits) == K11);
-static_assert(std::size(Devices) == 124);
+static_assert(std::size(Devices) == 131);
 static_assert(std::ranges::none_of(Devices,
                                    [](const TDeviceRow& row) { return row.First == NoSet; }));
 

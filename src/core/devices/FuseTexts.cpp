@@ -413,7 +413,7 @@ constexpr THelpTextRow ClockTexts[] = {
           "1101 : External Crystal/Ceramic Resonator 3.0 - 8.0 MHz\r\n"
           "1110 : External Crystal/Ceramic Resonator 8.0 - 16.0 MHz\r\n"
           "1111 : External Crystal/Ceramic Resonator 8.0 - 16.0 MHz"},
-    // USB parts (ATmega8U2/16U2/32U2, ATmega16U4/32U4).
+    // USB parts (ATmega8U2/16U2/32U2, ATmega16U4/32U4, AT90USB82/162/646/1286).
     {C24, "0000 : External Clock\r\n"
          "0001 : reserved\r\n"
          "0010 : Calibrated Internal RC Oscillator 8.0 MHz\r\n"

@@ -79,7 +79,7 @@ TEST(TDeviceList, SignatureSearchUsesCatalogueOrderAndIgnoresMasks) {
 
 TEST(DeviceCatalogue, SelectionLookUps) {
     const TDeviceList& catalogue = DeviceCatalogue();
-    ASSERT_EQ(catalogue.DeviceCount(), 124);
+    ASSERT_EQ(catalogue.DeviceCount(), 131);
 
     const TDevice* mega8 = catalogue.FindDevice("atmega8", 4);
     ASSERT_NE(mega8, nullptr);
@@ -210,25 +210,26 @@ TEST(DeviceCatalogue, SharedSignaturesNameTheEarlierEntry) {
 const std::vector<std::string> SortedNamesForMask4 = {
     "AT90CAN128",  "AT90CAN32*",  "AT90CAN64*",  "AT90PWM2/3",  "AT90PWM316",  "AT90S1200",
     "AT90S2313",   "AT90S2323",   "AT90S2333",   "AT90S2343",   "AT90S4414",   "AT90S4433",
-    "AT90S8515",   "AT90S8535",   "ATmega103",   "ATmega128",   "ATmega1280",  "ATmega1281",
+    "AT90S8515",   "AT90S8535",   "AT90USB1286", "AT90USB1287", "AT90USB162",  "AT90USB646",
+    "AT90USB647",  "AT90USB82",   "ATmega103",   "ATmega128",   "ATmega1280",  "ATmega1281",
     "ATmega1284",  "ATmega1284P", "ATmega128A",  "ATmega16",    "ATmega161",   "ATmega162",
     "ATmega163",   "ATmega164A",  "ATmega164p",  "ATmega164PA", "ATmega165",   "ATmega165A",
     "ATmega165PA", "ATmega168",   "ATmega168A",  "ATmega168P",  "ATmega168PA", "ATmega169",
     "ATmega169A",  "ATmega169PA", "ATmega16A",   "ATmega16U2",  "ATmega16U4",  "ATmega2560",
     "ATmega2561",  "ATmega32",    "ATmega323",   "ATmega324A",  "ATmega324p",  "ATmega324PA",
-    "ATmega325",   "ATmega3250",  "ATmega325A",  "ATmega325PA", "ATmega328",   "ATmega328P",
-    "ATmega328PB", "ATmega329",   "ATmega3290",  "ATmega329A",  "ATmega329PA", "ATmega32A",
-    "ATmega32U2",  "ATmega32U4",  "ATmega48",    "ATmega48A",   "ATmega48P",   "ATmega48PA",
-    "ATmega64",    "ATmega640",   "ATmega644",   "ATmega644A",  "ATmega644p",  "ATmega644PA",
-    "ATmega645",   "ATmega6450",  "ATmega645A",  "ATmega645P",  "ATmega649",   "ATmega6490",
-    "ATmega649A",  "ATmega649P",  "ATmega64A",   "ATmega8",     "ATmega8515",  "ATmega8535",
-    "ATmega88",    "ATmega88A",   "ATmega88P",   "ATmega88PA",  "ATmega8A",    "ATmega8U2",
-    "ATtiny12",    "ATtiny13",    "ATtiny13A",   "ATtiny15",    "ATtiny1634",  "ATtiny167",
-    "ATtiny22",    "ATtiny2313",  "ATtiny2313A", "ATtiny24*",   "ATtiny24A",   "ATtiny25",
-    "ATtiny26",    "ATtiny261",   "ATtiny261A",  "ATtiny4313",  "ATtiny44*",   "ATtiny441",
-    "ATtiny44A",   "ATtiny45",    "ATtiny461",   "ATtiny461A",  "ATtiny48",    "ATtiny84*",
-    "ATtiny841",   "ATtiny84A",   "ATtiny85",    "ATtiny861",   "ATtiny861A",  "ATtiny87",
-    "ATtiny88",    "TRIVEX8515",  "TRIVEXM162",
+    "ATmega324PB", "ATmega325",   "ATmega3250",  "ATmega325A",  "ATmega325PA", "ATmega328",
+    "ATmega328P",  "ATmega328PB", "ATmega329",   "ATmega3290",  "ATmega329A",  "ATmega329PA",
+    "ATmega32A",   "ATmega32U2",  "ATmega32U4",  "ATmega48",    "ATmega48A",   "ATmega48P",
+    "ATmega48PA",  "ATmega64",    "ATmega640",   "ATmega644",   "ATmega644A",  "ATmega644p",
+    "ATmega644PA", "ATmega645",   "ATmega6450",  "ATmega645A",  "ATmega645P",  "ATmega649",
+    "ATmega6490",  "ATmega649A",  "ATmega649P",  "ATmega64A",   "ATmega8",     "ATmega8515",
+    "ATmega8535",  "ATmega88",    "ATmega88A",   "ATmega88P",   "ATmega88PA",  "ATmega8A",
+    "ATmega8U2",   "ATtiny12",    "ATtiny13",    "ATtiny13A",   "ATtiny15",    "ATtiny1634",
+    "ATtiny167",   "ATtiny22",    "ATtiny2313",  "ATtiny2313A", "ATtiny24*",   "ATtiny24A",
+    "ATtiny25",    "ATtiny26",    "ATtiny261",   "ATtiny261A",  "ATtiny4313",  "ATtiny44*",
+    "ATtiny441",   "ATtiny44A",   "ATtiny45",    "ATtiny461",   "ATtiny461A",  "ATtiny48",
+    "ATtiny84*",   "ATtiny841",   "ATtiny84A",   "ATtiny85",    "ATtiny861",   "ATtiny861A",
+    "ATtiny87",    "ATtiny88",    "TRIVEX8515",  "TRIVEXM162",
 };
 
 TEST(DeviceCatalogue, DeviceNamesAreSortedIgnoringCase) {
@@ -237,7 +238,7 @@ TEST(DeviceCatalogue, DeviceNamesAreSortedIgnoringCase) {
 
     // Mask 1 meets only the devices whose mask has bit 0 (masks 23 and 7).
     const std::vector<std::string> mask1 = DeviceCatalogue().DeviceNames(1);
-    EXPECT_EQ(mask1.size(), 53u);
+    EXPECT_EQ(mask1.size(), 58u);
     EXPECT_EQ(mask1.front(), "AT90CAN128");
     EXPECT_EQ(mask1.back(), "ATmega64A");
 }

@@ -36,7 +36,7 @@ TEST(WriteDeviceListing, OneLinePerDeviceInCatalogueOrder) {
 
 TEST(WriteDeviceListing, SpelledOutLines) {
     const std::vector<std::string> lines = ListingLines();
-    ASSERT_EQ(lines.size(), 124u);
+    ASSERT_EQ(lines.size(), 131u);
     EXPECT_EQ(lines[0], "ATtiny12\t1E9005\t1024\t64\t0\t0\t1\t22\tTTiny1011FuseFrame\t7/7/4\tt12\t"
                         "0;0x00005C;L=IHKDFCBA,IHKDFCBA,01010010,58XXXX??,11111111;"
                         "K=11111UT1,TU111111,AC??XXXX,58XXXX??,11111111\t"

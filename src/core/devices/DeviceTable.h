@@ -23,7 +23,7 @@ enum BootSizeHelpId : std::uint8_t { B_, B1, B2, B3, B4, B5, B6 };
 enum ClockHelpId : std::uint8_t { C_, C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, C13, C14,
                                   C15, C16, C17, C18, C19, C20, C21, C22, C23, C24,
                                   C25, C26, C27, C28, C29 };
-enum BodLevelHelpId : std::uint8_t { V_, V1, V2, V3, V4, V5, V6 };
+enum BodLevelHelpId : std::uint8_t { V_, V1, V2, V3, V4, V5, V6, V7 };
 // clang-format on
 
 // Columns in constructor order.

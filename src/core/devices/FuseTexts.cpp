@@ -82,6 +82,14 @@ constexpr THelpTextRow BodLevelTexts[] = {
          "010 : reserved\r\n"
          "001 : reserved\r\n"
          "000 : reserved"},
+    {V7, "111 : BOD disabled\r\n"
+         "110 : 2.7v\r\n"
+         "101 : reserved\r\n"
+         "100 : 3.0v\r\n"
+         "011 : 3.5v\r\n"
+         "010 : reserved\r\n"
+         "001 : 4.0v\r\n"
+         "000 : 4.3v"},
 };
 
 constexpr THelpTextRow ClockTexts[] = {

@@ -53,7 +53,7 @@ const std::array<TMapFuseFrame::TOptionLabel, 22> TMapFuseFrame::OptionLabels{{
     {'Q', "EEPROM memory is preserved after Chip Erase (EESAVE)"},
     {'H', "Enable Brown Out Detector (BODEN)"},
     {'w', "Enable Hardware Boot pin (HWBE)"},
-    {'y', "Enable Clock Failure Detection (CFD)"},
+    {'y', "Disable Clock Failure Detection (CFD)"},
     {'D', "RESET Pin is I/O (RSTDISBL)"},
     {'e', "Enable Divide clock by 8 (CKDIV8)"},
     {'f', "Enable Clock Output (CKOUT)"},

@@ -408,6 +408,22 @@ TEST(CatalogueData, HelpTexts) {
          "111 : BOD disabled\r\n110 : 4.5v\r\n101 : 2.7v\r\n100 : 4.3v\r\n011 : 4.4v\r\n"
          "010 : 4.2v\r\n001 : 2.8v\r\n000 : 2.6v"},
         {"AT90S1200", "", "", ""},
+        // Brown-out levels of the current parts, every pattern with a line.
+        {"ATmega16U2",
+         {},
+         {},
+         "111 : BOD disabled\r\n110 : 2.7v\r\n101 : reserved\r\n100 : 3.0v\r\n011 : 3.5v\r\n"
+         "010 : reserved\r\n001 : 4.0v\r\n000 : 4.3v"},
+        {"ATmega32U4",
+         {},
+         {},
+         "111 : BOD disabled\r\n110 : 2.0v\r\n101 : 2.2v\r\n100 : 2.4v\r\n011 : 2.6v\r\n"
+         "010 : 3.4v\r\n001 : 3.5v\r\n000 : 4.3v"},
+        {"ATmega328P",
+         {},
+         {},
+         "111 : BOD disabled\r\n110 : 1.8v\r\n101 : 2.7v\r\n100 : 4.3v\r\n011 : reserved\r\n"
+         "010 : reserved\r\n001 : reserved\r\n000 : reserved"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);

@@ -104,6 +104,30 @@ TEST(Atmega128, SpienNoteStaysWhileAnyByteOfTheDeviceHasSpien) {
     EXPECT_EQ(mega8.As<TMapFuseFrame>().MessageLab.Caption, "");
 }
 
+// The USB parts' hardware boot pin and ATmega328PB's clock failure detection: programmed at
+// delivery (HWBE on, CFD off), shown checked, and unchecking them writes the bit unprogrammed.
+TEST(Atmega128, HardwareBootAndClockFailureDetectionAtTheirDefaults) {
+    struct Case {
+        const char* Device;
+        const char* Label;
+        const char* Default;
+        const char* Unchecked;
+    };
+    for (const Case& c :
+         {Case{"ATmega32U4", "Enable Hardware Boot pin (HWBE)", "11110011", "11111011"},
+          Case{"ATmega16U2", "Enable Hardware Boot pin (HWBE)", "11110100", "11111100"},
+          Case{"ATmega328PB", "Disable Clock Failure Detection (CFD)", "11110111", "11111111"}}) {
+        SCOPED_TRACE(c.Device);
+        TSelectedFrame selected(c.Device);
+        auto& f = selected.As<TMapFuseFrame>();
+        EXPECT_TRUE(OptionChecked(f, c.Label));
+        EXPECT_EQ(f.GetExtFuses(), c.Default);
+        SetOption(f, c.Label, false);
+        EXPECT_EQ(f.GetExtFuses(), c.Unchecked);
+        EXPECT_TRUE(f.BODdetlevel.Visible);
+    }
+}
+
 TEST(Atmega128, ClockSourceChangeKeepsTheOtherBitsAndUsesTheCkselCount) {
     const struct {
         const char* Map;

@@ -384,9 +384,9 @@ TEST_F(OperationsTest, CalibrationBytes) {
 // Current parts, one of each page and memory layout: a full Flash image and the EEPROM go
 // in and come back; the fuse, lock and calibration bytes read as the chip holds them.
 TEST_F(OperationsTest, CurrentPartsProgramVerifyAndReadTheirBytes) {
-    for (const char* name :
-         {"ATmega328P", "ATmega328PB", "ATmega1284P", "ATmega32U4", "ATmega16U2", "ATtiny841",
-          "ATtiny1634", "ATtiny861", "ATtiny88", "ATtiny4313", "ATmega8A"}) {
+    for (const char* name : {"ATmega328P", "ATmega328PB", "ATmega1284P", "ATmega32U4", "ATmega16U2",
+                             "ATtiny841", "ATtiny1634", "ATtiny861", "ATtiny88", "ATtiny4313",
+                             "ATmega8A", "AT90USB1286", "ATmega324PB"}) {
         SCOPED_TRACE(name);
         Make(name);
         Connect();

@@ -156,7 +156,7 @@ TModalResult TBatchUIService::ShowModal(TFormModel& form) {
         return form.ModalResult;
     }
     std::fprintf(err_, "zel-isp-cli: the dialog \"%s\" needs the window; cancelled\n",
-                 form.Caption.empty() ? form.FormName().c_str() : form.Caption.c_str());
+                 form.Caption.c_str());
     std::fflush(err_);
     form.ModalResult = TModalResult::mrCancel;
     return form.ModalResult;

@@ -109,9 +109,6 @@ int main(int argc, char** argv) {
     zel::cli::TBatchUIService ui(options.Yes, stdout, stderr);
     try {
         zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), ZEL_VERSION);
-        // No viewers: a load or clear only tells the view that the buffers changed.
-        const auto files = zel::AttachFileCommands(session.Main());
-        files->LoadOptions.IgnoreChecksums = options.IgnoreChecksums;
         zel::cli::TBatchView view(session.Main(), stdout, stderr, ::isatty(STDERR_FILENO) == 1);
         session.Main().SetView(&view);
         zel::cli::TBatchView::InstallInterruptHandler();

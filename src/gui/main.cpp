@@ -120,10 +120,8 @@ int main(int argc, char** argv) {
     zel::gui::MainWindow window(main);
     ui.SetParent(&window);
     window.SetSessionNote(session.SimulationText());
-    // The viewers, the fuse frame's view, the File commands and Ctrl+Alt+Z; destroyed
-    // before the window.
-    const zel::gui::MainWindowViews views(window, session.Commands());
-    views.FileCommands().LoadOptions.IgnoreChecksums = session.Options().IgnoreChecksums;
+    // The viewers and the fuse frame's view; destroyed before the window.
+    const zel::gui::MainWindowViews views(window);
 
     window.show(); // the start-up runs once the window is on screen
     const int status = app.exec();

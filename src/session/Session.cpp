@@ -1,6 +1,6 @@
 #include "session/Session.h"
 
-#include "commands/MainCommands.h"
+#include "base/TextCase.h"
 #include "base/isperrors.h"
 #include "devices/DeviceObj.h"
 #include "platform/FileStorePosix.h"
@@ -10,7 +10,6 @@
 #include "programmer/HardwareRegistry.h"
 #include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
-#include "base/TextCase.h"
 #include "settings/ISPSettings.h"
 #include "settings/SettingValue.h"
 #include "sim/SimBoard.h"
@@ -50,7 +49,6 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
     ChooseHardwareAndDevice();
     InstallLinks();
 
-    main_ = std::make_unique<TMain>(ui, std::move(programFolder), std::move(version));
     TMainCommandsConfig config;
     config.CommandLine = CommandLine(options_);
     config.Launcher = launcher_.get();
@@ -67,13 +65,14 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
         };
     }
     config.Connect = !options_.Offline;
-    commands_ = AttachDeviceCommands(*main_, std::move(config));
+    window_ = std::make_unique<TWindowModel>(ui, std::move(programFolder), std::move(version),
+                                             std::move(config));
+    window_->Files.LoadOptions.IgnoreChecksums = options_.IgnoreChecksums;
 }
 
 TSession::~TSession() {
-    // The commands live shorter than TMain, and both shorter than the links they use.
-    commands_.reset();
-    main_.reset();
+    // The window model lives shorter than the links it uses.
+    window_.reset();
     SetLptDriver(nullptr);
     SetSerialPortFactory({});
     if (pty_) {
@@ -181,14 +180,14 @@ void TSession::InstallLinks() {
 }
 
 void TSession::Start() {
-    main_->FormShow();
-    main_->Dispatch([this] { main_->WMStartup(); }, "WMStartup");
-    startUpFailed_ = main_->StatusFailed();
+    Main().FormShow();
+    Main().Dispatch([this] { Main().WMStartup(); }, "WMStartup");
+    startUpFailed_ = Main().StatusFailed();
 }
 
 void TSession::Close() {
     TCloseAction action = TCloseAction::caNone;
-    main_->Dispatch([this, &action] { main_->FormClose(action); }, "FormClose");
+    Main().Dispatch([this, &action] { Main().FormClose(action); }, "FormClose");
 }
 
 std::string TSession::SimulationText() const {

@@ -1,25 +1,24 @@
 #pragma once
 // The composition root both programs share: from the common options it installs the
 // settings file, the clock, the parallel-port driver kit and the serial ports (the real
-// ones or the simulated board's), the hardware types and the start-up and device commands,
-// and makes TMain with them. The program then adds its own parts (the window its views and
-// the File commands that reset them; the batch front end the File commands alone), shows
-// TMain and lets it start up.
+// ones or the simulated board's) and the hardware types, and makes the whole window model
+// (TMain with every command group) with them. The program then puts its view on it (the
+// window, or the batch front end's), shows TMain and lets it start up.
 //
 //     auto options = zel::session::ParseSessionOptions(args);
 //     zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), version);
 //     zel::gui::MainWindow window(session.Main());
-//     zel::gui::MainWindowViews views(window, session.Commands());
+//     zel::gui::MainWindowViews views(window);
 
 #include "session/SessionOptions.h"
 
 #include "base/Clock.h"
-#include "app/MainForm.h"
 #include "base/ProcessLauncher.h"
 #include "platform/RegistryFile.h"
 #include "programmer/HardwareRegistry.h"
 #include "session/OverrideRegistry.h"
 #include "settings/Registry.h"
+#include "window/WindowModel.h"
 
 #include <memory>
 #include <optional>
@@ -27,7 +26,6 @@
 
 namespace zel {
 class TDevice;
-class TMainCommands;
 namespace sim {
 class TSimBoard;
 class TSimPtyServer;
@@ -46,8 +44,9 @@ public:
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
-    TMain& Main() { return *main_; }
-    TMainCommands& Commands() { return *commands_; }
+    TWindowModel& Window() { return *window_; }
+    TMain& Main() { return window_->Main; }
+    TMainCommands& Commands() { return window_->Commands; }
     const TSessionOptions& Options() const { return options_; }
 
     // The start-up, through TMain's dispatch (the window does this itself once shown).
@@ -88,8 +87,7 @@ private:
     std::unique_ptr<sim::TSimBoard> serialBoard_; // behind the serial entry
     std::unique_ptr<sim::TSimPtyServer> pty_;
     std::unique_ptr<IProcessLauncher> launcher_;
-    std::unique_ptr<TMain> main_;
-    std::unique_ptr<TMainCommands> commands_;
+    std::unique_ptr<TWindowModel> window_;
     bool startUpFailed_ = false;
 };
 

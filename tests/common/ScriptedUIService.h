@@ -7,10 +7,12 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace zel {
@@ -29,9 +31,15 @@ public:
     TModalResult DefaultAnswer = TModalResult::mrOk;
     std::vector<TMessage> Messages;
 
-    // Form handlers by FormName: they may change the form's state and return its result.
-    std::map<std::string, std::function<TModalResult(TFormModel&)>, std::less<>> Forms;
-    std::vector<std::string> FormsShown;
+    // Answers a form of class Form: answer(Form&) may change the form's state and returns
+    // its result.
+    template <class Form, class Answer> void OnForm(Answer answer) {
+        forms_[std::type_index(typeid(Form))] = [answer = std::move(answer)](TFormModel& form) {
+            return answer(static_cast<Form&>(form)); // found by the form's own type
+        };
+    }
+    // The class of each form shown, in order.
+    std::vector<std::type_index> FormsShown;
 
     std::deque<std::optional<TFileDialogResult>> OpenAnswers;
     std::deque<std::optional<TFileDialogResult>> SaveAnswers;
@@ -54,9 +62,9 @@ public:
     }
 
     TModalResult ShowModal(TFormModel& form) override {
-        FormsShown.push_back(form.FormName());
-        auto it = Forms.find(form.FormName());
-        form.ModalResult = it == Forms.end() ? TModalResult::mrCancel : it->second(form);
+        FormsShown.emplace_back(typeid(form));
+        auto it = forms_.find(std::type_index(typeid(form)));
+        form.ModalResult = it == forms_.end() ? TModalResult::mrCancel : it->second(form);
         return form.ModalResult;
     }
 
@@ -87,6 +95,8 @@ public:
     }
 
 private:
+    std::unordered_map<std::type_index, std::function<TModalResult(TFormModel&)>> forms_;
+
     static std::optional<TFileDialogResult>
     next(std::deque<std::optional<TFileDialogResult>>& answers) {
         if (answers.empty())

@@ -8,8 +8,18 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace zel {
+
+int FixedPitchTextWidth(std::string_view text) {
+    // One cell per character: UTF-8 continuation bytes take none.
+    int cells = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++cells;
+    return cells * FixedPitchCharWidth;
+}
 
 namespace fs = std::filesystem;
 
@@ -145,6 +155,23 @@ void TMain::StatusSheetShow() {
 }
 
 void TMain::FormResize() {
+    RepaintViewers();
+}
+
+void TMain::ShowViewerBuffers(THexList* flash, THexList* eeprom) {
+    for (auto [viewer, buffer] :
+         {std::pair{&FlashViewer, flash}, std::pair{&EEPROMViewer, eeprom}}) {
+        if (viewer->Data() != buffer)
+            viewer->SetData(buffer);
+        else
+            viewer->Repaint();
+    }
+    View().ViewersChanged();
+}
+
+void TMain::RepaintViewers() {
+    FlashViewer.Repaint();
+    EEPROMViewer.Repaint();
     View().ViewersChanged();
 }
 
@@ -324,6 +351,15 @@ void TMain::UserClick(TButton& button) {
         if (button.Enabled && button.OnClick)
             button.OnClick();
     });
+}
+
+void TMain::UserHotKey(const TApplicationHotKey& key) {
+    Dispatch(
+        [&key] {
+            if (key.OnHotKey)
+                key.OnHotKey();
+        },
+        key.Name);
 }
 
 void TMain::UserChoosePage(int index) {

@@ -16,10 +16,11 @@
 // New actions come from ActionList1.Add; user input reaches them through UserExecute /
 // UserClick, which run Dispatch, so exceptions end in AppException.
 
-#include "base/FileVersionInfo.h"
 #include "app/MainView.h"
 #include "app/StatusPanel.h"
+#include "base/FileVersionInfo.h"
 #include "buffers/HexList.h"
+#include "controls/HexWindow.h"
 #include "programmer/ISPProgrammer.h"
 #include "settings/ISPSettings.h"
 #include "ui/ControlState.h"
@@ -53,10 +54,17 @@ enum TStatusKind : std::uint32_t { smNone = 0, smDone = 1, smBusy = 2, smFailed 
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
+// A key the program answers while any of its windows has the focus; its work runs through
+// TMain::Dispatch outside the action list's update rules.
+struct TApplicationHotKey {
+    std::string Name; // the sender AppException names
+    TShortCut ShortCut;
+    std::function<void()> OnHotKey;
+};
+
 // The about box. The window shows it through the UI service.
 class TAboutBox : public TFormModel {
 public:
-    std::string FormName() const override { return "TAboutBox"; }
     std::string ProductName;
     std::string Version; // "Version: " + FileVersion
     std::string Description;
@@ -118,7 +126,10 @@ public:
     TMenu MainMenu1;
     TMenu FlashPopup, EEPROMPopup; // the memory viewers' pop-up menus
     TMenu StatusPopup;             // the status list's pop-up menu
+    std::vector<TApplicationHotKey> ApplicationHotKeys;
     TAboutBox AboutBox;
+    // The memory viewers' models: the Flash and EEPROM pages show them.
+    THexWindow FlashViewer, EEPROMViewer;
 
     // The online sub-menu's addresses; an entry stays disabled while its address is empty.
     std::string HomePageUrl, SupportPageUrl;
@@ -140,6 +151,11 @@ public:
     void EEPROMTabShow();
     void StatusSheetShow();
     void FormResize();
+    // Points the viewers at the buffers they show (null: none); a viewer given another
+    // buffer starts at its top, one given the same buffer repaints. Then tells the view.
+    void ShowViewerBuffers(THexList* flash, THexList* eeprom);
+    // Both viewers and the view repaint: the buffers changed behind them.
+    void RepaintViewers();
     void FormClose(TCloseAction& action);
     void FileExitExecute();
     void HelpTopics1Click();
@@ -191,6 +207,7 @@ public:
     void UserSelect(TComboBox& box, int index);
     void UserClick(TButton& button);
     void UserChoosePage(int index);
+    void UserHotKey(const TApplicationHotKey& key);
 
     // Runs every update rule of actions and menus and tells the view.
     void UpdateActions();

@@ -5,7 +5,16 @@
 
 #include "base/MessagePump.h"
 
+#include <string_view>
+
 namespace zel {
+
+// Pixels a character of FixedPitchTextWidth.
+inline constexpr int FixedPitchCharWidth = 7;
+
+// A text's width in a fixed-pitch font of FixedPitchCharWidth pixels a character: the
+// caption's measure when there is no window (batch front end, tests).
+int FixedPitchTextWidth(std::string_view text);
 
 class IMainView {
 public:
@@ -34,6 +43,8 @@ public:
     virtual void ActionsChanged() {}
     // Timer1Enabled changed: start or stop the 500 ms blink timer.
     virtual void TimerChanged() {}
+    // A text's width in pixels of the caption's font (the File commands shorten paths to it).
+    virtual int TextWidth(std::string_view text) { return FixedPitchTextWidth(text); }
     // Operations keep the window alive here.
     virtual void ProcessPendingMessages() { zel::ProcessPendingMessages(); }
     virtual void Beep() {}

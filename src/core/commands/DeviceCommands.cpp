@@ -3,8 +3,8 @@
 #include "commands/DeviceCommands.h"
 
 #include "app/MainForm.h"
-#include "commands/StartUp.h"
 #include "base/isperrors.h"
+#include "commands/StartUp.h"
 #include "fuses/BaseFuseFrame.h"
 #include "programmer/HardwareRegistry.h"
 
@@ -107,7 +107,7 @@ bool TDeviceCommands::EepromTabEnabled() const {
 }
 
 void TDeviceCommands::ShowViewer(std::string_view page) {
-    main_.View().ViewersChanged();
+    main_.RepaintViewers();
     main_.ShowPage(page);
 }
 
@@ -243,7 +243,7 @@ void TDeviceCommands::ReadEEPROMExecute() {
     THexList& buffer = main_.CurrentProject->EEPROMBuffer;
     main_.StartProgressOp("EEPROM: Reading");
     buffer.Clear();
-    main_.View().ViewersChanged();
+    main_.RepaintViewers();
     Transfer("EEPROMTab", true, [&] { main_.CurrentProgrammer->ReadEEPROM(buffer); });
     main_.EndOp("EEPROM: Read Complete", ClearHint);
 }

@@ -38,20 +38,7 @@ constexpr TCommandWiring Wiring[] = {
 
 } // namespace
 
-int FixedPitchTextWidth(std::string_view text) {
-    // One cell per character: UTF-8 continuation bytes take none.
-    int cells = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++cells;
-    return cells * FixedPitchCharWidth;
-}
-
-TFileMenuCommands::TFileMenuCommands(TMain& main, TFileCommandsConfig config)
-    : main_(main), config_(std::move(config)) {
-    if (!config_.CaptionTextWidth)
-        config_.CaptionTextWidth = FixedPitchTextWidth;
-}
+TFileMenuCommands::TFileMenuCommands(TMain& main) : main_(main) {}
 
 TFileMenuCommands::~TFileMenuCommands() {
     Detach();
@@ -94,8 +81,8 @@ THexList* TFileMenuCommands::Buffer(TMemoryKind memory) const {
     return device->EepromSize > 0 ? &main_.CurrentProject->EEPROMBuffer : nullptr;
 }
 
-THexWindow* TFileMenuCommands::Viewer(TMemoryKind memory) const {
-    return config_.Viewer ? config_.Viewer(memory) : nullptr;
+THexWindow& TFileMenuCommands::Viewer(TMemoryKind memory) const {
+    return IsFlash(memory) ? main_.FlashViewer : main_.EEPROMViewer;
 }
 
 // ---- update rules
@@ -231,9 +218,9 @@ void TFileMenuCommands::ClearExecute(TMemoryKind memory) {
         return;
     // The viewer's own clear also drops an entry in progress, which a later cursor move
     // would otherwise store into the cleared buffer.
-    THexWindow* viewer = Viewer(memory);
-    if (viewer && viewer->Data() == buffer)
-        viewer->ClearBuffer();
+    THexWindow& viewer = Viewer(memory);
+    if (viewer.Data() == buffer)
+        viewer.ClearBuffer();
     else
         buffer->Clear();
     main_.View().ViewersChanged();
@@ -243,7 +230,8 @@ void TFileMenuCommands::ClearExecute(TMemoryKind memory) {
 
 std::string TFileMenuCommands::CaptionFor(TMemoryKind memory, std::string_view path) const {
     return std::string(CaptionPrefix(memory)) +
-           MinimizeName(path, CaptionPathWidth, config_.CaptionTextWidth);
+           MinimizeName(path, CaptionPathWidth,
+                        [this](std::string_view text) { return main_.View().TextWidth(text); });
 }
 
 void TFileMenuCommands::ShowLoadedFile(TMemoryKind memory, const std::string& path,
@@ -256,19 +244,17 @@ void TFileMenuCommands::ShowLoadedFile(TMemoryKind memory, const std::string& pa
 }
 
 void TFileMenuCommands::ResetViewer(TMemoryKind memory) {
-    if (THexWindow* viewer = Viewer(memory))
-        viewer->ResetView();
+    Viewer(memory).ResetView();
     main_.View().ViewersChanged();
 }
 
 void TFileMenuCommands::RepaintViewer(TMemoryKind memory) {
-    if (THexWindow* viewer = Viewer(memory))
-        viewer->Repaint();
+    Viewer(memory).Repaint();
     main_.View().ViewersChanged();
 }
 
-std::unique_ptr<TFileMenuCommands> AttachFileCommands(TMain& main, TFileCommandsConfig config) {
-    auto commands = std::make_unique<TFileMenuCommands>(main, std::move(config));
+std::unique_ptr<TFileMenuCommands> AttachFileCommands(TMain& main) {
+    auto commands = std::make_unique<TFileMenuCommands>(main);
     commands->Attach();
     return commands;
 }

@@ -1,19 +1,18 @@
 #pragma once
 // The File menu's Load, Reload and Save commands of Flash and EEPROM, the binary saves, and
-// the memory pop-ups' "Clear Buffer", plugged into the main window's actions with one call
-// by the program that creates TMain (the window or the batch front end):
+// the memory pop-ups' "Clear Buffer", plugged into the main window's actions by the window
+// model (TWindowModel) before any view exists; a test attaches them alone:
 //
 //     TMain main(ui, folder, version);
-//     auto files = zel::AttachFileCommands(main, {.CaptionTextWidth = width,
-//                                                 .Viewer = viewerOf});
+//     auto files = zel::AttachFileCommands(main);
 //
-// The returned object must live shorter than TMain; destroying it takes its handlers out of
-// TMain again. The commands run through the actions (UserExecute), so exceptions end in
-// TMain::AppException like every other command's.
+// The object must live shorter than TMain; destroying it takes its handlers out of TMain
+// again. The commands run through the actions (UserExecute), so exceptions end in
+// TMain::AppException like every other command's. A load resets TMain's viewer of the
+// memory to its top; the caption's path is measured by TMain's view (IMainView::TextWidth).
 
 #include "buffers/FileCommands.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,25 +26,10 @@ class THexWindow;
 
 // Room for the file path in the caption, in pixels of the window's font.
 inline constexpr int CaptionPathWidth = 260;
-// Pixels a character of FixedPitchTextWidth.
-inline constexpr int FixedPitchCharWidth = 7;
-
-// A text's width in a fixed-pitch font of FixedPitchCharWidth pixels a character: the
-// caption's measure when the window gives none (batch front end, tests).
-int FixedPitchTextWidth(std::string_view text);
-
-struct TFileCommandsConfig {
-    // Measures a text in the caption's font (pixels); none: FixedPitchTextWidth.
-    std::function<int(std::string_view)> CaptionTextWidth;
-    // The model of the viewer that shows a memory, or null (no window). A load resets it to
-    // the top, a clear drops its pending entry; without one, TMain's view is only told
-    // that the buffers changed.
-    std::function<THexWindow*(TMemoryKind)> Viewer;
-};
 
 class TFileMenuCommands {
 public:
-    TFileMenuCommands(TMain& main, TFileCommandsConfig config);
+    explicit TFileMenuCommands(TMain& main);
     ~TFileMenuCommands();
     TFileMenuCommands(const TFileMenuCommands&) = delete;
     TFileMenuCommands& operator=(const TFileMenuCommands&) = delete;
@@ -89,7 +73,7 @@ public:
 private:
     // The project's buffer of a memory the selected device has; null otherwise.
     THexList* Buffer(TMemoryKind memory) const;
-    THexWindow* Viewer(TMemoryKind memory) const;
+    THexWindow& Viewer(TMemoryKind memory) const;
     void LoadExecute(TMemoryKind memory);
     void ReloadExecute(TMemoryKind memory);
     void SaveExecute(TMemoryKind memory, bool binary);
@@ -99,10 +83,8 @@ private:
     void RepaintViewer(TMemoryKind memory);
 
     TMain& main_;
-    TFileCommandsConfig config_;
 };
 
-[[nodiscard]] std::unique_ptr<TFileMenuCommands>
-AttachFileCommands(TMain& main, TFileCommandsConfig config = {});
+[[nodiscard]] std::unique_ptr<TFileMenuCommands> AttachFileCommands(TMain& main);
 
 } // namespace zel

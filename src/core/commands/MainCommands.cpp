@@ -2,6 +2,8 @@
 
 #include "app/MainForm.h"
 
+#include <vector>
+
 namespace zel {
 
 TMainCommands::TMainCommands(TMain& main, TMainCommandsConfig config)
@@ -16,6 +18,8 @@ TMainCommands::TMainCommands(TMain& main, TMainCommandsConfig config)
     main.SaveEnvironment = [this] { StartUp.SaveEnvironment(); };
     main.DeviceSelector.OnChange = [this] { StartUp.DeviceSelectorChange(); };
     main.HardwareSelector.OnChange = [this] { StartUp.HardwareSelectorChange(); };
+    main.ApplicationHotKeys.push_back(
+        {EcrSearchHotKeyName, "Ctrl+Alt+Z", [this] { Commands.JvApplicationHotKey1HotKey(); }});
     Commands.Attach();
     Tools.Attach();
     main.UpdateActions();
@@ -28,10 +32,14 @@ TMainCommands::~TMainCommands() {
     main_.SaveEnvironment = nullptr;
     main_.DeviceSelector.OnChange = nullptr;
     main_.HardwareSelector.OnChange = nullptr;
+    std::erase_if(main_.ApplicationHotKeys,
+                  [](const TApplicationHotKey& key) { return key.Name == EcrSearchHotKeyName; });
 }
 
 void TMainCommands::ApplicationHotKey() {
-    main_.Dispatch([this] { Commands.JvApplicationHotKey1HotKey(); }, "JvApplicationHotKey1");
+    for (const TApplicationHotKey& key : main_.ApplicationHotKeys)
+        if (key.Name == EcrSearchHotKeyName)
+            main_.UserHotKey(key);
 }
 
 std::unique_ptr<TMainCommands> AttachDeviceCommands(TMain& main, TMainCommandsConfig config) {

@@ -1,6 +1,6 @@
 #pragma once
-// Everything the start-up and the device commands add to the main window, installed with
-// one call by the program that creates TMain (the window or the batch front end):
+// Everything the start-up and the device commands add to the main window, installed by the
+// window model (TWindowModel) before any view exists; a test attaches them alone:
 //
 //     TMain main(ui, folder, version);
 //     auto commands = zel::AttachDeviceCommands(main, {.CommandLine = args,
@@ -26,6 +26,9 @@ class TDeviceList;
 class IProcessLauncher;
 class ILptDriverKit;
 
+// The sender name of the Ctrl+Alt+Z hot key (the ECR search).
+inline constexpr const char* EcrSearchHotKeyName = "JvApplicationHotKey1";
+
 struct TMainCommandsConfig {
     // The program's arguments after its own name ("PROJECT=<path>" first, if any).
     std::vector<std::string> CommandLine;
@@ -46,7 +49,8 @@ public:
     TMainCommands(const TMainCommands&) = delete;
     TMainCommands& operator=(const TMainCommands&) = delete;
 
-    // Ctrl+Alt+Z, application-wide: the ECR search through TMain's dispatch.
+    // Ctrl+Alt+Z, application-wide: the ECR search through TMain's dispatch, as the
+    // window's hot key runs it.
     void ApplicationHotKey();
 
     TStartUp StartUp;

@@ -25,9 +25,7 @@ TStartUp::TStartUp(TMain& main, const TDeviceList& catalogue, std::vector<std::s
 void TStartUp::InitialiseProgrammer() {
     TMain& m = main_;
     // The viewers must let go of the old project's buffers first.
-    FlashViewerData = nullptr;
-    EEPROMViewerData = nullptr;
-    m.View().ViewersChanged();
+    m.ShowViewerBuffers(nullptr, nullptr);
     m.CurrentProject = std::make_unique<TZorvaProject>();
 
     m.AppSettings->LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
@@ -135,9 +133,7 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
 
     // The viewers let go of the buffers while they are resized, and show them again from
     // their top: the old cursor and first line mean nothing for another device.
-    FlashViewerData = nullptr;
-    EEPROMViewerData = nullptr;
-    m.View().ViewersChanged();
+    m.ShowViewerBuffers(nullptr, nullptr);
     m.CurrentProject->AssignDevice(*device);
     programmer.SetDevice(*device);
     programmer.LoadSettings();
@@ -157,9 +153,8 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
     const bool hasFlash = device->FlashSize > 0;
     eepromTab.Enabled = eepromTab.Visible = eepromTab.TabVisible = hasEeprom;
     flashTab.Enabled = flashTab.Visible = hasFlash;
-    EEPROMViewerData = hasEeprom ? &m.CurrentProject->EEPROMBuffer : nullptr;
-    FlashViewerData = hasFlash ? &m.CurrentProject->FlashBuffer : nullptr;
-    m.View().ViewersChanged();
+    m.ShowViewerBuffers(hasFlash ? &m.CurrentProject->FlashBuffer : nullptr,
+                        hasEeprom ? &m.CurrentProject->EEPROMBuffer : nullptr);
 
     const int flashIndex = m.PageControl1.IndexOfName("FlashTab");
     m.PageControl1.ActivePageIndex = flashIndex;
@@ -252,9 +247,7 @@ void TStartUp::SaveEnvironment() {
             m.FailOp(failure);
     }
     settings.SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
-    FlashViewerData = nullptr;
-    EEPROMViewerData = nullptr;
-    m.View().ViewersChanged();
+    m.ShowViewerBuffers(nullptr, nullptr);
     m.CurrentProgrammer.reset();
     m.CurrentProject.reset();
 }

@@ -47,11 +47,6 @@ public:
     // Reads the signature and closes the open operation with the detected device line.
     void ReportDetectedDevice();
 
-    // The buffer each memory viewer shows; null when its tab is disabled. The window reads
-    // them when TMain reports ViewersChanged.
-    THexList* FlashViewerData = nullptr;
-    THexList* EEPROMViewerData = nullptr;
-
     // Loads a workspace file named on the command line. Until projects can be loaded it is
     // empty and an existing file ends the start-up with a failure line.
     std::function<void(const std::string& path)> LoadWorkspace;

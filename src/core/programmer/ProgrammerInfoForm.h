@@ -14,8 +14,6 @@ class TProgrammerInfoForm : public TFormModel {
 public:
     explicit TProgrammerInfoForm(IUIService& ui);
 
-    std::string FormName() const override { return "TProgrammerInfoForm"; }
-
     TLabel SoftRevLabel; // "ISP Version:"
     TLabel SoftRev;      // the software version text
     TLabel FirmRevLabel; // "ISP Firmware Revision:"

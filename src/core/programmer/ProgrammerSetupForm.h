@@ -33,8 +33,6 @@ public:
     // `device` gives the built-in delays shown and restored by "Defaults" (may be null).
     TProgrammerSetupForm(IUIService& ui, const TDevice* device);
 
-    std::string FormName() const override { return "TProgrammerSetupForm"; }
-
     // "Communications Device"
     TLabel PortGroup;
     TComboBox PortSelector;

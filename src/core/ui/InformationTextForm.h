@@ -26,8 +26,6 @@ public:
     TInformationTextForm(const TInformationTextForm&) = delete;
     TInformationTextForm& operator=(const TInformationTextForm&) = delete;
 
-    std::string FormName() const override { return "TInformationTextForm"; }
-
     TMemo Memo1; // vertical scroll bar
     bool Memo1VerticalScroll = true;
     bool Memo1AllSelected = false; // the whole text is selected

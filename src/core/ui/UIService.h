@@ -34,11 +34,11 @@ enum class TModalResult {
     mrNo = 7
 };
 
-// A form's view-model that can be shown modally. The UI service finds the view by FormName.
+// A form's view-model that can be shown modally. The UI service finds the view by the
+// form's type (the window registers one view per form class).
 class TFormModel {
 public:
     virtual ~TFormModel() = default;
-    virtual std::string FormName() const = 0;
     std::string Caption;
     TModalResult ModalResult = TModalResult::mrNone;
 };

@@ -13,8 +13,7 @@ namespace zel::gui {
 
 namespace {
 
-TModalResult RunAboutBox(TFormModel& form, QWidget* parent) {
-    auto& about = static_cast<TAboutBox&>(form);
+TModalResult RunAboutBox(TAboutBox& about, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName("AboutBox");
     dialog.setWindowTitle(QString::fromStdString(about.Caption));
@@ -43,7 +42,7 @@ TModalResult RunAboutBox(TFormModel& form, QWidget* parent) {
 } // namespace
 
 void RegisterAppViews(QtUIService& ui) {
-    ui.RegisterFormView("TAboutBox", RunAboutBox);
+    ui.RegisterFormView<TAboutBox>(RunAboutBox);
     RegisterInformationTextView(ui);
 }
 

@@ -1,8 +1,8 @@
 #include "gui/app/InformationTextView.h"
 
-#include "ui/InformationTextForm.h"
 #include "gui/app/FormDialog.h"
 #include "gui/app/QtUIService.h"
+#include "ui/InformationTextForm.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -14,8 +14,7 @@ namespace zel::gui {
 
 namespace {
 
-TModalResult RunInformation(TFormModel& form, QWidget* parent) {
-    auto& model = static_cast<TInformationTextForm&>(form);
+TModalResult RunInformation(TInformationTextForm& model, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName("InformationTextView");
     dialog.resize(480, 360);
@@ -72,7 +71,7 @@ TModalResult RunInformation(TFormModel& form, QWidget* parent) {
 } // namespace
 
 void RegisterInformationTextView(QtUIService& ui) {
-    ui.RegisterFormView("TInformationTextForm", RunInformation);
+    ui.RegisterFormView<TInformationTextForm>(RunInformation);
 }
 
 } // namespace zel::gui

@@ -5,7 +5,7 @@ namespace zel::gui {
 
 class QtUIService;
 
-// Registers the dialog's view under its FormName.
+// Registers the dialog's view for its form type.
 void RegisterInformationTextView(QtUIService& ui);
 
 } // namespace zel::gui

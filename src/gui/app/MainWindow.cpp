@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
@@ -67,6 +68,7 @@ MainWindow::MainWindow(TMain& main, QWidget* parent) : QMainWindow(parent), main
     BuildStatusBar();
     BuildMenus();
     BuildShortcuts();
+    BuildHotKeys();
 
     timer1_.setInterval(TMain::Timer1Interval);
     connect(&timer1_, &QTimer::timeout, this,
@@ -274,39 +276,21 @@ QMenu* MainWindow::BuildPopup(TMenu& menu, const char* name) {
 }
 
 void MainWindow::BuildMenus() {
-    bindings_.clear();
-    // The menus of an earlier build go too: their entries point into the menu tables as they
-    // were then. Taken out of the bar at once, deleted once control is back in the loop (a
-    // rebuild may run from one of their own entries).
-    const auto oldMenus = menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
-    menuBar()->clear();
-    for (QMenu* menu : oldMenus) {
-        menu->setParent(nullptr);
-        menu->deleteLater();
-    }
+    // Once: the window model has every entry before the window exists.
     menuBar()->setObjectName("MainMenu1");
     BuildMenuItems(menuBar(), main_.MainMenu1.Items);
-    delete flashPopup_;
-    delete eepromPopup_;
-    delete statusPopup_;
     flashPopup_ = BuildPopup(main_.FlashPopup, "FLASHPOPUP");
     eepromPopup_ = BuildPopup(main_.EEPROMPopup, "EEPROMPOPUP");
     statusPopup_ = BuildPopup(main_.StatusPopup, "StatusPopup");
 }
 
 void MainWindow::BuildShortcuts() {
-    for (QAction* a : shortcuts_) {
-        removeAction(a);
-        delete a;
-    }
-    shortcuts_.clear();
     auto add = [this](const std::string& keys, std::function<void()> run) {
         auto* a = new QAction(this);
         a->setShortcut(QKeySequence(Q(keys), QKeySequence::PortableText));
         a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, std::move(run));
         addAction(a);
-        shortcuts_.push_back(a);
     };
     // One window shortcut per action; the update rule decides when it runs.
     for (std::size_t i = 0; i < main_.ActionList1.Count(); ++i) {
@@ -332,10 +316,14 @@ void MainWindow::BuildShortcuts() {
     walk(main_.MainMenu1.Items);
 }
 
-void MainWindow::RebuildMenus() {
-    BuildMenus();
-    BuildShortcuts();
-    SyncMenus();
+void MainWindow::BuildHotKeys() {
+    // Application-wide: they answer in the program's dialogs too.
+    for (const TApplicationHotKey& key : main_.ApplicationHotKeys) {
+        auto* shortcut =
+            new QShortcut(QKeySequence(Q(key.ShortCut), QKeySequence::PortableText), this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, &key] { main_.UserHotKey(key); });
+    }
 }
 
 // ---- hooks
@@ -353,13 +341,6 @@ void MainWindow::SetSessionNote(const std::string& note) {
     sessionNote_->setTextFormat(Qt::RichText);
     sessionNote_->setToolTip(text);
     sessionNote_->setVisible(!note.empty());
-}
-
-void MainWindow::AddApplicationHotKey(const std::string& keys, std::function<void()> run) {
-    auto* shortcut = new QShortcut(QKeySequence(Q(keys), QKeySequence::PortableText), this);
-    shortcut->setContext(Qt::ApplicationShortcut);
-    connect(shortcut, &QShortcut::activated, this,
-            [run = std::move(run)] { UserEntry(run, "ApplicationHotKey"); });
 }
 
 void MainWindow::SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer) {
@@ -474,8 +455,6 @@ void MainWindow::ViewersChanged() {
         flashViewer_->update();
     if (eepromViewer_)
         eepromViewer_->update();
-    if (OnViewersChanged)
-        OnViewersChanged();
 }
 
 void MainWindow::FuseFrameChanged() {
@@ -520,6 +499,11 @@ void MainWindow::TimerChanged() {
         timer1_.start();
     else
         timer1_.stop();
+}
+
+int MainWindow::TextWidth(std::string_view text) {
+    return QFontMetrics(font()).horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void MainWindow::Beep() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -56,16 +57,9 @@ public:
     // replaced; returning nullptr leaves the holder's caption showing.
     using FuseFrameViewFactory = std::function<QWidget*(TMain& main, QWidget* holder)>;
     void SetFuseFrameViewFactory(FuseFrameViewFactory factory);
-    // Builds the menus again from TMain's menu tables (after a subsystem added entries).
-    void RebuildMenus();
-    // Runs whenever TMain reports ViewersChanged, after the viewers were told to repaint:
-    // the place to point the viewers at the buffers they show.
-    std::function<void()> OnViewersChanged;
     // A note at the menu bar's right end, e.g. that the board is simulated: its first word
     // shows, the whole note is the tool-tip; empty hides it.
     void SetSessionNote(const std::string& note);
-    // An application-wide hot key ("Ctrl+Alt+Z"); `run` goes through UserEntry.
-    void AddApplicationHotKey(const std::string& keys, std::function<void()> run);
 
     // ---- IMainView
     void RepaintStatusBar() override;
@@ -80,6 +74,7 @@ public:
     void FuseFrameChanged() override;
     void ActionsChanged() override;
     void TimerChanged() override;
+    int TextWidth(std::string_view text) override;
     void Beep() override;
     void Close() override;
 
@@ -101,6 +96,7 @@ private:
     void BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items);
     QMenu* BuildPopup(TMenu& menu, const char* name);
     void BuildShortcuts();
+    void BuildHotKeys();
     void SyncAll();
     void SyncMenus();
     void SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer);
@@ -132,7 +128,6 @@ private:
     QMenu* eepromPopup_ = nullptr;
     QMenu* statusPopup_ = nullptr;
     std::vector<Binding> bindings_;
-    std::vector<QAction*> shortcuts_;
     FuseFrameViewFactory fuseFactory_;
     QTimer timer1_;
     std::uint32_t listResets_ = 0;

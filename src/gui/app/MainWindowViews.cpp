@@ -1,7 +1,5 @@
 #include "gui/app/MainWindowViews.h"
 
-#include "commands/FileMenuCommands.h"
-#include "commands/MainCommands.h"
 #include "app/MainForm.h"
 #include "fuses/BaseFuseFrame.h"
 #include "gui/app/AboutDialog.h"
@@ -11,21 +9,17 @@
 #include "gui/fuses/FuseFrameView.h"
 #include "gui/programmer/ProgrammerViews.h"
 
-#include <QFontMetrics>
-#include <QString>
-
 #include <functional>
 #include <memory>
-#include <string_view>
 
 namespace zel::gui {
 
 namespace {
 
-// A viewer for one page; the page takes it over.
-HexWindowView* MakeViewer(const char* name, const HexColours& colours,
+// A viewer of one of TMain's viewer models; the page takes it over.
+HexWindowView* MakeViewer(THexWindow& model, const char* name, const HexColours& colours,
                           std::function<QMenu*()> popup) {
-    auto viewer = std::make_unique<HexWindowView>();
+    auto viewer = std::make_unique<HexWindowView>(model);
     viewer->setObjectName(name);
     viewer->SetColours(colours);
     viewer->SetPopupMenu(std::move(popup));
@@ -39,47 +33,22 @@ void RegisterWindowDialogs(QtUIService& ui) {
     RegisterProgrammerViews(ui);
 }
 
-MainWindowViews::MainWindowViews(MainWindow& window, TMainCommands& commands) : window_(window) {
+MainWindowViews::MainWindowViews(MainWindow& window) : window_(window) {
     MainWindow* w = &window;
-    flashViewer_ =
-        MakeViewer("FlashViewer", FlashViewerColours(), [w] { return w->FlashPopupMenu(); });
+    TMain& main = window.Main();
+    flashViewer_ = MakeViewer(main.FlashViewer, "FlashViewer", FlashViewerColours(),
+                              [w] { return w->FlashPopupMenu(); });
     window.SetFlashViewer(flashViewer_);
-    eepromViewer_ =
-        MakeViewer("EEPROMViewer", EEPROMViewerColours(), [w] { return w->EEPROMPopupMenu(); });
+    eepromViewer_ = MakeViewer(main.EEPROMViewer, "EEPROMViewer", EEPROMViewerColours(),
+                               [w] { return w->EEPROMPopupMenu(); });
     window.SetEEPROMViewer(eepromViewer_);
-
-    // A viewer given another buffer (a new device, a new project) starts at its top.
-    TStartUp* startUp = &commands.StartUp;
-    window.OnViewersChanged = [this, startUp] {
-        flashViewer_->ShowBuffer(startUp->FlashViewerData);
-        eepromViewer_->ShowBuffer(startUp->EEPROMViewerData);
-    };
-    window.OnViewersChanged();
 
     window.SetFuseFrameViewFactory([](TMain& m, QWidget* holder) -> QWidget* {
         return CreateFuseFrameView(*m.FuseFrame, holder);
     });
-
-    TDeviceCommands* device = &commands.Commands;
-    window.AddApplicationHotKey("Ctrl+Alt+Z", [device] { device->JvApplicationHotKey1HotKey(); });
-
-    files_ = AttachFileCommands(
-        window.Main(),
-        {.CaptionTextWidth =
-             [w](std::string_view text) {
-                 return QFontMetrics(w->font()).horizontalAdvance(
-                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-             },
-         .Viewer = [this](TMemoryKind memory) -> THexWindow* {
-             return &(memory == TMemoryKind::Flash ? flashViewer_ : eepromViewer_)->Model();
-         }});
-    // The binary saves joined the File menu after the window built it.
-    window.RebuildMenus();
 }
 
 MainWindowViews::~MainWindowViews() {
-    files_.reset();
-    window_.OnViewersChanged = nullptr;
     window_.SetFuseFrameViewFactory({});
 }
 

@@ -120,14 +120,6 @@ std::string QtFilter(std::string_view filter) {
     return out;
 }
 
-void QtUIService::RegisterFormView(std::string formName, FormViewRunner runner) {
-    views_[std::move(formName)] = std::move(runner);
-}
-
-bool QtUIService::HasFormView(const std::string& formName) const {
-    return views_.count(formName) != 0;
-}
-
 TModalResult QtUIService::MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
                                      std::string_view caption) {
     QMessageBox box(parent_);
@@ -154,9 +146,9 @@ TModalResult QtUIService::MessageDlg(std::string_view text, TMsgDlgType type, st
 }
 
 TModalResult QtUIService::ShowModal(TFormModel& form) {
-    auto it = views_.find(form.FormName());
+    auto it = views_.find(std::type_index(typeid(form)));
     if (it == views_.end())
-        throw Exception("No window for form " + form.FormName());
+        throw Exception("No window for form \"" + form.Caption + "\"");
     form.ModalResult = it->second(form, parent_);
     return form.ModalResult;
 }

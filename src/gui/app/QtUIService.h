@@ -1,30 +1,40 @@
 #pragma once
 // The UI service of the window program: real message boxes, file dialogs and clipboard, and
-// modal forms shown by the Qt view registered under the form's FormName.
+// modal forms shown by the Qt view registered for the form's type.
 
 #include "ui/UIService.h"
 
 #include <functional>
-#include <map>
 #include <string>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 
 class QWidget;
 
 namespace zel::gui {
-
-// Builds the view of a form's view-model, runs it modally and returns its result. The view
-// copies the model's state, forwards user input to it (through UserEntry) and sets the
-// model's ModalResult when it closes.
-using FormViewRunner = std::function<TModalResult(TFormModel& form, QWidget* parent)>;
 
 class QtUIService : public IUIService {
 public:
     explicit QtUIService(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
 
-    // Each subsystem's Qt folder registers the views of its forms once at start.
-    void RegisterFormView(std::string formName, FormViewRunner runner);
-    bool HasFormView(const std::string& formName) const;
+    // Each subsystem's Qt folder registers the views of its forms once at start. A view is
+    // called as view(Form& model, QWidget* parent): it builds the dialog of the model, runs it
+    // modally and returns its result. It copies the model's state, forwards user input to it
+    // (through UserEntry) and sets the model's ModalResult when it closes.
+    template <class Form, class View> void RegisterFormView(View view) {
+        static_assert(std::is_base_of_v<TFormModel, Form>);
+        views_[std::type_index(typeid(Form))] = [view = std::move(view)](TFormModel& form,
+                                                                         QWidget* parent) {
+            // Found by the form's own type, so it is a Form.
+            return view(static_cast<Form&>(form), parent);
+        };
+    }
+    template <class Form> bool HasFormView() const {
+        return views_.contains(std::type_index(typeid(Form)));
+    }
 
     TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
                             std::string_view caption = {}) override;
@@ -37,7 +47,7 @@ public:
 
 private:
     QWidget* parent_;
-    std::map<std::string, FormViewRunner> views_;
+    std::unordered_map<std::type_index, std::function<TModalResult(TFormModel&, QWidget*)>> views_;
 };
 
 // "Name|*.a;*.b|All|*.*" as Qt's filter list "Name (*.a *.b);;All (*.*)".

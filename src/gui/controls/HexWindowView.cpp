@@ -86,7 +86,15 @@ HexColours EEPROMViewerColours() {
 }
 
 HexWindowView::HexWindowView(QWidget* parent)
-    : QWidget(parent), popup_(std::make_unique<QMenu>(this)) {
+    : HexWindowView(std::make_unique<THexWindow>(), parent) {}
+
+HexWindowView::HexWindowView(std::unique_ptr<THexWindow> own, QWidget* parent)
+    : HexWindowView(*own, parent) {
+    own_ = std::move(own);
+}
+
+HexWindowView::HexWindowView(THexWindow& model, QWidget* parent)
+    : QWidget(parent), model_(model), popup_(std::make_unique<QMenu>(this)) {
     // "Terminal" is a Windows font; the desktop's own fixed-pitch font takes its place.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(10);

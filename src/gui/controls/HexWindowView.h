@@ -1,6 +1,7 @@
 #pragma once
 // The hex viewer widget: paints what its THexWindow model describes, forwards keys, clicks,
 // pointer moves and scroll-bar movements to it, and shows the pop-up menu its owner supplies.
+// The main window's viewers show the models TMain owns; a viewer made without one has its own.
 
 #include "controls/HexWindow.h"
 
@@ -47,6 +48,8 @@ class HexWindowView : public QWidget {
     Q_OBJECT
 public:
     explicit HexWindowView(QWidget* parent = nullptr);
+    // Shows a model owned elsewhere, which must outlive the widget.
+    explicit HexWindowView(THexWindow& model, QWidget* parent = nullptr);
     ~HexWindowView() override;
 
     THexWindow& Model() { return model_; }
@@ -93,6 +96,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    HexWindowView(std::unique_ptr<THexWindow> own, QWidget* parent);
     void UpdateMetrics();
     void SyncScrollBar();
     void ScrollBarAction(int action);
@@ -100,7 +104,8 @@ private:
     void UpdatePopupEntries();
     void DrawRun(QPainter& p, const THexText& text, int ascent);
 
-    THexWindow model_;
+    std::unique_ptr<THexWindow> own_; // the model of a viewer made without one
+    THexWindow& model_;
     HexColours colours_;
     QScrollBar scrollBar_{Qt::Vertical, this};
     std::unique_ptr<QMenu> popup_;

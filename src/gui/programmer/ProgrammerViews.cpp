@@ -75,8 +75,7 @@ void chooseItem(TComboBox& combo, int index) {
         combo.OnChange();
 }
 
-TModalResult RunSetup(TFormModel& form, QWidget* parent) {
-    auto& model = static_cast<TProgrammerSetupForm&>(form);
+TModalResult RunSetup(TProgrammerSetupForm& model, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName("ProgrammerSetupView");
     auto* layout = new QVBoxLayout(&dialog);
@@ -213,8 +212,7 @@ TModalResult RunSetup(TFormModel& form, QWidget* parent) {
     return RunModal(dialog, model, sync);
 }
 
-TModalResult RunStatus(TFormModel& form, QWidget* parent) {
-    auto& model = static_cast<TProgrammerInfoForm&>(form);
+TModalResult RunStatus(TProgrammerInfoForm& model, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName("ProgrammerInfoView");
     dialog.resize(460, 360);
@@ -281,8 +279,8 @@ TModalResult RunStatus(TFormModel& form, QWidget* parent) {
 } // namespace
 
 void RegisterProgrammerViews(QtUIService& ui) {
-    ui.RegisterFormView("TProgrammerSetupForm", RunSetup);
-    ui.RegisterFormView("TProgrammerInfoForm", RunStatus);
+    ui.RegisterFormView<TProgrammerSetupForm>(RunSetup);
+    ui.RegisterFormView<TProgrammerInfoForm>(RunStatus);
 }
 
 } // namespace zel::gui

@@ -1,9 +1,10 @@
 // The window's view-model: menus and their update rules, caption, pages, close and exit,
 // help, readme and about.
-#include "core/app/AppFixture.h"
 #include "base/isperrors.h"
+#include "core/app/AppFixture.h"
 
 #include <fstream>
+#include <typeindex>
 
 namespace zel::test {
 namespace {
@@ -236,7 +237,7 @@ TEST_F(Window, AboutWithShiftRevealsSupportInsteadOfTheBox) {
 
     ui_.Shift = false;
     main_.UserClick(Menu({"&Help", "&About"}));
-    EXPECT_EQ(ui_.FormsShown, std::vector<std::string>{"TAboutBox"});
+    EXPECT_EQ(ui_.FormsShown, std::vector<std::type_index>{typeid(TAboutBox)});
     EXPECT_EQ(main_.AboutBox.Version, "Version: 1.2.3");
     EXPECT_TRUE(Menu({"Support"}).IsVisible()); // until the program ends
 }

@@ -1,16 +1,16 @@
 #pragma once
 // TMain headless with the File commands attached: scripted dialogs, the virtual clock, a
-// project on a small catalogue device, a programmer that does nothing, and two viewer
-// models standing in for the window's viewers.
+// project on a small catalogue device, a programmer that does nothing; TMain's two viewer
+// models show the project's buffers as the window's viewers do.
 
-#include "base/Clock.h"
-#include "common/FakeProgrammer.h"
-#include "commands/FileMenuCommands.h"
 #include "app/MainForm.h"
 #include "app/MainView.h"
+#include "base/Clock.h"
+#include "commands/FileMenuCommands.h"
+#include "common/FakeProgrammer.h"
+#include "common/ScriptedUIService.h"
 #include "controls/HexWindow.h"
 #include "devices/DeviceObj.h"
-#include "common/ScriptedUIService.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,11 @@ public:
     TMain* Main = nullptr;
     int ViewerRepaints = 0;
     int CaptionChanges = 0;
-    std::vector<TCursor> Cursors; // each cursor TMain showed, in order
+    std::vector<TCursor> Cursors;               // each cursor TMain showed, in order
+    std::function<int(std::string_view)> Width; // the caption font's measure; none: fixed pitch
+    int TextWidth(std::string_view text) override {
+        return Width ? Width(text) : IMainView::TextWidth(text);
+    }
     void ViewersChanged() override { ++ViewerRepaints; }
     void CaptionChanged() override { ++CaptionChanges; }
     void CursorChanged() override { Cursors.push_back(Main->Cursor); }
@@ -73,32 +77,22 @@ protected:
         std::filesystem::remove_all(folder, ec);
     }
 
-    void SetUp() override { Attach(TFileCommandsConfig()); }
+    void SetUp() override { files = AttachFileCommands(main); }
 
-    void Attach(TFileCommandsConfig config) {
-        files.reset();
-        if (!config.Viewer)
-            config.Viewer = [this](TMemoryKind m) {
-                return m == TMemoryKind::Flash ? &flashViewer : &eepromViewer;
-            };
-        files = AttachFileCommands(main, std::move(config));
+    // The window measures the caption's text with `width`.
+    void MeasureWith(std::function<int(std::string_view)> width) {
+        window.Width = std::move(width);
     }
-
-    void AttachWithWidth(std::function<int(std::string_view)> width) {
-        TFileCommandsConfig config;
-        config.CaptionTextWidth = std::move(width);
-        Attach(std::move(config));
-    }
-    void AttachWithoutViewers() {
-        TFileCommandsConfig config;
-        config.Viewer = [](TMemoryKind) -> THexWindow* { return nullptr; };
-        Attach(std::move(config));
+    // The viewers show no buffer (as before a device is chosen).
+    void DetachViewers() {
+        main.FlashViewer.SetData(nullptr);
+        main.EEPROMViewer.SetData(nullptr);
     }
 
     void SelectDevice(const TDevice& device) {
         main.CurrentProject->AssignDevice(device);
-        flashViewer.SetData(&FlashData());
-        eepromViewer.SetData(device.EepromSize > 0 ? &EepromData() : nullptr);
+        main.FlashViewer.SetData(&FlashData());
+        main.EEPROMViewer.SetData(device.EepromSize > 0 ? &EepromData() : nullptr);
         main.UpdateActions();
     }
 
@@ -126,7 +120,7 @@ protected:
     THexList& EepromData() { return main.CurrentProject->EEPROMBuffer; }
     THexList& Buffer(TMemoryKind m) { return m == TMemoryKind::Flash ? FlashData() : EepromData(); }
     THexWindow& Viewer(TMemoryKind m) {
-        return m == TMemoryKind::Flash ? flashViewer : eepromViewer;
+        return m == TMemoryKind::Flash ? main.FlashViewer : main.EEPROMViewer;
     }
 
     TAction& Action(std::string_view name) { return main.ActionList1[name]; }
@@ -158,7 +152,6 @@ protected:
     TScriptedUIService ui;
     TFileWindow window;
     TMain main;
-    THexWindow flashViewer, eepromViewer;
     std::unique_ptr<TFileMenuCommands> files;
 };
 

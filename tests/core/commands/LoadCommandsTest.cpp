@@ -71,7 +71,7 @@ const std::vector<LoadCase>& LoadCases() {
 
 TEST_F(FileCommandsTest, LoadEndsWithItsLineCaptionPageAndViewer) {
     // Paths short enough to stay whole in the caption.
-    AttachWithWidth([](std::string_view) { return 0; });
+    MeasureWith([](std::string_view) { return 0; });
     for (const LoadCase& c : LoadCases()) {
         SCOPED_TRACE(c.Name);
         THexList& buffer = Buffer(c.Memory);
@@ -191,7 +191,7 @@ TEST_F(FileCommandsTest, CaptionPathIsShortenedInItsMiddleToFitTheRoom) {
 
     // The window's own measure decides: with a wide one the whole path fits.
     int measured = 0;
-    AttachWithWidth([&](std::string_view) {
+    MeasureWith([&](std::string_view) {
         ++measured;
         return 1;
     });
@@ -220,7 +220,7 @@ struct ReloadCase {
 };
 
 TEST_F(FileCommandsTest, ReloadReadsTheFileAgainWithItsLines) {
-    AttachWithWidth([](std::string_view) { return 0; });
+    MeasureWith([](std::string_view) { return 0; });
     const ReloadCase cases[] = {
         {"FlashText", Flash, IntelElsewhere, "Flash: File Reloaded", true, false, false, 0x12},
         {"EepromText", EEPROM, IntelElsewhere, "EEPROM: File Reloaded", true, false, false, 0x12},
@@ -282,7 +282,7 @@ TEST_F(FileCommandsTest, ReloadReadsTheFileAgainWithItsLines) {
 }
 
 TEST_F(FileCommandsTest, ViewerlessWindowIsStillToldTheBuffersChanged) {
-    AttachWithoutViewers();
+    DetachViewers();
     const int before = window.ViewerRepaints;
     Open(Write("f.hex", Intel));
     Run("LoadFlash");

@@ -6,10 +6,13 @@
 #include "base/SilentAbort.h"
 #include "fuses/BaseFuseFrame.h"
 #include "platform/ProcessStart.h"
+#include "programmer/ProgrammerInfoForm.h"
+#include "programmer/ProgrammerSetupForm.h"
 #include "programmer/SmartParallel.h"
 
 #include <fstream>
 #include <regex>
+#include <typeindex>
 
 namespace zel::test {
 namespace {
@@ -224,8 +227,7 @@ TEST_F(ProgrammerCommandsTest, SetupReconnectsAndReportsTheDevice) {
 TEST_F(ProgrammerCommandsTest, InformationDialog) {
     StartWith("ATmega8");
     TSetupProgrammer& p = Replace();
-    ui.Forms["TInformationTextForm"] = [](TFormModel& form) {
-        auto& dialog = dynamic_cast<TInformationTextForm&>(form);
+    ui.OnForm<TInformationTextForm>([](TInformationTextForm& dialog) {
         EXPECT_EQ(dialog.Caption, "Information");
         EXPECT_EQ(dialog.CopyButton.Caption, "Copy to Clipboard");
         EXPECT_EQ(dialog.CloseButton.Caption, "Close");
@@ -233,7 +235,7 @@ TEST_F(ProgrammerCommandsTest, InformationDialog) {
         EXPECT_TRUE(dialog.Memo1AllSelected);
         dialog.CloseButton.OnClick();
         return dialog.ModalResult;
-    };
+    });
     main->HintLabel.Caption = "HINT: old";
     ASSERT_TRUE(Enabled("ProgrammerStatus"));
     const std::size_t from = Lines().size();
@@ -241,7 +243,7 @@ TEST_F(ProgrammerCommandsTest, InformationDialog) {
     EXPECT_EQ(LinesFrom(from), (std::vector<std::string>{"Status: Retrieving Status",
                                                          "Status: Operation Complete - 00:00"}));
     EXPECT_EQ(p.Version, "1.2.3");
-    EXPECT_EQ(ui.FormsShown, std::vector<std::string>{"TInformationTextForm"});
+    EXPECT_EQ(ui.FormsShown, std::vector<std::type_index>{typeid(TInformationTextForm)});
     EXPECT_EQ(ui.Clipboard,
               "======== Programmer Connection =======\r\nHardware Selected: " + std::string(Lpt));
     EXPECT_EQ(commands->InformationText.ModalResult, TModalResult::mrOk);
@@ -252,12 +254,12 @@ TEST_F(ProgrammerCommandsTest, TheParallelDriversOwnDialogs) {
     StartWith("ATmega8");
     // Setup cancelled (the unscripted dialog answers Cancel).
     Run("ProgrammerOptions");
-    EXPECT_EQ(ui.FormsShown.back(), "TProgrammerSetupForm");
+    EXPECT_EQ(ui.FormsShown.back(), typeid(TProgrammerSetupForm));
     EXPECT_EQ(LastLine(), "Options Cancelled");
     // Information.
     const std::size_t from = Lines().size();
     Run("ProgrammerStatus");
-    EXPECT_EQ(ui.FormsShown.back(), "TProgrammerInfoForm");
+    EXPECT_EQ(ui.FormsShown.back(), typeid(TProgrammerInfoForm));
     const auto lines = LinesFrom(from);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Status: Retrieving Status");

@@ -182,7 +182,7 @@ TEST_F(FileCommandsTest, ClearFillsTheBufferAndDropsTheViewersEntry) {
 }
 
 TEST_F(FileCommandsTest, ClearWithoutAViewerClearsTheProjectBuffer) {
-    AttachWithoutViewers();
+    DetachViewers();
     FillSample(FlashData());
     Run("ClearFlash");
     EXPECT_EQ(FlashData().LastUsedLineEnd(), -1);

@@ -46,8 +46,8 @@ TEST_F(StartUpTest, RestoresStoredEnvironmentConnectsAndReportsTheDevice) {
     EXPECT_EQ(main->FuseFrame->ClassName(), "TMapFuseFrame");
     EXPECT_EQ(main->FuseFrame->LowMap, Device("ATmega8").Options[0]->LowFuse->WriteMap);
     EXPECT_EQ(ActivePage(), "FlashTab");
-    EXPECT_EQ(commands->StartUp.FlashViewerData, &Flash());
-    EXPECT_EQ(commands->StartUp.EEPROMViewerData, &Eeprom());
+    EXPECT_EQ(main->FlashViewer.Data(), &Flash());
+    EXPECT_EQ(main->EEPROMViewer.Data(), &Eeprom());
     EXPECT_EQ(SckSpeed, 0);
     EXPECT_TRUE(Enabled("ProgramFlash"));
 }
@@ -312,8 +312,8 @@ TEST_F(StartUpTest, DeviceWithoutEepromHidesTheEepromTab) {
     const TTabSheet& tab = main->Page("EEPROMTab");
     EXPECT_FALSE(tab.Enabled);
     EXPECT_FALSE(tab.TabVisible);
-    EXPECT_EQ(commands->StartUp.EEPROMViewerData, nullptr);
-    EXPECT_NE(commands->StartUp.FlashViewerData, nullptr);
+    EXPECT_EQ(main->EEPROMViewer.Data(), nullptr);
+    EXPECT_NE(main->FlashViewer.Data(), nullptr);
     for (const char* name : {"ProgramEEPROM", "ReadEEPROM", "Verifyeeprom"})
         EXPECT_FALSE(Enabled(name)) << name;
     EXPECT_TRUE(Enabled("ProgramFlash"));
@@ -321,7 +321,7 @@ TEST_F(StartUpTest, DeviceWithoutEepromHidesTheEepromTab) {
     Choose(main->DeviceSelector, "TESTEE");
     EXPECT_TRUE(main->Page("EEPROMTab").Enabled);
     EXPECT_TRUE(main->Page("EEPROMTab").TabVisible);
-    EXPECT_EQ(commands->StartUp.EEPROMViewerData, &Eeprom());
+    EXPECT_EQ(main->EEPROMViewer.Data(), &Eeprom());
     EXPECT_TRUE(Enabled("ProgramEEPROM"));
 }
 

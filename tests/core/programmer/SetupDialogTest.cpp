@@ -4,11 +4,13 @@
 #include "common/SerialFixture.h"
 
 #include "base/SilentAbort.h"
-#include "ui/InformationTextForm.h"
-#include "programmer/SmartParallel.h"
 #include "programmer/ProgrammerInfoForm.h"
 #include "programmer/ProgrammerSetupForm.h"
+#include "programmer/SmartParallel.h"
 #include "sim/SimParallelPort.h"
+#include "ui/InformationTextForm.h"
+
+#include <typeindex>
 
 namespace zel {
 namespace {
@@ -37,9 +39,9 @@ protected:
     }
 
     // Answers the setup dialog with `answer` after `edit` ran on it; keeps what it showed.
-    void Answer(std::function<void(TProgrammerSetupForm&)> edit, TModalResult answer = TModalResult::mrOk) {
-        ui.Forms["TProgrammerSetupForm"] = [this, edit, answer](TFormModel& form) {
-            auto& dialog = dynamic_cast<TProgrammerSetupForm&>(form);
+    void Answer(std::function<void(TProgrammerSetupForm&)> edit,
+                TModalResult answer = TModalResult::mrOk) {
+        ui.OnForm<TProgrammerSetupForm>([this, edit, answer](TProgrammerSetupForm& dialog) {
             shownPorts = dialog.PortSelector.Items;
             shownDetails = dialog.PortDetails;
             shownPort = dialog.PortSelector.ItemIndex;
@@ -51,7 +53,7 @@ protected:
             if (edit)
                 edit(dialog);
             return answer;
-        };
+        });
     }
 
     sim::TSimParallelPort* lpt = nullptr;
@@ -152,8 +154,7 @@ TEST_F(SetupTest, DialogComponentsAndDefaults) {
     LinkMode = 2;
     dialog.AddPort("LPT1");
     dialog.AddPort("LPT2");
-    ui.Forms["TProgrammerSetupForm"] = [](TFormModel& form) {
-        auto& d = dynamic_cast<TProgrammerSetupForm&>(form);
+    ui.OnForm<TProgrammerSetupForm>([](TProgrammerSetupForm& d) {
         d.scksel.ItemIndex = 4;
         d.FlashTime.Edit.SetValue(99);
         d.EEPROMTime.Edit.SetValue(98);
@@ -161,7 +162,7 @@ TEST_F(SetupTest, DialogComponentsAndDefaults) {
         d.Button3.OnClick();
         d.Button1.OnClick();
         return d.ModalResult;
-    };
+    });
     EXPECT_TRUE(dialog.Execute(1, 3, true, 77));
     EXPECT_EQ(dialog.scksel.Text(), "Fastest ( > 8MHz )");
     EXPECT_EQ(dialog.GetFlashTime(), device->FlashDelay);
@@ -318,15 +319,14 @@ TEST_F(SetupTest, ParallelInformation) {
         }
         std::vector<std::string> shown;
         std::string firmware, software;
-        ui.Forms["TProgrammerInfoForm"] = [&](TFormModel& form) {
-            auto& d = dynamic_cast<TProgrammerInfoForm&>(form);
+        ui.OnForm<TProgrammerInfoForm>([&](TProgrammerInfoForm& d) {
             shown = d.Info.Items;
             firmware = d.FirmRev.Caption;
             software = d.SoftRev.Caption;
             d.CopyButton.OnClick();
             d.CloseButton.OnClick();
             return d.ModalResult;
-        };
+        });
         parallel->ShowInformation("1.2.3");
         std::vector<std::string> expected = {"Printer Port: LPT1 Port Address:378",
                                              "Printer Port Driver: OK"};
@@ -346,10 +346,10 @@ TEST_F(SetupTest, ParallelInformation) {
     MakeParallel("ATmega8");
     lpt->SetDriverAvailable(false);
     std::vector<std::string> shown;
-    ui.Forms["TProgrammerInfoForm"] = [&](TFormModel& form) {
-        shown = dynamic_cast<TProgrammerInfoForm&>(form).Info.Items;
+    ui.OnForm<TProgrammerInfoForm>([&](TProgrammerInfoForm& form) {
+        shown = form.Info.Items;
         return TModalResult::mrOk;
-    };
+    });
     parallel->ShowInformation("1.2.3");
     EXPECT_EQ(shown, (std::vector<std::string>{"Printer Port: LPT1 Port Address:000",
                                                "Printer Port Driver: Unavailable",
@@ -396,10 +396,10 @@ TEST_F(SetupTest, SerialInformationGoesToTheInformationDialog) {
         TInformationTextForm dialog(ui);
         programmer->SetInformationDialog(&dialog);
         std::vector<std::string> shown;
-        ui.Forms["TInformationTextForm"] = [&](TFormModel& form) {
-            shown = dynamic_cast<TInformationTextForm&>(form).Memo1.Lines;
+        ui.OnForm<TInformationTextForm>([&](TInformationTextForm& form) {
+            shown = form.Memo1.Lines;
             return TModalResult::mrOk;
-        };
+        });
         ui.FormsShown.clear();
         programmer->ShowInformation("ignored");
         std::vector<std::string> expected = head;
@@ -415,7 +415,7 @@ TEST_F(SetupTest, SerialInformationGoesToTheInformationDialog) {
             expected.insert(expected.end(), c.tail.begin(), c.tail.end());
         }
         EXPECT_EQ(shown, expected);
-        EXPECT_EQ(ui.FormsShown, (std::vector<std::string>{"TInformationTextForm"}));
+        EXPECT_EQ(ui.FormsShown, std::vector<std::type_index>{typeid(TInformationTextForm)});
         EXPECT_EQ(dialog.Memo1.Lines, expected) << "the main window's dialog holds the text";
     }
 }

@@ -3,11 +3,11 @@
 // loads a file, programs, verifies and works the fuses through menus, keys and widgets.
 // The dialogs are the real views; every one of them, every box and every file dialog is
 // answered by the test's UI service, so nothing waits.
-#include "commands/MainCommands.h"
 #include "app/MainForm.h"
 #include "buffers/HexList.h"
-#include "devices/DeviceObj.h"
+#include "commands/MainCommands.h"
 #include "common/AnsweringUIService.h"
+#include "devices/DeviceObj.h"
 #include "gui/QtMessagePump.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
@@ -120,7 +120,7 @@ protected:
           window_(session_.Main()) {
         ui_.SetParent(&window_);
         window_.SetSessionNote(session_.SimulationText());
-        views_ = std::make_unique<MainWindowViews>(window_, session_.Commands());
+        views_ = std::make_unique<MainWindowViews>(window_);
         window_.show();
         // The start-up runs from a message the window posts to itself once shown.
         started_ = QTest::qWaitFor([this] { return Log().size() >= 2 && !Main().Busy; });
@@ -354,7 +354,8 @@ TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {
     EXPECT_EQ(accepted[0], "Changing ISP Options");
     EXPECT_TRUE(accepted[1].starts_with("ISP Initialized; Detected Device: ATmega8"))
         << accepted[1];
-    EXPECT_EQ(ui_.Dialogs, (std::vector<std::string>{"ProgrammerInfoView", "ProgrammerSetupView", "ProgrammerSetupView"}));
+    EXPECT_EQ(ui_.Dialogs, (std::vector<std::string>{"ProgrammerInfoView", "ProgrammerSetupView",
+                                                     "ProgrammerSetupView"}));
 
     // The Flash viewer's pop-up menu on a right click, with a loaded file.
     ui_.Script.OpenAnswers.push_back(TFileDialogResult{ZEL_BLINK_HEX, 1});

@@ -18,8 +18,6 @@ class TCalibrationForm : public TFormModel {
 public:
     explicit TCalibrationForm(IUIService& ui);
 
-    std::string FormName() const override { return "TCalibrationForm"; }
-
     TLabel InfoLabel; // "The <device> has <n> Calibration bytes"
     // "End of Flash", "End of EEPROM", "Custom Flash Location", "Custom EEPROM Location":
     // radio buttons for the kinds 1 to 4, in that order.

@@ -22,8 +22,6 @@ class TChecksumForm : public TFormModel {
 public:
     explicit TChecksumForm(IUIService& ui);
 
-    std::string FormName() const override { return "TChecksumForm"; }
-
     TChecksumField FlashField;      // "Flash Buffer:"
     TChecksumField UsedFlashField;  // "Used Flash:"
     TChecksumField EEPROMField;     // "EEPROM Buffer:"

@@ -10,8 +10,6 @@ namespace zel {
 
 class TInputBoxForm : public TFormModel {
 public:
-    std::string FormName() const override { return "TInputBoxForm"; }
-
     std::string Prompt;
     std::string Text;
 

@@ -19,8 +19,6 @@ class TSerialNumberForm : public TFormModel {
 public:
     TSerialNumberForm();
 
-    std::string FormName() const override { return "TSerialNumberForm"; }
-
     TRadioGroup rgSerialNumMode; // "Serial Numbering"
     TRadioGroup rgSerialNumSize; // "Serial Number Size"
     TLabel CurrentSerialLabel;   // "Current Serial Number:"

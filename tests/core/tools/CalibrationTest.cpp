@@ -1,12 +1,12 @@
 // RC calibration: the placements of one and four bytes and of the LDI instruction, the
 // refusal before any write, the read-back text and the location form.
 #include "tools/Calibration.h"
-#include "common/FakeProgrammer.h"
 #include "base/isperrors.h"
 #include "buffers/HexList.h"
+#include "common/FakeProgrammer.h"
+#include "common/ScriptedUIService.h"
 #include "settings/ISPSettings.h"
 #include "tools/CalibrationForm.h"
-#include "common/ScriptedUIService.h"
 
 #include <gtest/gtest.h>
 
@@ -153,14 +153,14 @@ namespace {
 class CalibrationFormTest : public ::testing::Test {
 protected:
     CalibrationFormTest() : form(ui) {
-        ui.Forms["TCalibrationForm"] = [this](TFormModel&) {
+        ui.OnForm<TCalibrationForm>([this](TCalibrationForm&) {
             shownKind = form.Kind();
             shownValue = form.Location.Edit.Value();
             editEnabled = form.Location.Enabled;
             if (answer)
                 answer();
             return form.ModalResult;
-        };
+        });
     }
     TScriptedUIService ui;
     TCalibrationForm form;

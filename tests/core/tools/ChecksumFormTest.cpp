@@ -21,7 +21,7 @@ protected:
         flash.SetSize(8192);
         eeprom.SetSize(512);
         // What the dialog shows while it is open; the test may switch the algorithm there.
-        ui.Forms["TChecksumForm"] = [this](TFormModel&) {
+        ui.OnForm<TChecksumForm>([this](TChecksumForm&) {
             seen.push_back(Fields());
             for (int index : switchTo) {
                 form.Algorithms.ItemIndex = index;
@@ -30,7 +30,7 @@ protected:
             }
             form.CloseButton.OnClick();
             return form.ModalResult;
-        };
+        });
     }
     Shown Fields() const {
         return {form.FlashField.Text, form.UsedFlashField.Text, form.EEPROMField.Text,

@@ -38,22 +38,22 @@ protected:
     }
     // The calibration form answered with a choice (1-4) and, for custom choices, an address.
     void AnswerCalibration(int kind, std::int32_t address = -1) {
-        ui.Forms["TCalibrationForm"] = [this, kind, address](TFormModel&) {
-            TCalibrationForm& form = Tools().CalibrationForm;
+        ui.OnForm<TCalibrationForm>([this, kind, address](TCalibrationForm& form) {
+            EXPECT_EQ(&form, &Tools().CalibrationForm);
             form.Choices[static_cast<std::size_t>(kind - 1)].OnClick();
             if (address >= 0)
                 form.Location.Edit.SetValue(address);
             form.OKButton.OnClick();
             return form.ModalResult;
-        };
+        });
     }
     void AnswerInput(std::optional<std::string> text) {
-        ui.Forms["TInputBoxForm"] = [text](TFormModel& form) {
+        ui.OnForm<TInputBoxForm>([text](TInputBoxForm& form) {
             if (!text)
                 return TModalResult::mrCancel;
-            static_cast<TInputBoxForm&>(form).Text = *text;
+            form.Text = *text;
             return TModalResult::mrOk;
-        };
+        });
     }
     Bytes ChipCalibration() const { return board->Chip().Params().Calibration; }
 };
@@ -123,7 +123,7 @@ TEST_F(ToolCommandsTest, OneCalibrationByteAtTheEndOfFlash) {
     ASSERT_TRUE(Enabled("calibrc"));
     AnswerCalibration(ckEndOfFlash);
     Run("calibrc");
-    EXPECT_EQ(ui.FormsShown.back(), "TCalibrationForm");
+    EXPECT_EQ(ui.FormsShown.back(), typeid(TCalibrationForm));
     EXPECT_EQ(Tools().CalibrationForm.InfoLabel.Caption, "The ATtiny13 has 1 Calibration bytes");
     EXPECT_EQ(Flash().GetValue(1023), ChipCalibration().at(0));
     EXPECT_EQ(LastLine(), "Calibration byte(s): Added to selected location - 00:00");
@@ -132,7 +132,7 @@ TEST_F(ToolCommandsTest, OneCalibrationByteAtTheEndOfFlash) {
 
     // Cancel: no line, nothing stored or written.
     Flash().Clear();
-    ui.Forms["TCalibrationForm"] = [](TFormModel&) { return TModalResult::mrCancel; };
+    ui.OnForm<TCalibrationForm>([](TCalibrationForm&) { return TModalResult::mrCancel; });
     const std::size_t lines = Lines().size();
     Run("calibrc");
     EXPECT_EQ(Lines().size(), lines);
@@ -186,15 +186,15 @@ TEST_F(ToolCommandsTest, ChecksumsOfTheProjectBuffers) {
     for (std::uint32_t i = 0; i < 9; ++i)
         Flash().SetValue(i, static_cast<std::uint8_t>(text[i]));
     std::vector<std::string> seen;
-    ui.Forms["TChecksumForm"] = [&](TFormModel&) {
-        TChecksumForm& form = Tools().ChecksumForm;
+    ui.OnForm<TChecksumForm>([&](TChecksumForm& form) {
+        EXPECT_EQ(&form, &Tools().ChecksumForm);
         seen.push_back(form.UsedFlashField.Text + " " + form.UsedEEPROMField.Text);
         form.Algorithms.ItemIndex = 2;
         form.Algorithms.OnChange();
         seen.push_back(form.UsedFlashField.Text + " " + form.UsedEEPROMField.Text);
         form.CloseButton.OnClick();
         return form.ModalResult;
-    };
+    });
     ASSERT_TRUE(Enabled("ViewCheckSum"));
     Run("ViewCheckSum");
     EXPECT_EQ(seen, (std::vector<std::string>{"BB3D 0000", "CBF43926 00000000"}));
@@ -229,7 +229,7 @@ TEST_F(ToolCommandsTest, FillWithXPages) {
     StartWith("ATmega16"); // 128-byte pages
     AnswerInput("2");
     Run("FillWithXPages");
-    EXPECT_EQ(ui.FormsShown.back(), "TInputBoxForm");
+    EXPECT_EQ(ui.FormsShown.back(), typeid(TInputBoxForm));
     EXPECT_EQ(Used(Flash()), 256u);
     EXPECT_NE(Flash().GetValue(0xFF), 0xFF);
     EXPECT_EQ(Flash().GetValue(0x100), 0xFF);

@@ -6,6 +6,7 @@
 #include "gui/QtMessagePump.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
+#include "gui/tools/SerialNumberView.h"
 #include "gui/app/QtUIService.h"
 #include "platform/ProgramFolder.h"
 #include "session/Session.h"
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
     window.SetSessionNote(session.SimulationText());
     // The viewers and the fuse frame's view; destroyed before the window.
     const zel::gui::MainWindowViews views(window);
+    // "Serial Numbers": a tool window of the main window, gone before its form.
+    const zel::gui::SerialNumberView serialNumbers(session.Window().Commands.Tools.SerialNumberForm,
+                                                   &window);
 
     window.show(); // the start-up runs once the window is on screen
     const int status = app.exec();

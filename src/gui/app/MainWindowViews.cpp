@@ -8,6 +8,7 @@
 #include "gui/controls/HexWindowView.h"
 #include "gui/fuses/FuseFrameView.h"
 #include "gui/programmer/ProgrammerViews.h"
+#include "gui/tools/ToolViews.h"
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ HexWindowView* MakeViewer(THexWindow& model, const char* name, const HexColours&
 void RegisterWindowDialogs(QtUIService& ui) {
     RegisterAppViews(ui);
     RegisterProgrammerViews(ui);
+    RegisterToolViews(ui);
 }
 
 MainWindowViews::MainWindowViews(MainWindow& window) : window_(window) {

@@ -14,7 +14,7 @@ class HexWindowView;
 class QtUIService;
 
 // The dialog views of every subsystem the window program shows: the about box, the
-// "Information" text, the programmer's setup and information.
+// "Information" text, the programmer's setup and information, the production tools.
 void RegisterWindowDialogs(QtUIService& ui);
 
 class MainWindowViews {

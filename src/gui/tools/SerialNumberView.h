@@ -1,0 +1,34 @@
+#pragma once
+// "Serial Number Generation": a tool window beside the main window that shows the
+// serial-number form and follows its Visible flag.
+
+#include <QWidget>
+
+#include <memory>
+
+namespace zel {
+class TSerialNumberForm;
+}
+
+namespace zel::gui {
+
+class SerialNumberView : public QWidget {
+    Q_OBJECT
+public:
+    // The model must outlive the view; the view takes over its OnChange.
+    SerialNumberView(TSerialNumberForm& model, QWidget* parent);
+    ~SerialNumberView() override;
+
+    // Copies the whole state into the widgets and shows or hides the window.
+    void Sync();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    struct Widgets;
+    TSerialNumberForm& model_;
+    std::unique_ptr<Widgets> w_; // pointers into this widget's tree
+};
+
+} // namespace zel::gui

@@ -19,6 +19,12 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 export XDG_CONFIG_HOME="$WORK/config"
 
+# The measuring tools are the benchmark's own; the build and the tests do not need them.
+if ! command -v hyperfine >/dev/null || ! command -v valgrind >/dev/null; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y hyperfine valgrind
+fi
 for tool in hyperfine valgrind srec_cat srec_cmp avr-objcopy python3; do
     command -v "$tool" >/dev/null || { echo "cli-bench: $tool is not installed" >&2; exit 1; }
 done

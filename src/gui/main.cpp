@@ -13,6 +13,7 @@
 #include "session/SessionOptions.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cerrno>
 #include <cstdio>
@@ -85,6 +86,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZEL-ISP");
     QApplication::setApplicationVersion(ZEL_VERSION);
+    // The desktop entry's name, so the shell groups the window with its launcher and icon.
+    QGuiApplication::setDesktopFileName("org.zelisp.ZelIsp");
+    QIcon icon;
+    for (const char* size : {"32", "64", "256"})
+        icon.addFile(QString(":/icons/zel-isp-%1.png").arg(size));
+    QApplication::setWindowIcon(QIcon::fromTheme("org.zelisp.ZelIsp", icon));
 
     std::vector<std::string> args;
     for (const QString& arg : QApplication::arguments().mid(1))

@@ -201,16 +201,28 @@ void TMain::PageControl1Change(int index) {
 
 // ---- help, readme, about, check items
 
+std::vector<std::string> TMain::ProgramFolders() const {
+    return {ProgramFolder, (fs::path(ProgramFolder).parent_path() / "share" / "zel-isp").string()};
+}
+
 std::string TMain::ProgramFile(std::string_view name) const {
+    std::error_code ec;
+    for (const std::string& folder : ProgramFolders()) {
+        const fs::path file = fs::path(folder) / fs::path(name);
+        if (fs::exists(file, ec))
+            return file.string();
+    }
     return (fs::path(ProgramFolder) / fs::path(name)).string();
 }
 
 std::string TMain::HelpFilePath() const {
     // The help file's name is upper case; on Linux it is found whatever its letter case.
     std::error_code ec;
-    for (fs::directory_iterator it(ProgramFolder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && SameText(it->path().filename().string(), HelpFileName))
-            return it->path().string();
+    for (const std::string& folder : ProgramFolders())
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) &&
+                SameText(it->path().filename().string(), HelpFileName))
+                return it->path().string();
     return {};
 }
 

@@ -91,6 +91,12 @@ public:
     TOwned<TBaseFuseForm> FuseFrame = NoObject<TBaseFuseForm>();
     TFileVersionInfo FI;
     const std::string ProgramFolder;
+    // The folders of the program's own files (readme, help, firmware updater): its own folder,
+    // then the shared data folder of an installed program (<prefix>/share/zel-isp).
+    std::vector<std::string> ProgramFolders() const;
+    // The first of the folders that holds `name`; in the program's own folder when none does.
+    std::string ProgramFile(std::string_view name) const;
+    std::string HelpFilePath() const; // empty when no program folder has a help file
 
     // ---- state fields
     std::uint32_t StartTick = 0;      // tick count when the running operation started
@@ -220,8 +226,6 @@ private:
     void ProcessMessages();
     void RecordException(std::string_view sender, const std::exception& e);
     void FirmwareUpdateQuestion(std::string_view sender);
-    std::string ProgramFile(std::string_view name) const;
-    std::string HelpFilePath() const; // empty when the program's folder has no help file
 
     IUIService& ui_;
     IMainView nullView_;

@@ -47,7 +47,7 @@ std::string TDeviceCommands::FirmwareFile() const {
     main_.CurrentProgrammer->GetFirmwareFamily(family);
     if (family.empty())
         return {};
-    const fs::path file = fs::path(main_.ProgramFolder) / (family + ".upd");
+    const fs::path file = main_.ProgramFile(family + ".upd");
     std::error_code ec;
     return fs::is_regular_file(file, ec) ? file.string() : std::string{};
 }
@@ -59,7 +59,7 @@ void TDeviceCommands::RunUpdater() {
     char version[8];
     std::snprintf(version, sizeof version, "%04X", static_cast<unsigned>(required));
     const std::vector<std::string> argv = {
-        (fs::path(main_.ProgramFolder) / FirmwareUpdaterName).string(),
+        main_.ProgramFile(FirmwareUpdaterName),
         std::string(FirmwareUpdaterProduct), version};
     if (!launcher_)
         throw EISPException("Firmware Update: the updater cannot be started on this system");

@@ -271,6 +271,23 @@ TEST_F(Window, HelpTopicsOpensTheHelpFileWhateverItsCase) {
     EXPECT_EQ(ui_.Documents, std::vector<std::string>{(folder_ / "isp.chm").string()});
 }
 
+// An installed program keeps its readme and help file in <prefix>/share/zel-isp; the copy
+// beside the program wins where both exist.
+TEST_F(Window, ProgramFilesAreFoundInTheInstalledDataFolderToo) {
+    const std::filesystem::path bin = folder_ / "bin", data = folder_ / "share" / "zel-isp";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(data);
+    TMain installed(ui_, bin.string(), "1.2.3");
+    EXPECT_EQ(installed.HelpFilePath(), "");
+    std::ofstream(data / "readme.txt") << "shared\n";
+    std::ofstream(data / "ISP.chm") << "x";
+    EXPECT_EQ(installed.ProgramFile("readme.txt"), (data / "readme.txt").string());
+    EXPECT_EQ(installed.HelpFilePath(), (data / "ISP.chm").string());
+    std::ofstream(bin / "readme.txt") << "beside\n";
+    EXPECT_EQ(installed.ProgramFile("readme.txt"), (bin / "readme.txt").string());
+    EXPECT_EQ(installed.ProgramFile("missing.upd"), (bin / "missing.upd").string());
+}
+
 TEST_F(Window, OnlineEntriesNeedAnAddress) {
     main_.UpdateActions();
     EXPECT_FALSE(Menu({"&Help", "&Online", "&Home Page"}).IsEnabled());

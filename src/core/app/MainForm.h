@@ -54,6 +54,18 @@ enum TStatusKind : std::uint32_t { smNone = 0, smDone = 1, smBusy = 2, smFailed 
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
+// A key of the main window and what it runs: an action, or a menu entry without one.
+struct TKeyBinding {
+    TShortCut Keys;
+    TAction* Action = nullptr;
+    TMenuItem* Item = nullptr;
+};
+
+// Ctrl+Alt+F1..F12 switch the virtual console on Linux and never reach the window, so a
+// command on one of them also answers Ctrl+Shift with the same function key.
+inline constexpr std::string_view ConsoleSwitchKeys = "Ctrl+Alt+F";
+inline constexpr std::string_view ConsoleFreeKeys = "Ctrl+Shift+F";
+
 // A key the program answers while any of its windows has the focus; its work runs through
 // TMain::Dispatch outside the action list's update rules.
 struct TApplicationHotKey {
@@ -117,8 +129,8 @@ public:
     TLabel HardwareLabel, DeviceLabel;
     TComboBox HardwareSelector; // disabled until the first operation ends
     TComboBox DeviceSelector;   // sorted
-    TButton ResetButton;        // captioned "Setup", runs ProgrammerOptions
-    TButton Reset;              // runs ResetIt: "Reset", or "Abort" while an operation runs
+    TButton ResetButton;        // captioned "Setup", runs ProgrammerOptions and follows it
+    TButton Reset;              // runs ResetIt and follows it: "Reset", or "Abort" while busy
     TPageControl PageControl1;  // FlashTab, EEPROMTab, FuseSheet, StatusSheet
     TLabel FusesHolder;         // its caption shows when no fuse frame covers it
     TLabel HintLabel;
@@ -217,6 +229,12 @@ public:
 
     // Runs every update rule of actions and menus and tells the view.
     void UpdateActions();
+
+    // Every key the window binds: each action's shortcut (and its Ctrl+Shift twin of a
+    // Ctrl+Alt+Fn key), then the shortcuts of menu entries without an action.
+    std::vector<TKeyBinding> KeyBindings();
+    // A bound key pressed: the action or the entry, through UserExecute or UserClick.
+    void UserKey(const TKeyBinding& key);
 
 private:
     void BuildActions();

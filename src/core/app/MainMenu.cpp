@@ -133,7 +133,9 @@ void TMain::BuildActions() {
     readme.OnExecute = [this] { ViewReadMeExecute(); };
     readme.OnUpdate = [this](TAction& self) { ViewReadMeUpdate(self); };
 
-    // The toolbar's buttons run their actions.
+    // The toolbar's buttons run their actions, and are enabled only while those are.
+    ResetButton.Action = &a["ProgrammerOptions"];
+    Reset.Action = &resetIt;
     ResetButton.OnClick = [this] {
         auto& act = ActionList1["ProgrammerOptions"];
         act.Update();
@@ -236,6 +238,36 @@ void TMain::BuildMenus() {
 
     StatusPopup.Items = {Item("ClearStatus1", "&Clear Status", {}, [this] { ClearStatus1Click(); }),
                          Item("SaveStatus1", "Save Status", {}, [this] { SaveStatus1Click(); })};
+}
+
+std::vector<TKeyBinding> TMain::KeyBindings() {
+    std::vector<TKeyBinding> keys;
+    for (std::size_t i = 0; i < ActionList1.Count(); ++i) {
+        TAction& action = ActionList1.At(i);
+        if (action.ShortCut.empty())
+            continue;
+        keys.push_back({action.ShortCut, &action, nullptr});
+        if (action.ShortCut.starts_with(ConsoleSwitchKeys))
+            keys.push_back(
+                {std::string(ConsoleFreeKeys) + action.ShortCut.substr(ConsoleSwitchKeys.size()),
+                 &action, nullptr});
+    }
+    std::function<void(std::vector<TMenuItem>&)> walk = [&](std::vector<TMenuItem>& items) {
+        for (TMenuItem& item : items) {
+            if (!item.Action && !item.ShortCut.empty())
+                keys.push_back({item.ShortCut, nullptr, &item});
+            walk(item.Items);
+        }
+    };
+    walk(MainMenu1.Items);
+    return keys;
+}
+
+void TMain::UserKey(const TKeyBinding& key) {
+    if (key.Action)
+        UserExecute(*key.Action);
+    else if (key.Item)
+        UserClick(*key.Item);
 }
 
 } // namespace zel

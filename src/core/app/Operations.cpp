@@ -1,7 +1,7 @@
 // The operation lifecycle: opening and closing operations, progress and cancelling, the
 // status bar, hint line and status list.
-#include "base/Clock.h"
 #include "app/MainForm.h"
+#include "base/Clock.h"
 #include "base/isperrors.h"
 
 #include "base/StatusText.h"

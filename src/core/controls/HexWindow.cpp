@@ -327,6 +327,41 @@ bool THexWindow::MouseMove(int x, int y, bool busyCursor) {
     return moved;
 }
 
+THexHintLines THexWindow::HintLines() const {
+    static constexpr std::string_view AsciiLabel = "As Ascii: ";
+    THexHintLines hint;
+    std::string_view text = Hint;
+    const std::size_t at = text.rfind(AsciiLabel);
+    if (at != std::string_view::npos && text.size() == at + AsciiLabel.size() + 1) {
+        hint.Sign = static_cast<std::uint8_t>(text.back());
+        text.remove_suffix(1);
+    }
+    std::string line;
+    for (char c : text) {
+        if (c == '\r') {
+            hint.Lines.push_back(std::move(line));
+            line.clear();
+        } else if (c != '\n') {
+            line += c;
+        }
+    }
+    hint.Lines.push_back(std::move(line));
+    return hint;
+}
+
+void THexWindow::Wheel(int angleDelta) {
+    constexpr int step = WheelNotch / WheelLinesPerNotch;
+    wheelRemainder_ += angleDelta;
+    while (wheelRemainder_ >= step) {
+        ScrollTo(TScrollCode::LineUp, 0, false);
+        wheelRemainder_ -= step;
+    }
+    while (wheelRemainder_ <= -step) {
+        ScrollTo(TScrollCode::LineDown, 0, false);
+        wheelRemainder_ += step;
+    }
+}
+
 std::string THexWindow::HintText(std::uint32_t address, bool asciiColumn) const {
     const std::uint8_t value = data_->GetValue(address);
     std::string bits;

@@ -31,6 +31,9 @@ struct THexMetrics {
 inline constexpr int HexMargin = 4; // left and top margin (two margins of 2)
 inline constexpr int HexBytesPerLine = 16;
 inline constexpr int HexScrollPage = 16;
+// A wheel notch is 120 units of the wheel's angle and scrolls this many lines.
+inline constexpr int WheelNotch = 120;
+inline constexpr int WheelLinesPerNotch = 3;
 
 // What a piece of the picture is painted in; the view maps roles to its colours.
 enum class THexColour {
@@ -98,6 +101,14 @@ struct THexHit {
     std::optional<std::int64_t> Address;
 };
 
+// The hint as lines to show: Hint split at its line breaks (CR, CR LF over the character
+// column). A byte's hint ends with "As Ascii: " and the byte itself, which the view shows as
+// its sign in the viewer's character set; Sign holds it, and the last line stops before it.
+struct THexHintLines {
+    std::vector<std::string> Lines;
+    std::optional<std::uint8_t> Sign;
+};
+
 // What the view must do after a key besides repainting.
 enum class THexKeyResult {
     None,
@@ -144,6 +155,9 @@ public:
     // Scroll-bar movement; position is used by ThumbPosition. Unless keepFirstLine, the first
     // line follows the scroll bar and the cursor is pulled into view.
     void ScrollTo(TScrollCode code, int position, bool keepFirstLine);
+    // The wheel turned by angleDelta (positive: away from the user, up): a line for every
+    // WheelNotch / WheelLinesPerNotch units, the rest kept for the next turn.
+    void Wheel(int angleDelta);
     // Brings the open cell up to date and asks the view to repaint.
     void Repaint();
 
@@ -167,6 +181,7 @@ public:
     int PictureWidth() const;
     // Hint text for the byte at address (inside the buffer), over the hex or character column.
     std::string HintText(std::uint32_t address, bool asciiColumn) const;
+    THexHintLines HintLines() const;
 
     // Told whenever the control should be repainted.
     std::function<void()> OnRepaint;
@@ -188,6 +203,7 @@ private:
     bool ctrlDown_ = false;
     THexScrollBar scrollBar_;
     std::optional<std::int64_t> hintAddress_;
+    int wheelRemainder_ = 0;
 };
 
 } // namespace zel

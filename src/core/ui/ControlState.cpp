@@ -145,6 +145,10 @@ TShortCut TMenuItem::DisplayShortCut() const {
     return Action->ShortCut;
 }
 
+bool TButton::IsEnabled() const {
+    return Enabled && (!Action || Action->Enabled);
+}
+
 bool TMenuItem::IsEnabled() const {
     return Action ? Action->Enabled && Enabled : Enabled;
 }

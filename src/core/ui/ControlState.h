@@ -16,6 +16,8 @@
 
 namespace zel {
 
+struct TAction;
+
 struct TColor {
     std::uint8_t R = 0, G = 0, B = 0;
     friend bool operator==(const TColor&, const TColor&) = default;
@@ -53,6 +55,10 @@ struct TButton : TControl {
     bool Default = false; // pressed by Enter
     bool Cancel = false;  // pressed by Escape
     std::function<void()> OnClick;
+    // The action a tool bar button runs: the button is enabled only while the action is.
+    const TAction* Action = nullptr;
+
+    bool IsEnabled() const;
 };
 
 struct TMemo : TControl {

@@ -285,35 +285,14 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::BuildShortcuts() {
-    auto add = [this](const std::string& keys, std::function<void()> run) {
+    // One window shortcut per key of the window model; the update rule decides when it runs.
+    for (const TKeyBinding& key : main_.KeyBindings()) {
         auto* a = new QAction(this);
-        a->setShortcut(QKeySequence(Q(keys), QKeySequence::PortableText));
+        a->setShortcut(QKeySequence(Q(key.Keys), QKeySequence::PortableText));
         a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, std::move(run));
+        connect(a, &QAction::triggered, this, [this, key] { main_.UserKey(key); });
         addAction(a);
-    };
-    // One window shortcut per action; the update rule decides when it runs.
-    for (std::size_t i = 0; i < main_.ActionList1.Count(); ++i) {
-        TAction& action = main_.ActionList1.At(i);
-        if (action.ShortCut.empty())
-            continue;
-        add(action.ShortCut, [this, &action] { main_.UserExecute(action); });
-        // Ctrl+Alt+F1..F12 switch the virtual console on Linux and never reach the window,
-        // so those commands also answer Ctrl+Shift with the same function key.
-        const std::string vtPrefix = "Ctrl+Alt+F";
-        if (action.ShortCut.starts_with(vtPrefix))
-            add("Ctrl+Shift+F" + action.ShortCut.substr(vtPrefix.size()),
-                [this, &action] { main_.UserExecute(action); });
     }
-    // Entries without an action that have a shortcut of their own (Help Topics).
-    std::function<void(std::vector<TMenuItem>&)> walk = [&](std::vector<TMenuItem>& items) {
-        for (auto& item : items) {
-            if (!item.Action && !item.ShortCut.empty())
-                add(item.ShortCut, [this, &item] { main_.UserClick(item); });
-            walk(item.Items);
-        }
-    };
-    walk(main_.MainMenu1.Items);
 }
 
 void MainWindow::BuildHotKeys() {
@@ -442,12 +421,10 @@ void MainWindow::SelectorsChanged() {
     deviceLabel_->setText(Q(main_.DeviceLabel.Caption));
     SyncCombo(hardwareSelector_, main_.HardwareSelector);
     SyncCombo(deviceSelector_, main_.DeviceSelector);
-    const TAction* options = main_.ActionList1.Find("ProgrammerOptions");
-    const TAction* resetIt = main_.ActionList1.Find("ResetIt");
     setupButton_->setText(Q(main_.ResetButton.Caption));
-    setupButton_->setEnabled(main_.ResetButton.Enabled && options && options->Enabled);
+    setupButton_->setEnabled(main_.ResetButton.IsEnabled());
     resetButton_->setText(Q(main_.Reset.Caption));
-    resetButton_->setEnabled(main_.Reset.Enabled && resetIt && resetIt->Enabled);
+    resetButton_->setEnabled(main_.Reset.IsEnabled());
 }
 
 void MainWindow::ViewersChanged() {

@@ -67,8 +67,6 @@ bool BusyCursorShown() {
     return cursor && (cursor->shape() == Qt::WaitCursor || cursor->shape() == Qt::BusyCursor);
 }
 
-constexpr int WheelLinesPerNotch = 3;
-
 } // namespace
 
 HexColours FlashViewerColours() {
@@ -181,22 +179,16 @@ void HexWindowView::UpdatePopupEntries() {
 }
 
 QString HexWindowView::HintString() const {
-    // The model separates lines with CR (CR LF over the character column); the last line
-    // ends with the byte itself, shown as its sign.
-    const std::string& hint = model_.Hint;
-    static constexpr std::string_view AsciiLabel = "As Ascii: ";
-    const std::size_t at = hint.rfind(AsciiLabel);
-    const std::string head = at == std::string::npos ? hint : hint.substr(0, at);
+    const THexHintLines hint = model_.HintLines();
     QString text;
-    for (char c : head) {
-        if (c == '\r')
+    for (std::size_t i = 0; i < hint.Lines.size(); ++i) {
+        if (i > 0)
             text += QLatin1Char('\n');
-        else if (c != '\n')
-            text += QLatin1Char(c);
+        text +=
+            QString::fromLatin1(hint.Lines[i].data(), static_cast<qsizetype>(hint.Lines[i].size()));
     }
-    if (at != std::string::npos)
-        text += QString::fromLatin1(AsciiLabel.data(), AsciiLabel.size()) +
-                OemString(std::string_view(hint).substr(at + AsciiLabel.size()));
+    if (hint.Sign)
+        text += OemChar(*hint.Sign);
     return text;
 }
 
@@ -451,17 +443,7 @@ void HexWindowView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void HexWindowView::wheelEvent(QWheelEvent* e) {
-    // A wheel notch (120) scrolls three lines, like the scroll bar's arrows three times.
-    wheelRemainder_ += e->angleDelta().y();
-    const int step = 120 / WheelLinesPerNotch;
-    while (wheelRemainder_ >= step) {
-        model_.ScrollTo(TScrollCode::LineUp, 0, false);
-        wheelRemainder_ -= step;
-    }
-    while (wheelRemainder_ <= -step) {
-        model_.ScrollTo(TScrollCode::LineDown, 0, false);
-        wheelRemainder_ += step;
-    }
+    model_.Wheel(e->angleDelta().y());
     e->accept();
 }
 

@@ -112,7 +112,6 @@ private:
     std::function<QMenu*()> ownerMenu_;
     std::vector<HexPopupEntry> entries_;
     QList<QAction*> entryActions_; // the actions made for entries_, owned by popup_
-    int wheelRemainder_ = 0;
     // Laid-out texts of the 256 byte values as two hex digits and as signs, so a repaint
     // does not lay out the same few hundred strings again; rebuilt when the font changes.
     std::array<QStaticText, 256> hexPairs_;

@@ -3,7 +3,9 @@
 #include "base/isperrors.h"
 #include "core/app/AppFixture.h"
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <typeindex>
 
 namespace zel::test {
@@ -123,6 +125,81 @@ TEST_F(Window, UpdateRulesFollowBusyAndTheProgrammer) {
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(erase.Enabled);
     EXPECT_FALSE(main_.ActionList1["ResetIt"].Enabled);
+}
+
+TEST_F(Window, ToolBarButtonsFollowTheirActions) {
+    // Setup runs ProgrammerOptions, Reset runs ResetIt: each is enabled only while its action
+    // is, and never while the button itself is off.
+    main_.UpdateActions();
+    EXPECT_FALSE(main_.ResetButton.IsEnabled()); // no programmer options command yet
+    EXPECT_FALSE(main_.Reset.IsEnabled());       // no reset command, nothing running
+    int options = 0;
+    Wire("ProgrammerOptions", [&] { ++options; });
+    main_.ResetCommand = [] {};
+    GiveProgrammer();
+    main_.UpdateActions();
+    EXPECT_TRUE(main_.ResetButton.IsEnabled());
+    EXPECT_TRUE(main_.Reset.IsEnabled());
+    main_.UserClick(main_.ResetButton);
+    EXPECT_EQ(options, 1);
+
+    bool seen = false;
+    view_.OnPump = [&] {
+        if (!main_.Busy || seen)
+            return;
+        seen = true;
+        // While busy the selectors and Setup are off; Reset (the cancel request) stays on.
+        EXPECT_FALSE(main_.ResetButton.IsEnabled());
+        EXPECT_TRUE(main_.Reset.IsEnabled());
+    };
+    main_.UserExecute(Wire("DeviceErase", [&] {
+        main_.StartOp("Erase: Erasing Device");
+        main_.EndOp("Erase: Complete", " ");
+    }));
+    EXPECT_TRUE(seen);
+    main_.ResetButton.Enabled = false; // the button's own state still counts
+    EXPECT_FALSE(main_.ResetButton.IsEnabled());
+}
+
+TEST_F(Window, KeysOfTheWindowWithTheirConsoleFreeTwins) {
+    std::map<std::string, std::string> bound; // key -> action or entry name
+    for (const TKeyBinding& key : main_.KeyBindings()) {
+        ASSERT_NE(!key.Action, !key.Item) << key.Keys; // exactly one target
+        const auto [at, fresh] =
+            bound.emplace(key.Keys, key.Action ? key.Action->Name : key.Item->Name);
+        EXPECT_TRUE(fresh) << key.Keys << " bound twice";
+    }
+    const std::pair<const char*, const char*> expected[] = {
+        {"Ctrl+Alt+F6", "ProgramFlash"},  {"Ctrl+Shift+F6", "ProgramFlash"},
+        {"Ctrl+Alt+F7", "ProgramEEPROM"}, {"Ctrl+Shift+F7", "ProgramEEPROM"},
+        {"Ctrl+F6", "ReadFlash"},         {"F6", "VerifyFlash"},
+        {"Ctrl+Alt+O", "LoadEEPROM"},     {"F1", "HelpTopics1"},
+    };
+    for (const auto& [keys, name] : expected)
+        EXPECT_EQ(bound[keys], name) << keys;
+    // Only Ctrl+Alt+function keys get a twin: Ctrl+Alt+O and Ctrl+F6 do not.
+    EXPECT_FALSE(bound.contains("Ctrl+Shift+O"));
+    EXPECT_FALSE(bound.contains("Ctrl+Shift+6"));
+    for (const auto& [keys, name] : bound) {
+        if (keys.starts_with("Ctrl+Shift+F")) {
+            const auto original = bound.find("Ctrl+Alt+F" + keys.substr(12));
+            ASSERT_NE(original, bound.end()) << keys;
+            EXPECT_EQ(original->second, name) << keys;
+        }
+    }
+
+    // A key runs its action through the update rule, like the menu entry.
+    int runs = 0;
+    Wire("ProgramFlash", [&] { ++runs; });
+    const auto keys = main_.KeyBindings();
+    const auto twin = std::find_if(keys.begin(), keys.end(),
+                                   [](const TKeyBinding& k) { return k.Keys == "Ctrl+Shift+F6"; });
+    ASSERT_NE(twin, keys.end());
+    main_.UserKey(*twin);
+    EXPECT_EQ(runs, 0); // no programmer: the rule keeps it disabled
+    GiveProgrammer();
+    main_.UserKey(*twin);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(Window, ViewActionsFollowTheirTabs) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -633,6 +634,68 @@ TEST(HexWindow, HintFollowsTheByteUnderThePointer) {
     EXPECT_TRUE(small.hex.MouseMove(67 + 3 * 21, 4 + 12 + 3, false)); // 0x13
     EXPECT_EQ(small.hex.Hint, "Address : 0x00000013\rHex Data: 0x13\rDec Data: 19\r"
                               "Bin Data: 0001 0011\rAs Ascii: \x13");
+}
+
+TEST(HexWindow, HintLinesSplitAtTheBreaksAndKeepTheByteForItsSign) {
+    struct Case {
+        std::string hint;
+        std::vector<std::string> lines;
+        std::optional<std::uint8_t> sign;
+    };
+    const Case cases[] = {
+        {"Address : 0x00000041\rHex Data: 0x41\rDec Data: 65\rBin Data: 0100 0001\rAs Ascii: A",
+         {"Address : 0x00000041", "Hex Data: 0x41", "Dec Data: 65", "Bin Data: 0100 0001",
+          "As Ascii: "},
+         'A'},
+        // Over the character column the first break is CR LF; a byte that is itself a line
+        // break or NUL is the sign, not a break.
+        {"Address : 0x0000000D\r\nHex Data: 0x0D\rAs Ascii: \r",
+         {"Address : 0x0000000D", "Hex Data: 0x0D", "As Ascii: "},
+         0x0D},
+        {std::string("As Ascii: \0", 11), {"As Ascii: "}, 0x00},
+        {"Test", {"Test"}, std::nullopt},
+        {"\rsecond", {"", "second"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        THexWindow hex;
+        hex.Hint = c.hint;
+        const THexHintLines hint = hex.HintLines();
+        EXPECT_EQ(hint.Lines, c.lines) << c.hint;
+        EXPECT_EQ(hint.Sign, c.sign) << c.hint;
+    }
+    // The hint of a real byte under the pointer, as the viewer shows it.
+    Viewer v(512);
+    ASSERT_TRUE(v.hex.MouseMove(403 + 7 + 3, 4 + 4 * 12 + 3, false)); // 0x41, character column
+    EXPECT_EQ(v.hex.HintLines().Lines.front(), "Address : 0x00000041");
+    EXPECT_EQ(v.hex.HintLines().Sign, 0x41);
+}
+
+TEST(HexWindow, WheelScrollsThreeLinesANotchAndKeepsTheRest) {
+    struct Turn {
+        int delta;
+        int topLine; // after the turn, from line 10
+    };
+    struct Case {
+        const char* name;
+        std::vector<Turn> turns;
+    };
+    const Case cases[] = {
+        {"a notch down", {{-120, 13}}},
+        {"a notch up", {{120, 7}}},
+        {"half notches add up", {{-60, 11}, {-60, 13}}},
+        {"fine steps below a line wait", {{-20, 10}, {-20, 11}, {-39, 11}, {-1, 12}}},
+        {"back and forth cancel", {{-30, 10}, {30, 10}, {-30, 10}}},
+        {"up at the top stays", {{1200, 0}, {-40, 1}}},
+    };
+    for (const Case& c : cases) {
+        Viewer v(512);
+        v.hex.ScrollTo(TScrollCode::ThumbPosition, 10, false);
+        ASSERT_EQ(v.hex.TopLine(), 10);
+        for (const Turn& t : c.turns) {
+            v.hex.Wheel(t.delta);
+            EXPECT_EQ(v.hex.TopLine(), t.topLine) << c.name << ", turn " << t.delta;
+        }
+    }
 }
 
 const THexText* FindText(const THexPicture& picture, int x, int y) {

@@ -1,19 +1,38 @@
 #pragma once
 // The registry on Linux: the current user's keys kept in one file in the registry export
 // format, by default $XDG_CONFIG_HOME/zel-isp/registry.reg (XDG_CONFIG_HOME defaults to
-// ~/.config). The file is read when the object is made, read again before use when another
-// program changed it and nothing here is waiting to be written, and written whole on Flush
-// and on destruction when something changed.
+// ~/.config).
+//
+// Several programs may share the file. The file is read when the object is made and read
+// again before use when another program changed it; what this object changed is kept as a
+// list of changes and laid over every fresh read. Flush writes only those changes, merged
+// into the file as it is on disk at that moment: it takes an exclusive lock (flock on
+// "<file>.lock" beside it), reads the file again, applies the changes and writes the result
+// whole (temporary file, then rename).
+//
+// A file that exists but cannot be read (permissions, an I/O error, a folder in its place)
+// is not taken as empty: ReadFailure says why, the registry runs on what is written to it
+// in memory, and nothing is ever written to that file.
 
 #include "settings/MemoryRegistry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zel::platform {
 
 // $XDG_CONFIG_HOME/zel-isp/registry.reg, looked up at the time of the call.
 std::string DefaultRegistryFileName();
+
+// A whole file's bytes, or why it could not be read. Missing is no failure.
+struct TFileText {
+    enum class TState { Read, Missing, Failed } State = TState::Missing;
+    std::string Text;   // Read
+    std::string Reason; // Failed: the system's reason ("Is a directory", "Permission denied")
+};
+TFileText ReadFileText(const std::string& FileName);
 
 class TRegistryFile final : public IRegistry {
 public:
@@ -30,13 +49,19 @@ public:
                                           std::string_view Name) const override;
     void WriteString(std::string_view Path, std::string_view Name, std::string_view Value) override;
     void DeleteKey(std::string_view Path) override;
-    // Writes the file (creating its folder) when something changed; throws
-    // std::runtime_error naming the file when that fails.
+    void DeleteValue(std::string_view Path, std::string_view Name) override;
+    void DeleteKeyIfEmpty(std::string_view Path) override;
+    // Merges the changes into the file (creating its folder) when there are any; throws
+    // std::runtime_error naming the file when it cannot be locked, read again or written.
+    // Does nothing when the file could not be read at first.
     void Flush() override;
+    std::string ReadFailure() const override { return readFailure_; }
 
     // Merges an export file (for example one made on an old Windows installation) into
     // the tree; false when it cannot be read.
     bool Import(const std::string& ExportFileName);
+
+    const std::string& FileName() const { return fileName_; }
 
 private:
     struct TStamp {
@@ -45,15 +70,21 @@ private:
         bool Exists = false;
         bool operator==(const TStamp&) const = default;
     };
+    // One change made here, to be laid over the file as it is on disk.
+    using TChange = std::function<void(TMemoryRegistry&)>;
+
     TStamp stamp() const;
-    void read() const;
-    // Picks up a newer file another program wrote, unless changes here are pending.
+    // The file as it is on disk now; throws when it exists and cannot be read.
+    TMemoryRegistry readFile() const;
+    // Picks up a newer file another program wrote, with the changes here laid over it.
     void refresh() const;
+    void change(TChange change);
 
     std::string fileName_;
+    std::string readFailure_;
     mutable TMemoryRegistry tree_;
     mutable TStamp readStamp_;
-    bool dirty_ = false;
+    std::vector<TChange> changes_;
 };
 
 } // namespace zel::platform

@@ -86,4 +86,11 @@ void TOverrideRegistry::DeleteKey(std::string_view Path) {
     base_.DeleteKey(Path);
 }
 
+void TOverrideRegistry::DeleteValue(std::string_view Path, std::string_view Name) {
+    std::erase_if(overrides_, [&](const TOverride& o) {
+        return SameText(o.Path, Path) && SameText(o.Name, Name);
+    });
+    base_.DeleteValue(Path, Name);
+}
+
 } // namespace zel::session

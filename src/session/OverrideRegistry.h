@@ -26,7 +26,10 @@ public:
                                           std::string_view Name) const override;
     void WriteString(std::string_view Path, std::string_view Name, std::string_view Value) override;
     void DeleteKey(std::string_view Path) override;
+    void DeleteValue(std::string_view Path, std::string_view Name) override;
+    void DeleteKeyIfEmpty(std::string_view Path) override { base_.DeleteKeyIfEmpty(Path); }
     void Flush() override { base_.Flush(); }
+    std::string ReadFailure() const override { return base_.ReadFailure(); }
 
 private:
     struct TOverride {

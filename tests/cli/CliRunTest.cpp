@@ -97,32 +97,76 @@ TEST_F(CliTest, ProgramsTheExampleOnTheSimulatedAtmega8) {
         EXPECT_TRUE(HasLineStarting(out, line)) << line << "\n" << r.Out;
 }
 
-TEST_F(CliTest, KeepsTheDeviceAndHardwareForTheNextRun) {
-    ASSERT_EQ(Run({"--offline", "--device", "atmega16"}).Code, 0);
-    const std::string stored = ReadText(ConfigFile());
-    EXPECT_NE(stored.find("\"LASTDEVICE\"=\"ATmega16\""), std::string::npos) << stored;
-    EXPECT_NE(stored.find("\"LASTHARDWARE\"=\"AVR ZEL ISP (LPT)\""), std::string::npos);
-
-    const TCliResult next = Run({"--simulate=chip=ATmega16", "read-fuses"});
-    EXPECT_EQ(next.Code, 0) << next.Out << next.Err;
-    EXPECT_TRUE(
-        HasLineStarting(next.OutLines(), "Attempting to switch to Device:ATmega16 Hardware:"));
-    EXPECT_TRUE(HasLineStarting(next.OutLines(), "ISP Initialized; Detected Device: ATmega16"));
+// The lines of one key of the settings file, from its header to the blank line after it.
+std::string KeyText(const std::string& file, const std::string& key) {
+    const auto at = file.find("\\" + key + "]\n");
+    return at == std::string::npos ? std::string() : file.substr(at, file.find("\n\n", at) - at);
 }
 
-// --port is kept as the setup dialog keeps it: the board sits on LPT2 only, so the runs
-// succeed only when the driver opens the port given, then the port stored.
-TEST_F(CliTest, KeepsThePortAsTheSetupDialogDoes) {
-    const TCliResult first =
-        Run({"--simulate", "--device", "ATmega8", "--port", "2", "read-fuses"});
-    ASSERT_EQ(first.Code, 0) << first.Out << first.Err;
+// --hardware, --device and --port choose for that run only: the board sits on COM2 and
+// holds an ATmega16 there, and the next plain run starts as the one before it did. (The
+// serial entry's own settings, never stored before, are stored with their defaults.)
+TEST_F(CliTest, OptionsGivenApplyToThatRunOnly) {
+    const TCliResult plain = Run({"--simulate", "read-fuses"});
+    ASSERT_EQ(plain.Code, 0) << plain.Out << plain.Err;
     const std::string stored = ReadText(ConfigFile());
-    const auto section = stored.find("\\AVR ZEL ISP (LPT)]");
-    ASSERT_NE(section, std::string::npos) << stored;
-    EXPECT_NE(stored.find("\"BASEPORT\"=\"1\"", section), std::string::npos) << stored;
+    const std::string environment = KeyText(stored, "ENVIRONMENT");
+    const std::string lpt = KeyText(stored, "AVR ZEL ISP (LPT)");
+    EXPECT_NE(environment.find("\"LASTHARDWARE\"=\"AVR ZEL ISP (LPT)\""), std::string::npos)
+        << stored;
+    EXPECT_NE(lpt.find("\"BASEPORT\"=\"0\""), std::string::npos) << stored;
+
+    const TCliResult chosen = Run({"--simulate=chip=ATmega16", "--hardware", "AVR ZEL ISP (COM)",
+                                   "--device", "ATmega16", "--port", "2", "read-fuses"});
+    ASSERT_EQ(chosen.Code, 0) << chosen.Out << chosen.Err;
+    EXPECT_TRUE(HasLineStarting(chosen.OutLines(), "ISP Initialized; Detected Device: ATmega16"))
+        << chosen.Out;
+    const std::string after = ReadText(ConfigFile());
+    EXPECT_EQ(KeyText(after, "ENVIRONMENT"), environment) << after;
+    EXPECT_EQ(KeyText(after, "AVR ZEL ISP (LPT)"), lpt) << after;
+    EXPECT_EQ(KeyText(after, "AVR ZEL ISP (COM)").find("BASEPORT"), std::string::npos) << after;
 
     const TCliResult next = Run({"--simulate", "read-fuses"});
     EXPECT_EQ(next.Code, 0) << next.Out << next.Err;
+    EXPECT_EQ(plain.OutLines().front(), next.OutLines().front());
+    EXPECT_EQ(ReadText(ConfigFile()), after);
+}
+
+// A settings file that cannot be read is not replaced: the run goes on with the defaults,
+// says so on standard error, and fails at its end because nothing could be stored.
+TEST_F(CliTest, UnreadableSettingsFileIsLeftAloneAndTheRunSaysSo) {
+    std::filesystem::create_directories(ConfigFile() + "/inside");
+    const TCliResult r = Run({"--simulate", "read-fuses"});
+    EXPECT_EQ(r.Code, 1) << r.Out << r.Err;
+    const std::string failure = "Cannot read \"" + ConfigFile() + "\": Is a directory";
+    const auto err = r.ErrLines();
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.front(), "zel-isp-cli: " + failure +
+                               " The program runs on its default settings and leaves that file "
+                               "as it is.");
+    EXPECT_EQ(err.back(), "Settings not saved: " + failure);
+    EXPECT_TRUE(HasLineStarting(r.OutLines(), "Fuses: Read Complete"));
+    EXPECT_TRUE(std::filesystem::is_directory(ConfigFile() + "/inside"));
+}
+
+// A file edited by hand (CR line ends, comments, values of other types, junk) is read
+// whole, and a run that changes nothing leaves it byte for byte as it was.
+TEST_F(CliTest, HandEditedSettingsFileIsLeftByteIdentical) {
+    ASSERT_EQ(Run({"--simulate", "read-fuses"}).Code, 0);
+    std::string text = ReadText(ConfigFile());
+    const std::string env = "\\ENVIRONMENT]\n";
+    const auto at = text.find(env);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + env.size(),
+                "; edited by hand\n\"Counter\"=dword:0000002a\n\"Tail\"=\"x\" y\n");
+    text += "[broken\njunk\n";
+    for (char& c : text)
+        if (c == '\n')
+            c = '\r';
+    { std::ofstream(ConfigFile(), std::ios::binary) << text; }
+    const TCliResult r = Run({"--simulate", "read-fuses"});
+    EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
+    EXPECT_EQ(ReadText(ConfigFile()), text);
 }
 
 // RSTDISBL (bit 7 of the ATmega8's high fuse) turns the reset pin into an I/O pin, after

@@ -51,14 +51,6 @@ TEST_F(RegistryForm, EnvironmentIsWrittenInTheExportFormat) {
     EXPECT_EQ(test::TTempFolder::Read(file),
               "Windows Registry Editor Version 5.00\n"
               "\n"
-              "[HKEY_CURRENT_USER\\Software]\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\quindo]\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\quindo\\QUORIX]\n"
-              "\n"
-              "[HKEY_CURRENT_USER\\Software\\quindo\\QUORIX\\GLOBAL]\n"
-              "\n"
               "[HKEY_CURRENT_USER\\Software\\quindo\\QUORIX\\GLOBAL\\ENVIRONMENT]\n"
               "\"LASTDEVICE\"=\"ATmega8\"\n"
               "\"LASTPROJECT\"=\"C:\\\\jobs\\\\\\\"x\\\".prj\"\n"
@@ -66,7 +58,9 @@ TEST_F(RegistryForm, EnvironmentIsWrittenInTheExportFormat) {
               "[HKEY_CURRENT_USER\\Software\\quindo\\QUORIX\\GLOBAL\\ZEL-ISP]\n"
               "\"RESETDELAY\"=\"50\"\n"
               "\n");
-    EXPECT_EQ(temp.EntryCount(temp.Path() / "zel-isp"), 1u) << "a temporary file was left";
+    // The file and the lock file the writers share; no temporary file is left.
+    EXPECT_EQ(temp.EntryCount(temp.Path() / "zel-isp"), 2u);
+    EXPECT_TRUE(std::filesystem::exists(file + ".lock"));
 }
 
 TEST_F(RegistryForm, WindowsExportImportsAndUnknownContentSurvives) {
@@ -116,7 +110,8 @@ TEST_F(RegistryForm, WindowsExportImportsAndUnknownContentSurvives) {
               std::string::npos);
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Path\"=\"x\"\n"),
               std::string::npos);
-    EXPECT_EQ(text.find("Counter"), std::string::npos); // its sub-key was erased by the save
+    // A value of another type survives the save of its section.
+    EXPECT_NE(text.find("\"Counter\"=dword:0000002a\n"), std::string::npos);
 }
 
 TEST_F(RegistryForm, DamagedFileLoadsWhatCanBeRead) {
@@ -168,8 +163,10 @@ TEST_F(RegistryForm, TextWithControlCharactersRoundTrips) {
 }
 
 TEST_F(RegistryForm, UnwritableFileReportsOnFlush) {
-    std::filesystem::create_directories(file); // a folder where the file should be
-    platform::TRegistryFile reg;
+    // A name one short of the limit reads as missing, but leaves no room for the name of
+    // the temporary file the write goes through.
+    platform::TRegistryFile reg(temp.File(std::string(250, 'r')));
+    EXPECT_EQ(reg.ReadFailure(), "");
     reg.WriteString(Global + "\\X", "A", "1");
     EXPECT_THROW(reg.Flush(), std::runtime_error);
 }

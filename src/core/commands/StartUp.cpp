@@ -30,6 +30,13 @@ void TStartUp::InitialiseProgrammer() {
 
     m.AppSettings->LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
     environmentLoaded_ = true;
+    if (const std::string failure = m.AppSettings->RegistryReadFailure();
+        !failure.empty() && !readFailureShown_) {
+        readFailureShown_ = true;
+        m.UI().MessageDlg(failure + "\r\nThe program runs on its default settings and leaves "
+                                    "that file as it is.",
+                          TMsgDlgType::mtWarning, mbOK);
+    }
 
     const std::string hardware = ValidHardwareName(
         m.AppSettings->GetSetting("ENVIRONMENT", "LASTHARDWARE", GetHardware(0).Name).AsString());
@@ -247,6 +254,8 @@ void TStartUp::SaveEnvironment() {
             m.FailOp(failure);
     }
     settings.SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    if (const std::string failure = settings.RegistryReadFailure(); !failure.empty())
+        m.FailOp("Settings not saved: " + failure);
     m.ShowViewerBuffers(nullptr, nullptr);
     m.CurrentProgrammer.reset();
     m.CurrentProject.reset();

@@ -65,6 +65,7 @@ private:
 
     TMain& main_;
     bool environmentLoaded_ = false;
+    bool readFailureShown_ = false; // the settings file could not be read: told once
     const TDeviceList& catalogue_;
     std::vector<std::string> commandLine_;
 };

@@ -19,33 +19,81 @@ std::string subKeyPath(std::string_view path, std::string_view section) {
     return p;
 }
 
+std::string upCased(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = UpCaseAscii(c);
+    return out;
+}
+
+// One map key for a section and ident (the length keeps "AB"+"C" apart from "A"+"BC").
+std::string pairKey(std::string_view section, std::string_view ident) {
+    std::string key = std::to_string(section.size());
+    key += ':';
+    key += section;
+    key += ident;
+    return key;
+}
+
+std::string foldedPairKey(std::string_view section, std::string_view ident) {
+    return pairKey(upCased(section), upCased(ident));
+}
+
 } // namespace
+
+void TISPSettings::TRegistryCopy::Add(std::string_view section, std::string_view ident,
+                                      std::string value) {
+    auto [it, added] = Index.try_emplace(foldedPairKey(section, ident), Values.size());
+    if (added)
+        Values.push_back({std::string(section), std::string(ident), std::move(value)});
+    else
+        Values[it->second].Value = std::move(value); // the registry keeps the first spelling
+    AddSection(section);
+}
+
+void TISPSettings::TRegistryCopy::AddSection(std::string_view section) {
+    if (SectionIndex.insert(upCased(section)).second)
+        Sections.emplace_back(section);
+}
 
 IRegistry& TISPSettings::registry() const {
     return registry_ ? *registry_ : Registry();
 }
 
+std::string TISPSettings::RegistryReadFailure() const {
+    return registry().ReadFailure();
+}
+
+void TISPSettings::reindex() {
+    exact_.clear();
+    folded_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        exact_.emplace(pairKey(entries_[i].Section, entries_[i].Ident), i);
+        folded_.emplace(foldedPairKey(entries_[i].Section, entries_[i].Ident), i);
+    }
+}
+
 TSettingValue TISPSettings::GetSetting(std::string_view Section, std::string_view Ident,
                                        const TSettingValue& Default) const {
-    for (const auto& e : entries_)
-        if (SameText(e.Section, Section) && SameText(e.Ident, Ident))
-            return e.Value;
-    return Default;
+    auto it = folded_.find(foldedPairKey(Section, Ident));
+    return it == folded_.end() ? Default : entries_[it->second].Value;
 }
 
 void TISPSettings::PutSetting(std::string_view Section, std::string_view Ident, std::uint8_t Store,
                               const TSettingValue& Value) {
-    for (auto& e : entries_)
-        if (e.Section == Section && e.Ident == Ident) {
-            e.Value = Value;
-            return;
-        }
+    auto [it, added] = exact_.try_emplace(pairKey(Section, Ident), entries_.size());
+    if (!added) {
+        entries_[it->second].Value = Value;
+        return;
+    }
+    folded_.try_emplace(foldedPairKey(Section, Ident), entries_.size());
     entries_.push_back(TSetting{std::string(Section), std::string(Ident), Store, Value});
 }
 
 void TISPSettings::DeleteSection(std::uint8_t Store, std::string_view Section) {
     std::erase_if(entries_,
                   [&](const TSetting& e) { return e.Store == Store && e.Section == Section; });
+    reindex();
 }
 
 void TISPSettings::MoveSection(std::string_view Section, std::uint8_t Store) {
@@ -56,6 +104,20 @@ void TISPSettings::MoveSection(std::string_view Section, std::uint8_t Store) {
 
 void TISPSettings::ClearStore(std::uint8_t Store) {
     std::erase_if(entries_, [&](const TSetting& e) { return e.Store == Store; });
+    reindex();
+}
+
+TISPSettings::TRegistryCopy TISPSettings::readRegistry(std::string_view Path) const {
+    const IRegistry& reg = registry();
+    TRegistryCopy copy{std::string(Path), {}, {}, {}, {}};
+    for (const auto& section : reg.GetKeyNames(Path)) {
+        copy.AddSection(section);
+        const std::string key = subKeyPath(Path, section);
+        for (const auto& name : reg.GetValueNames(key))
+            if (auto value = reg.ReadString(key, name))
+                copy.Add(section, name, std::move(*value));
+    }
+    return copy;
 }
 
 void TISPSettings::LoadStore(std::string_view Path, bool UseIniFile, std::uint8_t Store) {
@@ -69,12 +131,10 @@ void TISPSettings::LoadStore(std::string_view Path, bool UseIniFile, std::uint8_
     }
     IRegistry& reg = registry();
     reg.CreateKey(Path);
-    for (const auto& section : reg.GetKeyNames(Path)) {
-        const std::string key = subKeyPath(Path, section);
-        for (const auto& name : reg.GetValueNames(key))
-            if (auto value = reg.ReadString(key, name))
-                PutSetting(section, name, Store, *value);
-    }
+    TRegistryCopy copy = readRegistry(Path);
+    for (const auto& v : copy.Values)
+        PutSetting(v.Section, v.Ident, Store, v.Value);
+    loaded_.insert_or_assign(Store, std::move(copy));
     try {
         reg.Flush(); // keeps the key made by opening it
     } catch (const std::runtime_error&) {
@@ -96,12 +156,29 @@ void TISPSettings::SaveStore(std::string_view Path, bool UseIniFile, std::uint8_
     }
     IRegistry& reg = registry();
     reg.CreateKey(Path);
-    for (const auto& section : reg.GetKeyNames(Path))
-        reg.DeleteKey(subKeyPath(Path, section));
+    auto last = loaded_.find(Store);
+    const TRegistryCopy before = last != loaded_.end() && SameText(last->second.Path, Path)
+                                     ? last->second
+                                     : readRegistry(Path);
+    // The store as the registry would hold it: the first spelling, the last value.
+    TRegistryCopy after{std::string(Path), {}, {}, {}, {}};
     for (const auto& e : entries_)
         if (e.Store == Store)
-            reg.WriteString(subKeyPath(Path, e.Section), e.Ident, e.Value.AsString());
+            after.Add(e.Section, e.Ident, e.Value.AsString());
+
+    for (const auto& v : after.Values) {
+        auto was = before.Index.find(foldedPairKey(v.Section, v.Ident));
+        if (was == before.Index.end() || before.Values[was->second].Value != v.Value)
+            reg.WriteString(subKeyPath(Path, v.Section), v.Ident, v.Value);
+    }
+    for (const auto& v : before.Values)
+        if (!after.Index.contains(foldedPairKey(v.Section, v.Ident)))
+            reg.DeleteValue(subKeyPath(Path, v.Section), v.Ident);
+    for (const auto& section : before.Sections)
+        if (!after.SectionIndex.contains(upCased(section)))
+            reg.DeleteKeyIfEmpty(subKeyPath(Path, section));
     reg.Flush();
+    loaded_.insert_or_assign(Store, std::move(after));
 }
 
 } // namespace zel

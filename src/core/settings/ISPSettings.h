@@ -5,8 +5,11 @@
 #include "settings/SettingValue.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zel {
@@ -51,18 +54,46 @@ public:
     // key that is created when missing) is put as text into `Store`. A missing file loads
     // nothing; a damaged one loads what can be read.
     void LoadStore(std::string_view Path, bool UseIniFile, std::uint8_t Store);
-    // Erases every section at `Path`, then writes the text of every entry of `Store`.
-    // Files are written whole (temporary file, then rename); write failures throw
-    // std::runtime_error with the file name.
+    // Makes `Path` hold the text of every entry of `Store` and nothing else of the store's
+    // sections. An INI file is rewritten whole (temporary file, then rename), its sections
+    // erased first; write failures throw std::runtime_error with the file name. A registry
+    // key is changed only where this store changed since it was loaded from there (or,
+    // without a load, where it differs from what the key holds): values put or changed are
+    // written, values gone are deleted, sections gone are removed once nothing else is left
+    // in them. So a save never undoes what another program stored meanwhile, and values of
+    // other types survive.
     void SaveStore(std::string_view Path, bool UseIniFile, std::uint8_t Store);
 
     // All entries in the order they were first put.
     const std::vector<TSetting>& Entries() const { return entries_; }
 
+    // Why the registry's stored settings could not be read; empty when they were.
+    std::string RegistryReadFailure() const;
+
 private:
+    // A store's text values as they stand in a registry key, by section and ident.
+    struct TStoredValue {
+        std::string Section, Ident, Value;
+    };
+    struct TRegistryCopy {
+        std::string Path;
+        std::vector<TStoredValue> Values;
+        std::unordered_map<std::string, std::size_t> Index; // by case-folded section and ident
+        std::vector<std::string> Sections;
+        std::unordered_set<std::string> SectionIndex; // case-folded
+        void Add(std::string_view section, std::string_view ident, std::string value);
+        void AddSection(std::string_view section);
+    };
+
     IRegistry& registry() const;
+    TRegistryCopy readRegistry(std::string_view Path) const;
+    void reindex();
 
     std::vector<TSetting> entries_;
+    // Entry positions by exact and by case-folded section and ident (the first one there).
+    std::unordered_map<std::string, std::size_t> exact_, folded_;
+    // What each store held in the registry when it was last loaded or saved there.
+    std::map<std::uint8_t, TRegistryCopy> loaded_;
     IRegistry* registry_;
 };
 

@@ -2,20 +2,71 @@
 
 #include "base/TextCase.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace zel {
 
+namespace {
+
+std::string folded(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        c = UpCaseAscii(c);
+    return key;
+}
+
+} // namespace
+
 const TMemoryRegistry::TKey* TMemoryRegistry::TKey::FindSubKey(std::string_view name) const {
-    return FindNamed(SubKeys, name);
+    auto it = subKeyIndex_.find(folded(name));
+    return it == subKeyIndex_.end() ? nullptr : &*it->second;
 }
 
 TMemoryRegistry::TKey* TMemoryRegistry::TKey::FindSubKey(std::string_view name) {
-    return FindNamed(SubKeys, name);
+    auto it = subKeyIndex_.find(folded(name));
+    return it == subKeyIndex_.end() ? nullptr : &*it->second;
+}
+
+TMemoryRegistry::TKey& TMemoryRegistry::TKey::SubKey(std::string_view name) {
+    auto [it, added] = subKeyIndex_.try_emplace(folded(name));
+    if (added)
+        it->second = subKeys_.insert(subKeys_.end(), TKey(std::string(name)));
+    return *it->second;
+}
+
+void TMemoryRegistry::TKey::EraseSubKey(std::string_view name) {
+    auto it = subKeyIndex_.find(folded(name));
+    if (it == subKeyIndex_.end())
+        return;
+    subKeys_.erase(it->second);
+    subKeyIndex_.erase(it);
 }
 
 const TMemoryRegistry::TValue* TMemoryRegistry::TKey::FindValue(std::string_view name) const {
-    return FindNamed(Values, name);
+    auto it = valueIndex_.find(folded(name));
+    return it == valueIndex_.end() ? nullptr : &*it->second;
+}
+
+void TMemoryRegistry::TKey::SetValue(TValue value) {
+    if (!value.IsValue()) {
+        items_.push_back(std::move(value));
+        return;
+    }
+    auto [it, added] = valueIndex_.try_emplace(folded(value.Name));
+    if (added) {
+        it->second = items_.insert(items_.end(), std::move(value));
+        return;
+    }
+    it->second->Data = std::move(value.Data);
+    it->second->Kind = value.Kind;
+}
+
+void TMemoryRegistry::TKey::EraseValue(std::string_view name) {
+    auto it = valueIndex_.find(folded(name));
+    if (it == valueIndex_.end())
+        return;
+    items_.erase(it->second);
+    valueIndex_.erase(it);
 }
 
 std::vector<std::string_view> TMemoryRegistry::SplitPath(std::string_view Path) {
@@ -49,16 +100,14 @@ const TMemoryRegistry::TKey* TMemoryRegistry::find(std::string_view FullPath) co
     return key;
 }
 
+TMemoryRegistry::TKey* TMemoryRegistry::find(std::string_view FullPath) {
+    return const_cast<TKey*>(std::as_const(*this).find(FullPath));
+}
+
 TMemoryRegistry::TKey& TMemoryRegistry::CreateFullKey(std::string_view FullPath) {
     TKey* key = &root_;
-    for (auto part : SplitPath(FullPath)) {
-        TKey* sub = key->FindSubKey(part);
-        if (!sub) {
-            key->SubKeys.push_back(TKey{std::string(part), {}, {}});
-            sub = &key->SubKeys.back();
-        }
-        key = sub;
-    }
+    for (auto part : SplitPath(FullPath))
+        key = &key->SubKey(part);
     return *key;
 }
 
@@ -72,29 +121,16 @@ void TMemoryRegistry::DeleteFullKey(std::string_view FullPath) {
         if (!parent)
             return;
     }
-    std::erase_if(parent->SubKeys, [&](const TKey& k) { return SameText(k.Name, parts.back()); });
+    parent->EraseSubKey(parts.back());
 }
 
 void TMemoryRegistry::SetValue(std::string_view FullPath, TValue Value) {
-    TKey& key = CreateFullKey(FullPath);
-    for (auto& v : key.Values)
-        if (SameText(v.Name, Value.Name)) {
-            // The value keeps the spelling of its name, as the registry does.
-            v.Data = std::move(Value.Data);
-            v.IsText = Value.IsText;
-            return;
-        }
-    key.Values.push_back(std::move(Value));
+    CreateFullKey(FullPath).SetValue(std::move(Value));
 }
 
-void TMemoryRegistry::DeleteValue(std::string_view FullPath, std::string_view Name) {
-    TKey* key = &root_;
-    for (auto part : SplitPath(FullPath)) {
-        key = key->FindSubKey(part);
-        if (!key)
-            return;
-    }
-    std::erase_if(key->Values, [&](const TValue& v) { return SameText(v.Name, Name); });
+void TMemoryRegistry::DeleteValueAt(std::string_view FullPath, std::string_view Name) {
+    if (TKey* key = find(FullPath))
+        key->EraseValue(Name);
 }
 
 bool TMemoryRegistry::KeyExists(std::string_view Path) const {
@@ -108,7 +144,7 @@ void TMemoryRegistry::CreateKey(std::string_view Path) {
 std::vector<std::string> TMemoryRegistry::GetKeyNames(std::string_view Path) const {
     std::vector<std::string> names;
     if (const TKey* key = find(userPath(Path)))
-        for (const auto& k : key->SubKeys)
+        for (const auto& k : key->SubKeys())
             names.push_back(k.Name);
     return names;
 }
@@ -116,8 +152,8 @@ std::vector<std::string> TMemoryRegistry::GetKeyNames(std::string_view Path) con
 std::vector<std::string> TMemoryRegistry::GetValueNames(std::string_view Path) const {
     std::vector<std::string> names;
     if (const TKey* key = find(userPath(Path)))
-        for (const auto& v : key->Values)
-            if (v.IsText)
+        for (const auto& v : key->Items())
+            if (v.Kind == TItemKind::Text)
                 names.push_back(v.Name);
     return names;
 }
@@ -128,14 +164,14 @@ std::optional<std::string> TMemoryRegistry::ReadString(std::string_view Path,
     if (!key)
         return std::nullopt;
     const TValue* v = key->FindValue(Name);
-    if (!v || !v->IsText)
+    if (!v || v->Kind != TItemKind::Text)
         return std::nullopt;
     return v->Data;
 }
 
 void TMemoryRegistry::WriteString(std::string_view Path, std::string_view Name,
                                   std::string_view Value) {
-    SetValue(userPath(Path), TValue{std::string(Name), std::string(Value), true});
+    SetValue(userPath(Path), TValue{std::string(Name), std::string(Value), TItemKind::Text});
 }
 
 void TMemoryRegistry::DeleteKey(std::string_view Path) {
@@ -143,6 +179,15 @@ void TMemoryRegistry::DeleteKey(std::string_view Path) {
     if (SplitPath(Path).empty())
         return;
     DeleteFullKey(userPath(Path));
+}
+
+void TMemoryRegistry::DeleteValue(std::string_view Path, std::string_view Name) {
+    DeleteValueAt(userPath(Path), Name);
+}
+
+void TMemoryRegistry::DeleteKeyIfEmpty(std::string_view Path) {
+    if (const TKey* key = find(userPath(Path)); key && key->Empty())
+        DeleteKey(Path);
 }
 
 } // namespace zel

@@ -30,8 +30,16 @@ public:
                              std::string_view Value) = 0;
     // Removes the key with all its sub-keys and values; a missing key is no error.
     virtual void DeleteKey(std::string_view Path) = 0;
+    // Removes one value of any type; a missing one is no error.
+    virtual void DeleteValue(std::string_view Path, std::string_view Name) = 0;
+    // Removes the key when nothing is left in it: no value of any type, no sub-key.
+    virtual void DeleteKeyIfEmpty(std::string_view Path) = 0;
     // Makes the changes so far durable (a file-backed registry writes its file here).
     virtual void Flush() {}
+    // Why the stored keys could not be read ("Cannot read ...: reason"), empty when they
+    // were. A registry that could not be read runs on what is written to it in memory and
+    // never replaces what it could not read.
+    virtual std::string ReadFailure() const { return {}; }
 };
 
 // The process-wide registry. Until the program installs its persistent one, this is an

@@ -183,14 +183,24 @@ std::string fullHive(std::string_view path) {
     return std::string(path);
 }
 
-void writeKey(std::string& out, const TMemoryRegistry::TKey& key, const std::string& path,
-              int depth) {
-    if (depth > 1 || !key.Values.empty()) {
-        out += "[" + path + "]\n";
-        for (const auto& v : key.Values) {
+// Only keys with something of their own, and empty leaves, get a header: an empty key
+// above others is implied by theirs, and writing every step of a deep path would make the
+// file grow with the square of its depth.
+void writeKey(std::string& out, const TMemoryRegistry::TKey& key, std::string& path, int depth) {
+    using TItemKind = TMemoryRegistry::TItemKind;
+    if (!key.Items().empty() || !key.Trailer.empty() || (depth > 1 && key.SubKeys().empty())) {
+        out += '[';
+        out += path;
+        out += "]\n";
+        for (const auto& v : key.Items()) {
+            if (v.Kind == TItemKind::Line) {
+                out += v.Data;
+                out += '\n';
+                continue;
+            }
             out += v.Name.empty() ? std::string("@") : quote(v.Name);
             out += '=';
-            if (!v.IsText)
+            if (v.Kind == TItemKind::Typed)
                 out += v.Data;
             else if (needsHex(v.Data))
                 out += "hex(1):" + hexUtf16le(v.Data);
@@ -198,15 +208,44 @@ void writeKey(std::string& out, const TMemoryRegistry::TKey& key, const std::str
                 out += quote(v.Data);
             out += '\n';
         }
+        for (const auto& line : key.Trailer) {
+            out += line;
+            out += '\n';
+        }
         out += '\n';
     }
-    for (const auto& sub : key.SubKeys)
-        writeKey(out, sub, path + "\\" + sub.Name, depth + 1);
+    for (const auto& sub : key.SubKeys()) {
+        const std::size_t length = path.size();
+        path += '\\';
+        path += sub.Name;
+        writeKey(out, sub, path, depth + 1);
+        path.resize(length);
+    }
+}
+
+// The next line of `text`: CR LF, LF and a lone CR all end one.
+std::string_view takeLine(std::string_view& text) {
+    const auto cut = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, cut);
+    if (cut == std::string_view::npos) {
+        text = {};
+        return line;
+    }
+    std::size_t next = cut + 1;
+    if (text[cut] == '\r' && next < text.size() && text[next] == '\n')
+        ++next;
+    text.remove_prefix(next);
+    return line;
+}
+
+bool isHeaderLine(std::string_view line) {
+    return line == RegistryExportHeader || line == "REGEDIT4";
 }
 
 } // namespace
 
 void ReadRegistryExport(std::string_view Text, TMemoryRegistry& into) {
+    using TItemKind = TMemoryRegistry::TItemKind;
     std::string decoded;
     if (Text.starts_with("\xFF\xFE")) {
         decoded = utf16leToUtf8(Text.substr(2));
@@ -215,42 +254,57 @@ void ReadRegistryExport(std::string_view Text, TMemoryRegistry& into) {
         Text.remove_prefix(3);
     }
 
-    std::optional<std::string> key; // full path of the key values go to; none after junk
+    TMemoryRegistry::TKey* key = nullptr; // the key values go to; none under a bad header
+    // Where lines go that no key can hold: the preamble before the first key, then the
+    // trailer of the last good key; none under a key deletion, whose lines are dropped.
+    std::vector<std::string>* kept = &into.Preamble;
     while (!Text.empty()) {
-        auto nextLine = [&]() {
-            auto cut = Text.find('\n');
-            std::string_view line = Text.substr(0, cut);
-            Text.remove_prefix(cut == std::string_view::npos ? Text.size() : cut + 1);
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            return TrimBlanks(line);
-        };
-        std::string_view line = nextLine();
-        if (line.empty() || line.starts_with(';'))
+        const std::string_view raw = takeLine(Text);
+        const std::string_view line = TrimBlanks(raw);
+        if (line.empty())
             continue;
         if (line.starts_with('[')) {
-            key.reset();
-            if (!line.ends_with(']'))
-                continue;
-            std::string_view name = line.substr(1, line.size() - 2);
+            const std::string_view name =
+                line.ends_with(']') ? line.substr(1, line.size() - 2) : std::string_view{};
             if (name.starts_with('-')) {
                 into.DeleteFullKey(fullHive(name.substr(1)));
-            } else if (!TMemoryRegistry::SplitPath(name).empty()) {
-                key = fullHive(name);
-                into.CreateFullKey(*key);
+                key = nullptr;
+                kept = nullptr;
+                continue;
             }
+            const std::size_t depth = TMemoryRegistry::SplitPath(name).size();
+            if (depth > 0 && depth <= MaxKeyDepth) {
+                key = &into.CreateFullKey(fullHive(name));
+                kept = &key->Trailer;
+                continue;
+            }
+            // A header without its closing bracket, or one naming no key the registry could
+            // hold: it and the lines under it stay as they are, after the last key.
+            key = nullptr;
+        }
+        if (!key) {
+            if (kept && !(kept == &into.Preamble && isHeaderLine(line)))
+                kept->emplace_back(raw);
             continue;
         }
 
         // A hex value may continue over lines ending in a backslash.
         std::string joined(line);
+        std::string verbatim(raw);
+        std::vector<std::string_view> continued;
         while (joined.ends_with('\\') && joined.find("=hex") != std::string::npos &&
                !Text.empty()) {
+            std::string_view ahead = Text;
+            if (TrimBlanks(takeLine(ahead)).starts_with('['))
+                break; // a broken value does not swallow the next key
             joined.pop_back();
-            joined += nextLine();
+            continued.push_back(takeLine(Text));
+            joined += TrimBlanks(continued.back());
+            verbatim += '\n';
+            verbatim += continued.back();
         }
-        if (!key)
-            continue;
+        auto keepLine = [&] { key->SetValue({{}, std::move(verbatim), TItemKind::Line}); };
+
         std::string_view rest = joined;
         std::string name;
         if (rest.starts_with('@')) {
@@ -258,26 +312,42 @@ void ReadRegistryExport(std::string_view Text, TMemoryRegistry& into) {
         } else if (auto n = unquote(rest)) {
             name = std::move(*n);
         } else {
+            keepLine();
             continue;
         }
         rest = TrimBlanks(rest);
-        if (!rest.starts_with('='))
+        if (!rest.starts_with('=')) {
+            keepLine();
             continue;
+        }
         rest = TrimBlanks(rest.substr(1));
         if (rest == "-") {
-            into.DeleteValue(*key, name);
+            key->EraseValue(name);
         } else if (rest.starts_with('"')) {
             if (auto data = unquote(rest); data && TrimBlanks(rest).empty())
-                into.SetValue(*key, {name, std::move(*data), true});
+                key->SetValue({std::move(name), std::move(*data), TItemKind::Text});
+            else
+                keepLine(); // trailing text after the closing quote, or no closing quote
         } else if (rest.starts_with("hex(1):")) {
             if (auto bytes = hexBytes(rest.substr(7))) {
                 std::string text = utf16leToUtf8(*bytes);
                 while (!text.empty() && text.back() == '\0')
                     text.pop_back();
-                into.SetValue(*key, {name, std::move(text), true});
+                key->SetValue({std::move(name), std::move(text), TItemKind::Text});
+            } else {
+                keepLine();
             }
-        } else if (rest.starts_with("dword:") || rest.starts_with("hex")) {
-            into.SetValue(*key, {name, std::string(rest), false});
+        } else if ((rest.starts_with("dword:") || rest.starts_with("hex")) &&
+                   std::size_t(rest.data() - joined.data()) < line.size()) {
+            // Kept as written, continuation lines and all.
+            std::string data(line.substr(std::size_t(rest.data() - joined.data())));
+            for (std::string_view more : continued) {
+                data += '\n';
+                data += more;
+            }
+            key->SetValue({std::move(name), std::move(data), TItemKind::Typed});
+        } else {
+            keepLine();
         }
     }
 }
@@ -285,8 +355,17 @@ void ReadRegistryExport(std::string_view Text, TMemoryRegistry& into) {
 std::string WriteRegistryExport(const TMemoryRegistry& registry) {
     std::string out(RegistryExportHeader);
     out += "\n\n";
-    for (const auto& hive : registry.Root().SubKeys)
-        writeKey(out, hive, hive.Name, 1);
+    for (const auto& line : registry.Preamble) {
+        out += line;
+        out += '\n';
+    }
+    if (!registry.Preamble.empty())
+        out += '\n';
+    std::string path;
+    for (const auto& hive : registry.Root().SubKeys()) {
+        path = hive.Name;
+        writeKey(out, hive, path, 1);
+    }
     return out;
 }
 

@@ -370,11 +370,12 @@ TEST_F(StartUpTest, ShutDownWithADeadBoardStillStoresAndCloses) {
     StartWith("ATmega8");
     Run("ReadFlash"); // leaves the programmer in programming mode
     board->Faults().NoBoard = true;
-    registry.WriteString(EnvKey, "LASTDEVICE", "stale");
+    main->CurrentProgrammer->EcrValue = 0x35; // changed in this run, so the save writes it
     TCloseAction action = TCloseAction::caNone;
     main->FormClose(action);
     EXPECT_EQ(action, TCloseAction::caFree);
     EXPECT_EQ(Stored("LASTDEVICE"), "ATmega8");
+    EXPECT_EQ(Stored("ECRregister"), "53");
     EXPECT_EQ(LastLine(), std::string("ISP timed out: try a different programming speed in setup"));
     EXPECT_EQ(main->CurrentProgrammer, nullptr);
 }
@@ -407,6 +408,34 @@ TEST_F(StartUpTest, ClosingBeforeTheStartUpKeepsTheStoredEnvironment) {
     EXPECT_EQ(action, TCloseAction::caFree);
     EXPECT_EQ(Stored("LASTDEVICE"), "ATmega2560");
     EXPECT_EQ(Stored("ECRregister"), "9");
+}
+
+// A settings file that could not be read: the run goes on with the defaults, says so once
+// at the start, and at the close that nothing was stored.
+TEST_F(StartUpTest, UnreadableSettingsAreToldAtTheStartAndAtTheClose) {
+    struct TUnreadable : TMemoryRegistry {
+        std::string ReadFailure() const override {
+            return "Cannot read \"registry.reg\": Input/output error";
+        }
+    } unreadable;
+    TScopedRegistry use(unreadable);
+    const std::string first = DeviceCatalogue().FirstDevice(4)->Name;
+    Board(first);
+    Create();
+    Start();
+    EXPECT_EQ(main->CurrentProgrammer->Device->Name, first);
+    ASSERT_EQ(ui.Messages.size(), 1u);
+    EXPECT_EQ(ui.Messages[0].Text, "Cannot read \"registry.reg\": Input/output error\r\nThe "
+                                   "program runs on its default settings and leaves that file "
+                                   "as it is.");
+    EXPECT_EQ(ui.Messages[0].Type, TMsgDlgType::mtWarning);
+    Run("ResetIt"); // starts up again: told once is enough
+    EXPECT_EQ(ui.Messages.size(), 1u);
+
+    TCloseAction action = TCloseAction::caNone;
+    main->FormClose(action);
+    EXPECT_EQ(action, TCloseAction::caFree);
+    EXPECT_EQ(LastLine(), "Settings not saved: Cannot read \"registry.reg\": Input/output error");
 }
 
 } // namespace

@@ -307,7 +307,7 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     std::ifstream stored(config_.Folder() / "zel-isp" / "registry.reg");
     std::stringstream text;
     text << stored.rdbuf();
-    EXPECT_NE(text.str().find("ATmega8"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("\"LASTDEVICE\"=\"ATmega8\""), std::string::npos) << text.str();
 }
 
 TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {

@@ -215,27 +215,32 @@ TEST_F(CliTest, ProgramsAllThreeFuseBytesAndWhatTheFrameHolds) {
 TEST_F(CliTest, TheSimulatedChipKeepsItsStateBetweenRuns) {
     const std::string blink = ZEL_SOURCE_DIR "/examples/blink/blink.hex";
     const std::string state = "--simulate=state=" + File("bench.state");
+    // --device holds for its run only, so each run names the chip.
     const TCliResult program =
         Run({state, "--device", "ATmega8", "load-flash", blink, "erase", "program-flash"});
     ASSERT_EQ(program.Code, 0) << program.Out << program.Err;
-    const TCliResult verify = Run({state, "load-flash", blink, "verify-flash"});
+    const TCliResult verify =
+        Run({state, "--device", "ATmega8", "load-flash", blink, "verify-flash"});
     EXPECT_EQ(verify.Code, 0) << verify.Out << verify.Err;
-    const TCliResult fresh = Run({"--simulate", "load-flash", blink, "verify-flash"});
+    const TCliResult fresh =
+        Run({"--simulate", "--device", "ATmega8", "load-flash", blink, "verify-flash"});
     EXPECT_EQ(fresh.Code, 1) << "a fresh chip holds nothing";
 
-    const TCliResult lock = Run({state, "--yes", "program-fuses=E1,59"}); // RSTDISBL
+    const TCliResult lock =
+        Run({state, "--device", "ATmega8", "--yes", "program-fuses=E1,59"}); // RSTDISBL
     ASSERT_EQ(lock.Code, 0) << lock.Out << lock.Err;
-    const TCliResult locked = Run({state, "read-fuses"});
+    const TCliResult locked = Run({state, "--device", "ATmega8", "read-fuses"});
     EXPECT_EQ(locked.Code, 1);
     EXPECT_EQ(locked.ErrLines().at(0), "Your target device is not responding, check power, "
                                        "connections & clock settings")
         << locked.Err;
-    const TCliResult recovered = Run({state + ",hv-recover", "read-fuses"});
+    const TCliResult recovered = Run({state + ",hv-recover", "--device", "ATmega8", "read-fuses"});
     EXPECT_EQ(recovered.Code, 0) << recovered.Out << recovered.Err;
     EXPECT_TRUE(HasLineStarting(recovered.OutLines(),
                                 "Fuses: Read Complete - Fuses=11100001 HighFuses=11011001"))
         << recovered.Out;
-    const TCliResult again = Run({state, "load-flash", blink, "verify-flash"});
+    const TCliResult again =
+        Run({state, "--device", "ATmega8", "load-flash", blink, "verify-flash"});
     EXPECT_EQ(again.Code, 0) << "the recovery keeps the memories";
 }
 

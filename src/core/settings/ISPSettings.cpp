@@ -146,11 +146,17 @@ void TISPSettings::LoadStore(std::string_view Path, bool UseIniFile, std::uint8_
 void TISPSettings::SaveStore(std::string_view Path, bool UseIniFile, std::uint8_t Store) {
     if (UseIniFile) {
         TIniFile ini{std::string(Path)};
+        // An ident the file held twice loaded from its first line; the later lines were
+        // never read, so they go back as they were wherever the store keeps the ident.
+        const auto repeats = ini.RepeatedIdents();
         for (const auto& section : ini.ReadSections())
             ini.EraseSection(section);
         for (const auto& e : entries_)
             if (e.Store == Store)
                 ini.WriteString(e.Section, e.Ident, e.Value.AsString());
+        for (const auto& r : repeats)
+            if (ini.ValueExists(r.Section, r.Ident))
+                ini.AppendString(r.Section, r.Ident, r.Value);
         ini.UpdateFile();
         return;
     }

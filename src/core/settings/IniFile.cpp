@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <unordered_set>
 
 namespace zel {
 
@@ -44,8 +45,6 @@ void TIniFile::parse(std::string_view text) {
         else if (text[cut] == '\r' && cut + 1 < text.size() && text[cut + 1] == '\n')
             ++cut;
         text.remove_prefix(std::min(cut + 1, text.size()));
-        if (line.size() > MaxLineLength)
-            continue;
 
         std::string_view trimmed = TrimBlanks(line);
         if (trimmed.starts_with('[')) {
@@ -150,19 +149,46 @@ void TIniFile::WriteString(std::string_view Section, std::string_view Ident,
     Ident = TrimBlanks(firstLine(Ident));
     Value = firstLine(Value);
     TSection* s = find(Section);
+    if (s)
+        for (auto& l : s->Lines)
+            if (!l.Ident.empty() && SameText(l.Ident, Ident)) {
+                l.Value = std::string(Value);
+                return;
+            }
+    AppendString(Section, Ident, Value);
+}
+
+void TIniFile::AppendString(std::string_view Section, std::string_view Ident,
+                            std::string_view Value) {
+    Section = TrimBlanks(firstLine(Section));
+    Ident = TrimBlanks(firstLine(Ident));
+    Value = firstLine(Value);
+    TSection* s = find(Section);
     if (!s) {
         sections_.push_back(TSection{std::string(Section), {}});
         s = &sections_.back();
     }
-    for (auto& l : s->Lines)
-        if (!l.Ident.empty() && SameText(l.Ident, Ident)) {
-            l.Value = std::string(Value);
-            return;
-        }
     // After the last ident line, so comments and blank lines at the end stay at the end.
     auto last = std::find_if(s->Lines.rbegin(), s->Lines.rend(),
                              [](const TLine& l) { return !l.Ident.empty(); });
     s->Lines.insert(last.base(), TLine{std::string(Ident), std::string(Value), {}});
+}
+
+std::vector<TIniFile::TRepeatedIdent> TIniFile::RepeatedIdents() const {
+    std::vector<TRepeatedIdent> repeats;
+    for (const auto& s : sections_) {
+        std::unordered_set<std::string> seen;
+        for (const auto& l : s.Lines) {
+            if (l.Ident.empty())
+                continue;
+            std::string key = l.Ident;
+            for (char& c : key)
+                c = UpCaseAscii(c);
+            if (!seen.insert(std::move(key)).second)
+                repeats.push_back({s.Name, l.Ident, l.Value});
+        }
+    }
+    return repeats;
 }
 
 void TIniFile::WriteInteger(std::string_view Section, std::string_view Ident, std::int64_t Value) {

@@ -3,8 +3,9 @@
 // quoted or escaped. Sections and idents are looked up without regard to letter case and
 // keep the case they were first written with. CR LF, LF and CR endings read alike; the file
 // keeps its ending style, new files get CR LF. Lines that are not a section header or an
-// ident line (comments, junk) are kept with their section; a line longer than
-// MaxLineLength, or the lines under a header that lacks its closing bracket, are dropped.
+// ident line (comments, junk) are kept with their section, long ones whole; the lines under
+// a header that lacks its closing bracket are dropped. An ident a section holds more than
+// once reads as its first line; the later ones are kept as they are.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,6 @@ namespace zel {
 
 class TIniFile {
 public:
-    static constexpr std::size_t MaxLineLength = 32767;
-
     // Reads the file; a missing or unreadable file gives an empty INI.
     explicit TIniFile(std::string FileName);
 
@@ -41,6 +40,15 @@ public:
     void WriteInteger(std::string_view Section, std::string_view Ident, std::int64_t Value);
     void WriteBool(std::string_view Section, std::string_view Ident, bool Value);
     void EraseSection(std::string_view Section);
+
+    // The lines of idents their section already had above them, in file order: reads never
+    // see them, but they are the file's.
+    struct TRepeatedIdent {
+        std::string Section, Ident, Value;
+    };
+    std::vector<TRepeatedIdent> RepeatedIdents() const;
+    // An ident line after the section's last one, even when the ident is there already.
+    void AppendString(std::string_view Section, std::string_view Ident, std::string_view Value);
 
     // The file's text as it would be written.
     std::string Text() const;

@@ -79,6 +79,30 @@ TEST_F(IniForm, DuplicateIdentsAndSectionsGiveTheFirstValue) {
                                         "CONFIG/device=ATmega8"}));
 }
 
+// What a load cannot see, a save keeps: the later lines of a repeated ident, and a long line
+// whole.
+TEST_F(IniForm, RepeatedIdentsAndLongLinesSurviveALoadAndASave) {
+    const std::string longPath = "/jobs/" + std::string(40000, 'p') + ".hex";
+    test::TTempFolder::Write(file, "[CONFIG]\nDEVICE=ATmega8\nDEVICE=ATmega16\n[config]\n"
+                                   "HARDWARE=X\ndevice=AT90S1200\nFLASHFILE=" +
+                                       longPath + "\n[OLD]\nA=1\nA=2\n");
+    TISPSettings s;
+    s.LoadStore(file, true, ProjectStore);
+    const auto loaded = Describe(s);
+    s.DeleteSection(ProjectStore, "OLD"); // its repeated line goes with it
+    s.SaveStore(file, true, ProjectStore);
+    EXPECT_EQ(test::TTempFolder::Read(file),
+              "[CONFIG]\nDEVICE=ATmega8\nHARDWARE=X\nFLASHFILE=" + longPath +
+                  "\nDEVICE=ATmega16\ndevice=AT90S1200\n");
+    TISPSettings again;
+    again.LoadStore(file, true, ProjectStore);
+    // The same values; the second spelling of DEVICE now comes after the line it follows.
+    EXPECT_EQ(loaded.size(), 5u);
+    EXPECT_EQ(Describe(again),
+              (std::vector<std::string>{"CONFIG/DEVICE=ATmega8", "CONFIG/HARDWARE=X",
+                                        "CONFIG/FLASHFILE=" + longPath, "CONFIG/device=ATmega8"}));
+}
+
 TEST_F(IniForm, DamagedFilesLoadWhatCanBeRead) {
     struct Case {
         const char* name;
@@ -88,7 +112,7 @@ TEST_F(IniForm, DamagedFilesLoadWhatCanBeRead) {
     std::string junk;
     for (int i = 0; i < 4096; ++i)
         junk += char((i * 37 + 11) & 0xFF);
-    const std::string overlong(TIniFile::MaxLineLength + 1, 'A');
+    const std::string overlong(40000, 'A'); // longer than the system's 32767-byte lines
     const Case cases[] = {
         {"binary junk", junk, {}},
         {"junk around good lines",
@@ -96,10 +120,10 @@ TEST_F(IniForm, DamagedFilesLoadWhatCanBeRead) {
          {"CONFIG/DEVICE=ATmega8"}},
         {"overlong line",
          "[CONFIG]\nDEVICE=ATmega8\nFLASHFILE=" + overlong + "\nFUSES=11111111\n",
-         {"CONFIG/DEVICE=ATmega8", "CONFIG/FUSES=11111111"}},
+         {"CONFIG/DEVICE=ATmega8", "CONFIG/FLASHFILE=" + overlong, "CONFIG/FUSES=11111111"}},
         {"overlong header",
          "[" + overlong + "]\nX=1\n[CONFIG]\nDEVICE=ATmega8\n",
-         {"CONFIG/DEVICE=ATmega8"}},
+         {overlong + "/X=1", "CONFIG/DEVICE=ATmega8"}},
         {"header without bracket",
          "[CONFIG]\nDEVICE=ATmega8\n[PROJECT\nVersion=2\n[AUTOPROGRAM]\n0=True\n",
          {"CONFIG/DEVICE=ATmega8", "AUTOPROGRAM/0=True"}},

@@ -106,7 +106,7 @@ bool RunStep(TMain& main, TToolCommands& tools, TBatchUIService& ui, const TBatc
              const std::function<std::size_t()>& lines) {
     if (step.Kind->Action.empty())
         return RunSerialStep(main, tools, step, lines);
-    TAction* action = main.ActionList1.Find(step.Kind->Action);
+    TAction* action = main.Actions.Find(step.Kind->Action);
     if (!action || !action->OnExecute) {
         Refuse(step, "this command is not available in this build");
         return false;

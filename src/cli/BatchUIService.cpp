@@ -112,7 +112,7 @@ TModalResult TBatchUIService::MessageDlg(std::string_view text, TMsgDlgType type
 
 TModalResult TBatchUIService::ShowModal(TFormModel& form) {
     if (auto* text = dynamic_cast<TInformationTextForm*>(&form)) {
-        for (const std::string& line : text->Memo1.Lines)
+        for (const std::string& line : text->TextBox.Lines)
             std::fprintf(out_, "%s\n", line.c_str());
         std::fflush(out_);
         form.ModalResult = TModalResult::mrOk;

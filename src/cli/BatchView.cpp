@@ -42,7 +42,7 @@ void TBatchView::ClearBar() {
 }
 
 void TBatchView::LogChanged() {
-    const auto& items = main_.ListBox1.Items;
+    const auto& items = main_.StatusLog.Items;
     if (items.size() < shown_) // the list was cleared or refilled
         shown_ = 0;
     if (shown_ == items.size())
@@ -67,7 +67,7 @@ void TBatchView::LogChanged() {
 void TBatchView::ProgressChanged() {
     if (!progressBar_)
         return;
-    const TProgressBar& bar = main_.LMDProgress1;
+    const TProgressBar& bar = main_.ProgressBar;
     if (!main_.Busy || bar.Maximum <= 0 || bar.Position <= 0) {
         ClearBar();
         return;

@@ -77,7 +77,7 @@ void TMain::AppException(std::string_view sender, const std::exception& e) {
 
 void TMain::FirmwareUpdateQuestion(std::string_view sender) {
     // The question promises the update wizard, so it is asked only when that command is there.
-    TAction* update = ActionList1.Find("FirmwareUpdate");
+    TAction* update = Actions.Find("FirmwareUpdate");
     if (!update || !update->OnExecute)
         return;
     if (ui_.MessageDlg("Your ISP requires a firmware update to continue, please click OK to "

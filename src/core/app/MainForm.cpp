@@ -54,7 +54,7 @@ TMain::TMain(IUIService& ui, std::string programFolder, std::string version)
     ResetButton.Caption = "Setup";
     Reset.Caption = "Reset";
 
-    PageControl1.Pages = {
+    Tabs.Pages = {
         TTabSheet{{}, "FlashTab", "Flash Memory", true, [this] { FlashTabShow(); }},
         TTabSheet{{}, "EEPROMTab", "EEPROM Memory", true, [this] { EEPROMTabShow(); }},
         TTabSheet{{}, "FuseSheet", "Fuses && Lock Bits", true, {}},
@@ -62,9 +62,9 @@ TMain::TMain(IUIService& ui, std::string programFolder, std::string version)
     };
     FusesHolder.Caption = "No Fuses or Lockbits for this device.";
     HintLabel.Caption = "HINTS:";
-    LMDProgress1.Maximum = 65535;
-    LMDProgress1.ShowPercent = true;
-    LMDProgress1.Caption = "Ready...";
+    ProgressBar.Maximum = 65535;
+    ProgressBar.ShowPercent = true;
+    ProgressBar.Caption = "Ready...";
 
     AboutBox.Caption = "About";
     AboutBox.ProductName = "AVR-ZEL";
@@ -74,7 +74,7 @@ TMain::TMain(IUIService& ui, std::string programFolder, std::string version)
 
     BuildActions();
     BuildMenus();
-    PageControl1.ActivePageIndex = 0; // the Flash tab
+    Tabs.ActivePageIndex = 0; // the Flash tab
     UpdateActions();
 }
 
@@ -150,7 +150,7 @@ void TMain::EEPROMTabShow() {
 }
 
 void TMain::StatusSheetShow() {
-    ListBox1.ItemIndex = static_cast<int>(ListBox1.Items.size()) - 1;
+    StatusLog.ItemIndex = static_cast<int>(StatusLog.Items.size()) - 1;
     View().LogChanged();
 }
 
@@ -176,25 +176,25 @@ void TMain::RepaintViewers() {
 }
 
 TTabSheet& TMain::Page(std::string_view name) {
-    TTabSheet* page = PageControl1.Find(name);
+    TTabSheet* page = Tabs.Find(name);
     if (!page)
         throw std::out_of_range("no page " + std::string(name));
     return *page;
 }
 
 void TMain::ShowPage(std::string_view name) {
-    int index = PageControl1.IndexOfName(name);
+    int index = Tabs.IndexOfName(name);
     if (index < 0)
         return;
-    PageControl1Change(index);
+    TabsChange(index);
 }
 
-void TMain::PageControl1Change(int index) {
-    if (index < 0 || index >= static_cast<int>(PageControl1.Pages.size()))
+void TMain::TabsChange(int index) {
+    if (index < 0 || index >= static_cast<int>(Tabs.Pages.size()))
         return;
-    PageControl1.ActivePageIndex = index;
+    Tabs.ActivePageIndex = index;
     View().TabsChanged();
-    auto& page = PageControl1.Pages[static_cast<std::size_t>(index)];
+    auto& page = Tabs.Pages[static_cast<std::size_t>(index)];
     if (page.OnShow)
         page.OnShow();
 }
@@ -220,8 +220,7 @@ std::string TMain::HelpFilePath() const {
     std::error_code ec;
     for (const std::string& folder : ProgramFolders())
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec) &&
-                SameText(it->path().filename().string(), HelpFileName))
+            if (it->is_regular_file(ec) && SameText(it->path().filename().string(), HelpFileName))
                 return it->path().string();
     return {};
 }
@@ -246,14 +245,14 @@ void TMain::ViewReadMeExecute() {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw Exception("Cannot open file \"" + path + "\"");
-    ListBox1.Items.clear();
-    ListBox1.ItemIndex = -1;
-    ++ListBox1Resets;
+    StatusLog.Items.clear();
+    StatusLog.ItemIndex = -1;
+    ++StatusLogResets;
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        ListBox1.Items.push_back(line);
+        StatusLog.Items.push_back(line);
     }
     View().LogChanged();
     ShowPage("StatusSheet");
@@ -263,7 +262,7 @@ void TMain::ViewReadMeExecute() {
 void TMain::About1Click() {
     AboutBox.Version = "Version: " + FI.FileVersion;
     if (ui_.ShiftDown()) {
-        if (TMenuItem* support = MainMenu1.Find("Support1"))
+        if (TMenuItem* support = MainMenu.Find("Support1"))
             support->Visible = true;
         View().ActionsChanged();
         return;
@@ -272,23 +271,23 @@ void TMain::About1Click() {
 }
 
 void TMain::PopUpWarnings1Click() {
-    if (TMenuItem* item = MainMenu1.Find("PopUpWarnings1"))
+    if (TMenuItem* item = MainMenu.Find("PopUpWarnings1"))
         item->Checked = !item->Checked;
 }
 
 void TMain::HardwareDiagnostics1Click() {
     // Only its own check mark: nothing reads it.
-    if (TMenuItem* item = MainMenu1.Find("HardwareDiagnostics1"))
+    if (TMenuItem* item = MainMenu.Find("HardwareDiagnostics1"))
         item->Checked = !item->Checked;
 }
 
 bool TMain::PopUpWarnings() {
-    TMenuItem* item = MainMenu1.Find("PopUpWarnings1");
+    TMenuItem* item = MainMenu.Find("PopUpWarnings1");
     return item && item->Checked;
 }
 
 bool TMain::HardwareDiagnostics() {
-    TMenuItem* item = MainMenu1.Find("HardwareDiagnostics1");
+    TMenuItem* item = MainMenu.Find("HardwareDiagnostics1");
     return item && item->Checked;
 }
 
@@ -376,17 +375,17 @@ void TMain::UserHotKey(const TApplicationHotKey& key) {
 
 void TMain::UserChoosePage(int index) {
     Dispatch([this, index] {
-        if (index < 0 || index >= static_cast<int>(PageControl1.Pages.size()))
+        if (index < 0 || index >= static_cast<int>(Tabs.Pages.size()))
             return;
-        const auto& page = PageControl1.Pages[static_cast<std::size_t>(index)];
+        const auto& page = Tabs.Pages[static_cast<std::size_t>(index)];
         if (page.Enabled && page.TabVisible)
-            PageControl1Change(index);
+            TabsChange(index);
     });
 }
 
 void TMain::UpdateActions() {
-    ActionList1.UpdateAll();
-    MainMenu1.Update();
+    Actions.UpdateAll();
+    MainMenu.Update();
     FlashPopup.Update();
     EEPROMPopup.Update();
     StatusPopup.Update();

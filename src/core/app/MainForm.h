@@ -8,12 +8,12 @@
 //
 // A subsystem plugs its commands in by giving the existing actions and entries their work:
 //
-//     TAction& a = main.ActionList1["ProgramFlash"];     // caption, hint, shortcut are set
+//     TAction& a = main.Actions["ProgramFlash"];     // caption, hint, shortcut are set
 //     a.OnExecute = [&] { ProgramFlashExecute(); };
 //     a.OnUpdate = [&](TAction& self) { self.Enabled = main.CanRunCommand(); };
-//     main.MainMenu1.Find("SerialNumbers1")->OnClick = [&] { ... };  // entries without action
+//     main.MainMenu.Find("SerialNumbers1")->OnClick = [&] { ... };  // entries without action
 //
-// New actions come from ActionList1.Add; user input reaches them through UserExecute /
+// New actions come from Actions.Add; user input reaches them through UserExecute /
 // UserClick, which run Dispatch, so exceptions end in AppException.
 
 #include "app/MainView.h"
@@ -131,17 +131,17 @@ public:
     TComboBox DeviceSelector;   // sorted
     TButton ResetButton;        // captioned "Setup", runs ProgrammerOptions and follows it
     TButton Reset;              // runs ResetIt and follows it: "Reset", or "Abort" while busy
-    TPageControl PageControl1;  // FlashTab, EEPROMTab, FuseSheet, StatusSheet
+    TPageControl Tabs;          // FlashTab, EEPROMTab, FuseSheet, StatusSheet
     TLabel FusesHolder;         // its caption shows when no fuse frame covers it
     TLabel HintLabel;
-    TListBox ListBox1;                // the status list
-    std::uint32_t ListBox1Resets = 0; // counts clears and refills; lines are otherwise appended
-    TProgressBar LMDProgress1;
+    TListBox StatusLog;                // the status list
+    std::uint32_t StatusLogResets = 0; // counts clears and refills; lines are otherwise appended
+    TProgressBar ProgressBar;
     TCursor Cursor = TCursor::crDefault;
-    bool Timer1Enabled = false;
-    static constexpr int Timer1Interval = 500; // ms
-    TActionList ActionList1;
-    TMenu MainMenu1;
+    bool BlinkTimerEnabled = false;
+    static constexpr int BlinkTimerInterval = 500; // ms
+    TActionList Actions;
+    TMenu MainMenu;
     TMenu FlashPopup, EEPROMPopup; // the memory viewers' pop-up menus
     TMenu StatusPopup;             // the status list's pop-up menu
     std::vector<TApplicationHotKey> ApplicationHotKeys;
@@ -188,7 +188,7 @@ public:
 
     // Makes the page the active page and runs its show handler.
     void ShowPage(std::string_view name);
-    void PageControl1Change(int index); // the user chose a tab
+    void TabsChange(int index); // the user chose a tab
     TTabSheet& Page(std::string_view name);
 
     // ---- operation lifecycle and status log
@@ -205,9 +205,9 @@ public:
     void ResetButtonClick();
     void ClearStatus1Click();
     void SaveStatus1Click();
-    void Timer1Timer();
+    void BlinkTimerTimer();
     // Panel 0 of the status bar: the view passes the panel's rectangle and the height of "A".
-    TStatusPanelPaint LMDStatusBar1OwnerDrawPanel(TRect panel, int letterHeight);
+    TStatusPanelPaint StatusBarOwnerDrawPanel(TRect panel, int letterHeight);
     // ElapsedSeconds as minutes:seconds, "00:03".
     static std::string ElapsedText(std::uint32_t seconds);
     // The name of the current programmer's hardware, as the failure lines give it.

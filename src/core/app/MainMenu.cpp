@@ -50,7 +50,7 @@ TMenuItem CheckItem(std::string name, std::string caption, bool checked,
 } // namespace
 
 void TMain::BuildActions() {
-    auto& a = ActionList1;
+    auto& a = Actions;
     // File
     a.Add("LoadFlash", "&Flash...", "Load a file into the Flash buffer", "Ctrl+O");
     a.Add("LoadEEPROM", "&EEPROM...", "Load a file into the EEPROM buffer", "Ctrl+Alt+O");
@@ -106,7 +106,7 @@ void TMain::BuildActions() {
     resetIt.OnUpdate = [this](TAction& act) { act.Enabled = Busy || bool(ResetCommand); };
 
     auto viewTab = [this](const char* actionName, const char* pageName) {
-        auto& act = ActionList1[actionName];
+        auto& act = Actions[actionName];
         act.OnExecute = [this, pageName] {
             if (Page(pageName).Enabled)
                 ShowPage(pageName);
@@ -114,7 +114,7 @@ void TMain::BuildActions() {
         act.OnUpdate = [this, pageName](TAction& self) {
             const TTabSheet& page = Page(pageName);
             self.Enabled = page.Enabled;
-            const TTabSheet* active = PageControl1.ActivePage();
+            const TTabSheet* active = Tabs.ActivePage();
             self.Checked = active && active->Name == pageName;
         };
     };
@@ -125,7 +125,7 @@ void TMain::BuildActions() {
     viewFuses.OnExecute = [this] { ShowPage("FuseSheet"); };
     viewFuses.OnUpdate = [this](TAction& self) {
         self.Enabled = true;
-        const TTabSheet* active = PageControl1.ActivePage();
+        const TTabSheet* active = Tabs.ActivePage();
         self.Checked = active && active->Name == "FuseSheet";
     };
 
@@ -137,13 +137,13 @@ void TMain::BuildActions() {
     ResetButton.Action = &a["ProgrammerOptions"];
     Reset.Action = &resetIt;
     ResetButton.OnClick = [this] {
-        auto& act = ActionList1["ProgrammerOptions"];
+        auto& act = Actions["ProgrammerOptions"];
         act.Update();
         if (act.Enabled && act.OnExecute)
             act.OnExecute();
     };
     Reset.OnClick = [this] {
-        auto& act = ActionList1["ResetIt"];
+        auto& act = Actions["ResetIt"];
         act.Update();
         if (act.Enabled)
             act.OnExecute();
@@ -151,7 +151,7 @@ void TMain::BuildActions() {
 }
 
 void TMain::BuildMenus() {
-    auto& a = ActionList1;
+    auto& a = Actions;
     auto openUrl = [this](const std::string* url) {
         return [this, url] { ui_.OpenDocument(*url); };
     };
@@ -175,7 +175,7 @@ void TMain::BuildMenus() {
          SubMenu("TestRoutines1", "Test Routines", {Item("Programming1", "Programming")})});
     support.Visible = false;
 
-    MainMenu1.Items = {
+    MainMenu.Items = {
         SubMenu("File1", "&File",
                 {SubMenu("Load1", "&Load", {Entry(a["LoadFlash"]), Entry(a["LoadEEPROM"])}),
                  SubMenu("Save1", "&Save",
@@ -242,8 +242,8 @@ void TMain::BuildMenus() {
 
 std::vector<TKeyBinding> TMain::KeyBindings() {
     std::vector<TKeyBinding> keys;
-    for (std::size_t i = 0; i < ActionList1.Count(); ++i) {
-        TAction& action = ActionList1.At(i);
+    for (std::size_t i = 0; i < Actions.Count(); ++i) {
+        TAction& action = Actions.At(i);
         if (action.ShortCut.empty())
             continue;
         keys.push_back({action.ShortCut, &action, nullptr});
@@ -259,7 +259,7 @@ std::vector<TKeyBinding> TMain::KeyBindings() {
             walk(item.Items);
         }
     };
-    walk(MainMenu1.Items);
+    walk(MainMenu.Items);
     return keys;
 }
 

@@ -21,9 +21,9 @@ public:
     virtual ~IMainView() = default;
     // StatusText, IndicatorColour or BlinkPhase changed: repaint panel 0.
     virtual void RepaintStatusBar() {}
-    // ListBox1's lines or selected line changed.
+    // StatusLog's lines or selected line changed.
     virtual void LogChanged() {}
-    // LMDProgress1's position, maximum or caption changed.
+    // ProgressBar's position, maximum or caption changed.
     virtual void ProgressChanged() {}
     // HintLabel changed.
     virtual void HintChanged() {}
@@ -31,7 +31,7 @@ public:
     virtual void CursorChanged() {}
     // Caption changed.
     virtual void CaptionChanged() {}
-    // PageControl1 (pages, their captions, enabled, tab visible, active page) or FusesHolder.
+    // Tabs (pages, their captions, enabled, tab visible, active page) or FusesHolder.
     virtual void TabsChanged() {}
     // HardwareSelector, DeviceSelector, ResetButton ("Setup") or Reset changed.
     virtual void SelectorsChanged() {}
@@ -41,7 +41,7 @@ public:
     virtual void FuseFrameChanged() {}
     // Actions and menus after their update rules ran.
     virtual void ActionsChanged() {}
-    // Timer1Enabled changed: start or stop the 500 ms blink timer.
+    // BlinkTimerEnabled changed: start or stop the 500 ms blink timer.
     virtual void TimerChanged() {}
     // A text's width in pixels of the caption's font (the File commands shorten paths to it).
     virtual int TextWidth(std::string_view text) { return FixedPitchTextWidth(text); }

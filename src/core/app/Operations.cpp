@@ -24,9 +24,9 @@ void TMain::ProcessMessages() {
 }
 
 void TMain::SetTimer(bool enabled) {
-    if (Timer1Enabled == enabled)
+    if (BlinkTimerEnabled == enabled)
         return;
-    Timer1Enabled = enabled;
+    BlinkTimerEnabled = enabled;
     View().TimerChanged();
 }
 
@@ -78,7 +78,7 @@ void TMain::SetStatusMessage(std::string_view message, std::uint32_t kind, std::
     }
     // Only the state prefix is dropped; a line without one (kind 0) is kept whole.
     if (!text.empty()) {
-        ListBox1.Items.push_back(detail.empty() ? text : text + " - " + detail);
+        StatusLog.Items.push_back(detail.empty() ? text : text + " - " + detail);
         View().LogChanged();
     }
     if (!(kind & smFailed))
@@ -87,7 +87,7 @@ void TMain::SetStatusMessage(std::string_view message, std::uint32_t kind, std::
 
 void TMain::StartOp(std::string_view message, std::string_view hint) {
     SetBusy(true);
-    LMDProgress1.Caption.clear();
+    ProgressBar.Caption.clear();
     View().ProgressChanged();
     SetStatusMessage(message, smBusy, hint);
     SetSelectorsEnabled(false);
@@ -104,18 +104,18 @@ void TMain::StartOp(std::string_view message, std::string_view hint) {
 
 void TMain::StartProgressOp(std::string_view message) {
     StartOp(message, {});
-    LMDProgress1.Position = 0;
-    LMDProgress1.Caption.clear();
-    LMDProgress1.Maximum = 1;
+    ProgressBar.Position = 0;
+    ProgressBar.Caption.clear();
+    ProgressBar.Maximum = 1;
     View().ProgressChanged();
     ProcessMessages();
 }
 
 void TMain::ProgressPoll(std::int32_t position, std::int32_t maximum) {
     if (position != -1 && maximum != -1) {
-        if (LMDProgress1.Maximum != maximum)
-            LMDProgress1.Maximum = maximum;
-        LMDProgress1.Position = position;
+        if (ProgressBar.Maximum != maximum)
+            ProgressBar.Maximum = maximum;
+        ProgressBar.Position = position;
         View().ProgressChanged();
     }
     ProcessMessages();
@@ -126,8 +126,8 @@ void TMain::ProgressPoll(std::int32_t position, std::int32_t maximum) {
 void TMain::EndOp(std::string_view message, std::string_view hint) {
     Reset.Caption = "Reset";
     AbortRequested = false;
-    LMDProgress1.Position = 0;
-    LMDProgress1.Caption = "Ready...";
+    ProgressBar.Position = 0;
+    ProgressBar.Caption = "Ready...";
     View().ProgressChanged();
     SetSelectorsEnabled(true);
     SetBusy(false);
@@ -163,9 +163,9 @@ void TMain::ResetButtonClick() {
 }
 
 void TMain::ClearStatus1Click() {
-    ListBox1.Items.clear();
-    ListBox1.ItemIndex = -1;
-    ++ListBox1Resets;
+    StatusLog.Items.clear();
+    StatusLog.ItemIndex = -1;
+    ++StatusLogResets;
     View().LogChanged();
     SetTimer(false);
     SetStatusMessage({}, smNone, {});
@@ -180,7 +180,7 @@ void TMain::SaveStatus1Click() {
     if (!chosen)
         return;
     std::string text;
-    for (const auto& line : ListBox1.Items)
+    for (const auto& line : StatusLog.Items)
         text += line + '\n';
     try {
         WriteWholeFile(chosen->FileName, text);
@@ -190,14 +190,14 @@ void TMain::SaveStatus1Click() {
     }
 }
 
-void TMain::Timer1Timer() {
+void TMain::BlinkTimerTimer() {
     if (!StatusText.empty() && StatusText[0] == '2') {
         BlinkPhase = !BlinkPhase;
         View().RepaintStatusBar();
     }
 }
 
-TStatusPanelPaint TMain::LMDStatusBar1OwnerDrawPanel(TRect panel, int letterHeight) {
+TStatusPanelPaint TMain::StatusBarOwnerDrawPanel(TRect panel, int letterHeight) {
     return PaintStatusPanel(StatusText, BlinkPhase, IndicatorColour, panel, letterHeight);
 }
 

@@ -50,7 +50,7 @@ TDeviceCommands::TDeviceCommands(TMain& main, TStartUp& startUp, IProcessLaunche
 
 void TDeviceCommands::Attach() {
     for (const TCommandWiring& w : Wiring) {
-        TAction& action = main_.ActionList1[w.Action];
+        TAction& action = main_.Actions[w.Action];
         action.OnExecute = [this, execute = w.Execute] { (this->*execute)(); };
         action.OnUpdate = [this, update = w.Update](TAction& self) { (this->*update)(self); };
     }
@@ -59,7 +59,7 @@ void TDeviceCommands::Attach() {
 
 void TDeviceCommands::Detach() {
     for (const TCommandWiring& w : Wiring) {
-        TAction& action = main_.ActionList1[w.Action];
+        TAction& action = main_.Actions[w.Action];
         action.OnExecute = nullptr;
         action.OnUpdate = nullptr;
         action.Enabled = false;
@@ -102,7 +102,7 @@ TBaseFuseForm& TDeviceCommands::Frame() const {
 }
 
 bool TDeviceCommands::EepromTabEnabled() const {
-    const TTabSheet* tab = main_.PageControl1.Find("EEPROMTab");
+    const TTabSheet* tab = main_.Tabs.Find("EEPROMTab");
     return tab && tab->Enabled;
 }
 

@@ -55,7 +55,7 @@ public:
     void FirmwareUpdate1Click();
     void SlowTargetExecute();
     // Ctrl+Alt+Z: the search for the parallel port's ECR value, outside any operation.
-    void JvApplicationHotKey1HotKey();
+    void EcrSearchHotKey();
 
     // Update handlers.
     void DeviceEraseUpdate(TAction& action);

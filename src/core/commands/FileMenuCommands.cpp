@@ -48,7 +48,7 @@ TFileMenuCommands::~TFileMenuCommands() {
 
 void TFileMenuCommands::Attach() {
     for (const TCommandWiring& w : Wiring) {
-        TAction& action = main_.ActionList1[w.Action];
+        TAction& action = main_.Actions[w.Action];
         action.OnExecute = [this, execute = w.Execute] { (this->*execute)(); };
         action.OnUpdate = [this, update = w.Update, memory = w.Memory](TAction& self) {
             (this->*update)(memory, self);
@@ -59,7 +59,7 @@ void TFileMenuCommands::Attach() {
 
 void TFileMenuCommands::Detach() {
     for (const TCommandWiring& w : Wiring) {
-        TAction* action = main_.ActionList1.Find(w.Action);
+        TAction* action = main_.Actions.Find(w.Action);
         if (!action)
             continue;
         action->OnExecute = nullptr;

@@ -19,7 +19,7 @@ TMainCommands::TMainCommands(TMain& main, TMainCommandsConfig config)
     main.DeviceSelector.OnChange = [this] { StartUp.DeviceSelectorChange(); };
     main.HardwareSelector.OnChange = [this] { StartUp.HardwareSelectorChange(); };
     main.ApplicationHotKeys.push_back(
-        {EcrSearchHotKeyName, "Ctrl+Alt+Z", [this] { Commands.JvApplicationHotKey1HotKey(); }});
+        {EcrSearchHotKeyName, "Ctrl+Alt+Z", [this] { Commands.EcrSearchHotKey(); }});
     Commands.Attach();
     Tools.Attach();
     main.UpdateActions();

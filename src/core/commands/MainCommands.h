@@ -27,7 +27,7 @@ class IProcessLauncher;
 class ILptDriverKit;
 
 // The sender name of the Ctrl+Alt+Z hot key (the ECR search).
-inline constexpr const char* EcrSearchHotKeyName = "JvApplicationHotKey1";
+inline constexpr const char* EcrSearchHotKeyName = "EcrSearchHotKey";
 
 struct TMainCommandsConfig {
     // The program's arguments after its own name ("PROJECT=<path>" first, if any).
@@ -55,7 +55,7 @@ public:
 
     TStartUp StartUp;
     TDeviceCommands Commands;
-    TToolCommands Tools; // serial numbers, calibration, checksums, test data
+    TToolCommands Tools;                  // serial numbers, calibration, checksums, test data
     TInformationTextForm InformationText; // the "Information" text dialog
 
 private:

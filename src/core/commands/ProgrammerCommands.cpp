@@ -58,9 +58,8 @@ void TDeviceCommands::RunUpdater() {
         required = parallel->RequiredFirmware();
     char version[8];
     std::snprintf(version, sizeof version, "%04X", static_cast<unsigned>(required));
-    const std::vector<std::string> argv = {
-        main_.ProgramFile(FirmwareUpdaterName),
-        std::string(FirmwareUpdaterProduct), version};
+    const std::vector<std::string> argv = {main_.ProgramFile(FirmwareUpdaterName),
+                                           std::string(FirmwareUpdaterProduct), version};
     if (!launcher_)
         throw EISPException("Firmware Update: the updater cannot be started on this system");
     std::unique_ptr<IStartedProcess> updater;
@@ -108,14 +107,14 @@ void TDeviceCommands::SlowTargetExecute() {
     TISPProgrammer* programmer = main_.CurrentProgrammer.get();
     if (!programmer)
         return;
-    TAction& action = main_.ActionList1["SlowTarget"];
+    TAction& action = main_.Actions["SlowTarget"];
     main_.StartOp("Changing Device Options");
     action.Checked = !action.Checked;
     programmer->SetSlowTarget(action.Checked);
     main_.EndOp("Device Options Set", " ");
 }
 
-void TDeviceCommands::JvApplicationHotKey1HotKey() {
+void TDeviceCommands::EcrSearchHotKey() {
     // Refused while an operation runs: the search would talk to the board in the middle of
     // the operation's own traffic.
     if (main_.Busy || !main_.CurrentProgrammer)

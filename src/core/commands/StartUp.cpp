@@ -121,7 +121,7 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
         created.UIService = &m.UI();
         created.InformationDialog = InformationDialog;
         created.OnStatusLine = [&m](const std::string& line) {
-            m.ListBox1.Items.push_back(line);
+            m.StatusLog.Items.push_back(line);
             m.View().LogChanged();
         };
         m.DeviceSelector.SetItems(catalogue_.DeviceNames(created.HardwareMask()));
@@ -163,8 +163,8 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
     m.ShowViewerBuffers(hasFlash ? &m.CurrentProject->FlashBuffer : nullptr,
                         hasEeprom ? &m.CurrentProject->EEPROMBuffer : nullptr);
 
-    const int flashIndex = m.PageControl1.IndexOfName("FlashTab");
-    m.PageControl1.ActivePageIndex = flashIndex;
+    const int flashIndex = m.Tabs.IndexOfName("FlashTab");
+    m.Tabs.ActivePageIndex = flashIndex;
     const int hardwareIndex = FindHardware(programmer.HardwareName);
     m.HardwareSelector.ItemIndex =
         hardwareIndex < static_cast<int>(m.HardwareSelector.Items.size()) ? hardwareIndex : -1;
@@ -173,7 +173,7 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
     // Shown again as a tab and made active, so its show handler sets the caption.
     flashTab.TabVisible = false;
     flashTab.TabVisible = true;
-    m.PageControl1Change(flashIndex);
+    m.TabsChange(flashIndex);
 
     if (device->HasCapability(mask, dcSlowDevice)) {
         SckSpeed = 1;

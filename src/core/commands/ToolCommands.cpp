@@ -40,11 +40,11 @@ TToolCommands::TToolCommands(TMain& main)
 
 void TToolCommands::Attach() {
     for (const TCommandWiring& w : Wiring) {
-        TAction& action = main_.ActionList1[w.Action];
+        TAction& action = main_.Actions[w.Action];
         action.OnExecute = [this, execute = w.Execute] { (this->*execute)(); };
         action.OnUpdate = [this, update = w.Update](TAction& self) { (this->*update)(self); };
     }
-    if (TMenuItem* item = main_.MainMenu1.Find("SerialNumbers1")) {
+    if (TMenuItem* item = main_.MainMenu.Find("SerialNumbers1")) {
         item->OnClick = [this] { SerialNumbersClick(); };
         // The settings form opens at any time, during an operation too.
         item->OnUpdate = [](TMenuItem& self) { self.Enabled = true; };
@@ -53,12 +53,12 @@ void TToolCommands::Attach() {
 
 void TToolCommands::Detach() {
     for (const TCommandWiring& w : Wiring) {
-        TAction& action = main_.ActionList1[w.Action];
+        TAction& action = main_.Actions[w.Action];
         action.OnExecute = nullptr;
         action.OnUpdate = nullptr;
         action.Enabled = false;
     }
-    if (TMenuItem* item = main_.MainMenu1.Find("SerialNumbers1")) {
+    if (TMenuItem* item = main_.MainMenu.Find("SerialNumbers1")) {
         item->OnClick = nullptr;
         item->OnUpdate = nullptr;
         item->Enabled = false;

@@ -69,7 +69,7 @@ public:
 
     // Form state.
     std::string Caption = "Device Fuses";
-    TLabel Label1 = fusecontrols::Label("Lock bits:");
+    TLabel SecurityLabel = fusecontrols::Label("Lock bits:");
     TComboBox SecuritySelector =
         fusecontrols::DropDownList({"Mode 1 - No Protection", "Mode 2 - No Further Writes",
                                     "Mode 3 - No Further Reads or Writes"});

@@ -61,18 +61,18 @@ const std::array<TMapFuseFrame::TOptionLabel, 22> TMapFuseFrame::OptionLabels{{
 
 TMapFuseFrame::TMapFuseFrame(TFuseFrameEnv env) : TBaseFuseForm(std::move(env)) {
     // The inherited lock selector lies under the page control and plays no part.
-    Label1.Caption = "Lock Bits:";
-    Label1.Visible = false;
+    SecurityLabel.Caption = "Lock Bits:";
+    SecurityLabel.Visible = false;
     SecuritySelector.Visible = false;
 
     TTabSheet lockbits;
     lockbits.Name = "Lockbits";
     lockbits.Caption = "Lockbits & Boot Options";
     TTabSheet fuses;
-    fuses.Name = "TabSheet1";
+    fuses.Name = "FusesTab";
     fuses.Caption = "Fuses";
-    PageControl1.Pages = {lockbits, fuses};
-    PageControl1.ActivePageIndex = 1;
+    Tabs.Pages = {lockbits, fuses};
+    Tabs.ActivePageIndex = 1;
 
     for (TComboBox* combo : {&LB, &BootBlockB0, &BootBlockB1, &BootSize, &BODdetlevel})
         Bind(*combo);
@@ -122,7 +122,7 @@ void TMapFuseFrame::ShowFuses(std::string_view map, std::string_view value) {
     ShowBindings(Bindings, map, value);
     if (HasLetter(map, 'P')) {
         BootSize.Visible = true;
-        Label7.Visible = true;
+        BootSizeLabel.Visible = true;
         bootbits::ShowBootSize(BootSize, map, value);
     }
     for (const auto& option : OptionLabels) {
@@ -135,7 +135,7 @@ void TMapFuseFrame::ShowFuses(std::string_view map, std::string_view value) {
     UpdateMessageLab();
     if (HasLetter(map, 'g')) {
         BODdetlevel.Visible = true;
-        Label11.Visible = true;
+        BrownOutLabel.Visible = true;
         int b = (IsOne(map, value, 'g') ? 1 : 0) + (IsOne(map, value, 'h') ? 2 : 0) +
                 (IsOne(map, value, 'i') ? 4 : 0);
         if (!HasLetter(map, 'h'))
@@ -273,8 +273,8 @@ void TMapFuseFrame::SetLockBits(std::string_view map, std::string_view value) {
         if (bootbits::ShowBootLock(selector, map, value, low, high))
             selector.Visible = label.Visible = true;
     };
-    bootLock('V', 'W', BootBlockB0, Label6);
-    bootLock('X', 'Y', BootBlockB1, Label10);
+    bootLock('V', 'W', BootBlockB0, Blb0Label);
+    bootLock('X', 'Y', BootBlockB1, Blb1Label);
     Changed();
 }
 

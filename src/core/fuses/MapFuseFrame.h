@@ -47,25 +47,25 @@ public:
         "Are you sure you want to program the RSTDISABLE FUSE?\r\n\r\nIf you continue you will "
         "not be able to program the device again in serial \r\nprogramming mode.";
 
-    TPageControl PageControl1;
+    TPageControl Tabs;
     // Page "Lockbits & Boot Options"
-    TLabel Label5 = fusecontrols::Label("Lock Bits:");
+    TLabel LockBitsLabel = fusecontrols::Label("Lock Bits:");
     TComboBox LB = fusecontrols::DropDownList(
         {"Mode 1 (No Features Enabled)", "Mode 2 (No Program of Flash,EEPROM or fuses)",
          "Mode 3 (No Program/verify of flash/eeprom or fuses)"});
-    TLabel Label6 = fusecontrols::Label("BLB0:", false);
+    TLabel Blb0Label = fusecontrols::Label("BLB0:", false);
     TComboBox BootBlockB0 = fusecontrols::DropDownList(
         {"Mode 1 (No Features Enabled)", "Mode 2 (No SPM writes to Application Area)",
          "Mode 3 (No SPM/LPM read/writes to Application Area)",
          "Mode 4 (No LPM reads from Application Area)"},
         false);
-    TLabel Label10 = fusecontrols::Label("BLB1:", false);
+    TLabel Blb1Label = fusecontrols::Label("BLB1:", false);
     TComboBox BootBlockB1 = fusecontrols::DropDownList(
         {"Mode 1 (No Features Enabled)", "Mode 2 (No SPM writes to Boot loader)",
          "Mode 3 (No SPM/LPM read/writes to Boot loader)",
          "Mode 4 (No LPM reads from Boot loader)"},
         false);
-    TLabel Label7 = fusecontrols::Label("Boot Block Size:", false);
+    TLabel BootSizeLabel = fusecontrols::Label("Boot Block Size:", false);
     TComboBox BootSize =
         fusecontrols::DropDownList({"128 Words - 2 Pages", "256 Words - 4 Pages",
                                     "512 Words - 8 Pages", "1024 Words - 16 Pages"},
@@ -74,24 +74,24 @@ public:
         fusecontrols::RadioGroup("Reset Vector", {"Application", "Boot Block"}, 0, 1, false);
 
     // Page "Fuses"
-    TLabel Label4 = fusecontrols::Label("General Options:");
+    TLabel GeneralOptionsLabel = fusecontrols::Label("General Options:");
     TCheckListBox GeneralOptions = fusecontrols::CheckList();
-    TLabel Label8 = fusecontrols::Label("SUT:");
+    TLabel SutLabel = fusecontrols::Label("SUT:");
     TCheckListBox SutList = fusecontrols::CheckList({"SUT0 Programmed", "SUT1 Programmed"});
     TRadioGroup BodLevel = fusecontrols::RadioGroup(
         "Brown Out Level:", {"2.7V (Fuse Clear)", "4.0V (Fuse Set)"}, 0, 1, false);
-    TLabel Label11 = fusecontrols::Label("Brown-out Detector trigger level:", false);
+    TLabel BrownOutLabel = fusecontrols::Label("Brown-out Detector trigger level:", false);
     TComboBox BODdetlevel = fusecontrols::DropDownList(
         {"111 : BOD Disabled", "110 : 1.8", "101 : 2.7", "100 : 4.3", "011 : 2.3"}, false,
         TComboBoxStyle::csDropDown);
-    TLabel Label12 = fusecontrols::Label("NOTES:"); // bold
-    TLabel Label9 = fusecontrols::Label(
+    TLabel NotesLabel = fusecontrols::Label("NOTES:"); // bold
+    TLabel NotesText = fusecontrols::Label(
         "A checked box indicates that the fuse is programmed (Set to logical 0)"); // bold
     TLabel MessageLab = fusecontrols::Label("");                                   // word-wrapped
-    TGroupBox GroupBox1 = fusecontrols::GroupBox("Clock Sources:");
-    TLabel Label13 = fusecontrols::Label("Device Clock Select:");
+    TGroupBox ClockGroup = fusecontrols::GroupBox("Clock Sources:");
+    TLabel ClockSelectLabel = fusecontrols::Label("Device Clock Select:");
     TComboBox ClockSource = fusecontrols::DropDownList({}, true, TComboBoxStyle::csDropDown);
-    TLabel Label3 = fusecontrols::Label("CKSEL:");
+    TLabel CkselLabel = fusecontrols::Label("CKSEL:");
     TCheckListBox CKSEL = fusecontrols::CheckList({}, false); // shown in 4 columns
 
 protected:

@@ -17,7 +17,7 @@ public:
     void SetLowFuses(std::string_view map, std::string_view value) override;
     std::string GetLowFuses() override;
 
-    TLabel Label2 = fusecontrols::Label("Startup Time:");
+    TLabel StartupTimeLabel = fusecontrols::Label("Startup Time:");
     TComboBox Startup =
         fusecontrols::DropDownList({"5 CK (SUT 00)", "512 WDT CYCLES (SUT 01)",
                                     "4K WDT CYCLES (SUT 10)", "16K WDT CYCLES (SUT 11)"});

@@ -13,7 +13,7 @@ constexpr std::string_view kUnit = "fuses/Mega83163FuseFrame";
 
 TMega83163FuseFrame::TMega83163FuseFrame(TFuseFrameEnv env) : TBaseFuseForm(std::move(env)) {
     Caption = "fmega83163";
-    Label1.Caption = "ISP Lock bits:";
+    SecurityLabel.Caption = "ISP Lock bits:";
     // FormCreate
     SelectItem(BootSize, 0);
     SelectItem(BrownOut, 0);
@@ -53,10 +53,10 @@ void TMega83163FuseFrame::SetLowFuses(std::string_view map, std::string_view val
     LowMap = std::string(map);
     const int c = clockbits::ShowCksel(CKSEL, map, value);
     if (HasLetter(map, 'O')) {
-        Label7.Visible = BootSize.Visible = true;
+        BootSizeLabel.Visible = BootSize.Visible = true;
     } else if (!HasLetter(ExtMap, 'O')) {
         ResetVector.Enabled = false;
-        Label7.Visible = BootSize.Visible = false;
+        BootSizeLabel.Visible = BootSize.Visible = false;
     }
     ShowBrownOut(BrownOut, BodLevel, map, value);
     // "Serial Programming Enabled" is checked while SPIEN is programmed (0).
@@ -73,11 +73,11 @@ void TMega83163FuseFrame::SetExtFuses(std::string_view map, std::string_view val
     ShowBindings(ExtBindings, map, value);
     if (HasLetter(map, 'P')) {
         BootSize.Enabled = BootSize.Visible = true;
-        Label7.Enabled = Label7.Visible = true;
+        BootSizeLabel.Enabled = BootSizeLabel.Visible = true;
         bootbits::ShowBootSize(BootSize, map, value);
     } else {
         BootSize.Enabled = BootSize.Visible = false;
-        Label7.Enabled = Label7.Visible = false;
+        BootSizeLabel.Enabled = BootSizeLabel.Visible = false;
     }
     Changed();
 }

@@ -28,18 +28,18 @@ public:
     void ClockSourceChange();
 
     TGroupBox BootBlock = fusecontrols::GroupBox("Boot Block Lock Bits:");
-    TLabel Label5 = fusecontrols::Label("Application:");
+    TLabel ApplicationLabel = fusecontrols::Label("Application:");
     TComboBox BootBLockB0 = fusecontrols::DropDownList(
         {"Mode 1 - No Restrictions", "Mode 2 - No Boot Section SPM writes to App",
          "Mode 3 - Mode 2 + Mode 4", "Mode 4 - No Boot Section LPM to App"});
-    TLabel Label6 = fusecontrols::Label("Boot Loader:");
+    TLabel BootLoaderLabel = fusecontrols::Label("Boot Loader:");
     TComboBox BootBlockB1 = fusecontrols::DropDownList(
         {"Mode 1 - No Restrictions", "Mode 2 - No App SPM writes to Boot Loader.",
          "Mode 3 - Mode 2 + Mode 4", "Mode 4 - No App LPM to Boot Loader."});
     TCheckBox SPIEN = fusecontrols::CheckBox("Serial Programming Enabled", true);
     TRadioGroup ResetVector =
         fusecontrols::RadioGroup("Reset Vector", {"Application ($0000)", "Boot Block"}, 0, 2);
-    TLabel Label7 = fusecontrols::Label("Boot Block Size:");
+    TLabel BootSizeLabel = fusecontrols::Label("Boot Block Size:");
     TComboBox BootSize =
         fusecontrols::DropDownList({"128 Words - 2 Pages", "256 Words - 4 Pages",
                                     "512 Words - 8 Pages", "1024 Words - 16 Pages"});
@@ -49,10 +49,10 @@ public:
     TCheckBox JTAGEN = fusecontrols::CheckBox("JTAG Enable", false, false);
     TCheckBox EESAVE = fusecontrols::CheckBox("EEPROM Save", false, false);
     TCheckBox OCDEN = fusecontrols::CheckBox("OCDEN", false, false);
-    TGroupBox GroupBox1 = fusecontrols::GroupBox("Clock Sources:");
-    TLabel Label13 = fusecontrols::Label("Device Clock Select:");
+    TGroupBox ClockGroup = fusecontrols::GroupBox("Clock Sources:");
+    TLabel ClockSelectLabel = fusecontrols::Label("Device Clock Select:");
     TComboBox ClockSource = fusecontrols::DropDownList();
-    TLabel Label2 = fusecontrols::Label("CKSEL:");
+    TLabel CkselLabel = fusecontrols::Label("CKSEL:");
     TCheckListBox CKSEL = fusecontrols::CheckList({}, false);
 
 protected:

@@ -31,7 +31,7 @@ public:
         fusecontrols::RadioGroup("Fast Start:", {"FSTRT Unprogrammed", "FSTRT Programmed"}, 0, 2);
     TRadioGroup INtCap =
         fusecontrols::RadioGroup("Int Cap", {"Intcap Disabled", "Intcap Enabled"}, 0, 2, false);
-    TGroupBox GroupBox1 = fusecontrols::GroupBox("Clock Source");
+    TGroupBox ClockGroup = fusecontrols::GroupBox("Clock Source");
     TComboBox ClockSource = fusecontrols::DropDownList();
     TCheckListBox CKSEL = fusecontrols::CheckList({}, false);
 

@@ -17,7 +17,8 @@ void decimalField(THexEditControl& field, bool validate) {
 
 } // namespace
 
-TProgrammerSetupForm::TProgrammerSetupForm(IUIService& ui, const TDevice* device) : ui_(ui), device_(device) {
+TProgrammerSetupForm::TProgrammerSetupForm(IUIService& ui, const TDevice* device)
+    : ui_(ui), device_(device) {
     Caption = "ISP Configuration";
     PortGroup.Caption = "Communications Device";
     PortHelp.Caption =
@@ -48,14 +49,14 @@ TProgrammerSetupForm::TProgrammerSetupForm(IUIService& ui, const TDevice* device
     PartialWriteBox.Checked = true;
     PartialWriteHelp.Caption = "This option is used to speed up eeprom programming if only a "
                                "small area of the eeprom is used. ";
-    Button1.Caption = "Ok";
-    Button1.Default = true;
-    Button1.OnClick = [this] { Button1Click(); };
-    Button2.Caption = "Cancel";
-    Button2.Cancel = true;
-    Button2.OnClick = [this] { Button2Click(); };
-    Button3.Caption = "Defaults";
-    Button3.OnClick = [this] { Button3Click(); };
+    OkButton.Caption = "Ok";
+    OkButton.Default = true;
+    OkButton.OnClick = [this] { OkButtonClick(); };
+    CancelButton.Caption = "Cancel";
+    CancelButton.Cancel = true;
+    CancelButton.OnClick = [this] { CancelButtonClick(); };
+    DefaultsButton.Caption = "Defaults";
+    DefaultsButton.OnClick = [this] { DefaultsButtonClick(); };
     Advanced.Caption = "Advanced";
     Advanced.Enabled = false;
 }
@@ -70,7 +71,8 @@ void TProgrammerSetupForm::ShowDeviceDelays() {
     EEPROMTime.Edit.SetValue(device_ ? device_->EepromDelay : 0);
 }
 
-bool TProgrammerSetupForm::Execute(int portIndex, int speedIndex, bool partialWrite, int resetDelay) {
+bool TProgrammerSetupForm::Execute(int portIndex, int speedIndex, bool partialWrite,
+                                   int resetDelay) {
     const int linkMode = LinkMode;
     PartialWriteBox.Checked = partialWrite;
     std::vector<std::string> speeds(SpeedNames,
@@ -134,15 +136,15 @@ bool TProgrammerSetupForm::GetPartialWrite() const {
     return PartialWriteBox.Checked;
 }
 
-void TProgrammerSetupForm::Button1Click() {
+void TProgrammerSetupForm::OkButtonClick() {
     ModalResult = TModalResult::mrOk;
 }
 
-void TProgrammerSetupForm::Button2Click() {
+void TProgrammerSetupForm::CancelButtonClick() {
     ModalResult = TModalResult::mrCancel;
 }
 
-void TProgrammerSetupForm::Button3Click() {
+void TProgrammerSetupForm::DefaultsButtonClick() {
     scksel.ItemIndex = scksel.Items.empty() ? -1 : 0;
     ShowDeviceDelays();
 }

@@ -57,10 +57,10 @@ public:
     TLabel ResetHelp;
     TCheckBox PartialWriteBox;
     TLabel PartialWriteHelp;
-    TButton Button1;  // "Ok"
-    TButton Button2;  // "Cancel"
-    TButton Button3;  // "Defaults"
-    TButton Advanced; // always disabled
+    TButton OkButton;       // "Ok"
+    TButton CancelButton;   // "Cancel"
+    TButton DefaultsButton; // "Defaults"
+    TButton Advanced;       // always disabled
 
     void AddPort(std::string text, std::string detail = {});
     // Fills the controls, shows the dialog modally; true when it was closed with OK.
@@ -76,9 +76,9 @@ public:
     std::uint16_t GetResetDelay() const;
     bool GetPartialWrite() const;
 
-    void Button1Click(); // OK
-    void Button2Click(); // Cancel
-    void Button3Click(); // Defaults: fastest speed and the device's delays
+    void OkButtonClick();       // OK
+    void CancelButtonClick();   // Cancel
+    void DefaultsButtonClick(); // Defaults: fastest speed and the device's delays
 
 private:
     void ShowDeviceDelays();

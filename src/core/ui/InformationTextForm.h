@@ -16,7 +16,7 @@ class TInformationTextForm : public TFormModel {
 public:
     explicit TInformationTextForm(IUIService& ui) : ui_(ui) {
         Caption = "Information";
-        Memo1.ReadOnly = true;
+        TextBox.ReadOnly = true;
         CopyButton.Caption = "Copy to Clipboard";
         CopyButton.OnClick = [this] { CopyButtonClick(); };
         CloseButton.Caption = "Close";
@@ -26,24 +26,24 @@ public:
     TInformationTextForm(const TInformationTextForm&) = delete;
     TInformationTextForm& operator=(const TInformationTextForm&) = delete;
 
-    TMemo Memo1; // vertical scroll bar
-    bool Memo1VerticalScroll = true;
-    bool Memo1AllSelected = false; // the whole text is selected
-    TButton CopyButton;            // "Copy to Clipboard"
-    TButton CloseButton;           // "Close"
+    TMemo TextBox; // vertical scroll bar
+    bool TextBoxVerticalScroll = true;
+    bool TextBoxAllSelected = false; // the whole text is selected
+    TButton CopyButton;              // "Copy to Clipboard"
+    TButton CloseButton;             // "Close"
 
     // Selects the whole text and puts it on the clipboard.
     void CopyButtonClick() {
-        Memo1AllSelected = true;
-        ui_.SetClipboardText(Memo1.Text());
+        TextBoxAllSelected = true;
+        ui_.SetClipboardText(TextBox.Text());
     }
     // Closes the dialog with the OK result.
     void CloseButtonClick() { ModalResult = TModalResult::mrOk; }
 
     // Clears the text box, fills it with `lines` and shows the dialog modally.
     TModalResult ShowLines(std::span<const std::string> lines) {
-        Memo1.Lines.assign(lines.begin(), lines.end());
-        Memo1AllSelected = false;
+        TextBox.Lines.assign(lines.begin(), lines.end());
+        TextBoxAllSelected = false;
         ModalResult = TModalResult::mrNone;
         return ui_.ShowModal(*this);
     }

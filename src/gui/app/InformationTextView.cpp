@@ -20,7 +20,7 @@ TModalResult RunInformation(TInformationTextForm& model, QWidget* parent) {
     dialog.resize(480, 360);
     auto* layout = new QVBoxLayout(&dialog);
     auto* memo = new QPlainTextEdit(&dialog);
-    memo->setObjectName("Memo1");
+    memo->setObjectName("TextBox");
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(memo, 1);
     auto* row = new QHBoxLayout;
@@ -36,13 +36,13 @@ TModalResult RunInformation(TInformationTextForm& model, QWidget* parent) {
 
     auto sync = [&] {
         dialog.setWindowTitle(QString::fromStdString(model.Caption));
-        memo->setReadOnly(model.Memo1.ReadOnly);
-        memo->setVerticalScrollBarPolicy(model.Memo1VerticalScroll ? Qt::ScrollBarAlwaysOn
-                                                                   : Qt::ScrollBarAsNeeded);
-        const QString text = QString::fromStdString(model.Memo1.Text()).replace("\r\n", "\n");
+        memo->setReadOnly(model.TextBox.ReadOnly);
+        memo->setVerticalScrollBarPolicy(model.TextBoxVerticalScroll ? Qt::ScrollBarAlwaysOn
+                                                                     : Qt::ScrollBarAsNeeded);
+        const QString text = QString::fromStdString(model.TextBox.Text()).replace("\r\n", "\n");
         if (memo->toPlainText() != text)
             memo->setPlainText(text);
-        if (model.Memo1AllSelected)
+        if (model.TextBoxAllSelected)
             memo->selectAll();
         copy->setText(QString::fromStdString(model.CopyButton.Caption));
         copy->setEnabled(model.CopyButton.Enabled);

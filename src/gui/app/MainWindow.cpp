@@ -70,9 +70,9 @@ MainWindow::MainWindow(TMain& main, QWidget* parent) : QMainWindow(parent), main
     BuildShortcuts();
     BuildHotKeys();
 
-    timer1_.setInterval(TMain::Timer1Interval);
-    connect(&timer1_, &QTimer::timeout, this,
-            [this] { UserEntry([this] { main_.Timer1Timer(); }, "Timer1"); });
+    blinkTimer_.setInterval(TMain::BlinkTimerInterval);
+    connect(&blinkTimer_, &QTimer::timeout, this,
+            [this] { UserEntry([this] { main_.BlinkTimerTimer(); }, "BlinkTimer"); });
 
     resize(619, 522);
     if (QScreen* screen = QApplication::primaryScreen()) {
@@ -156,7 +156,7 @@ void MainWindow::BuildPages() {
     layout->setSpacing(2);
 
     pages_ = new QTabWidget(central);
-    pages_->setObjectName("PageControl1");
+    pages_->setObjectName("Tabs");
     pages_->setDocumentMode(true); // flat tabs
 
     flashPage_ = MakePage(pages_, "FlashTab");
@@ -177,7 +177,7 @@ void MainWindow::BuildPages() {
 
     auto* statusPage = MakePage(pages_, "StatusSheet");
     statusList_ = new QListWidget(statusPage);
-    statusList_->setObjectName("ListBox1");
+    statusList_->setObjectName("StatusLog");
     QFont courier("Courier New");
     courier.setStyleHint(QFont::Monospace);
     courier.setFamilies(
@@ -221,11 +221,11 @@ void MainWindow::BuildPages() {
 
 void MainWindow::BuildStatusBar() {
     auto* bar = statusBar();
-    bar->setObjectName("LMDStatusBar1");
+    bar->setObjectName("StatusBar");
     bar->setSizeGripEnabled(false);
     statusPanel_ = new StatusPanelView(main_, bar);
     progress_ = new QProgressBar(bar);
-    progress_->setObjectName("LMDProgress1");
+    progress_->setObjectName("ProgressBar");
     progress_->setFixedWidth(120);
     progress_->setTextVisible(true);
     progress_->setAlignment(Qt::AlignCenter);
@@ -277,8 +277,8 @@ QMenu* MainWindow::BuildPopup(TMenu& menu, const char* name) {
 
 void MainWindow::BuildMenus() {
     // Once: the window model has every entry before the window exists.
-    menuBar()->setObjectName("MainMenu1");
-    BuildMenuItems(menuBar(), main_.MainMenu1.Items);
+    menuBar()->setObjectName("MainMenu");
+    BuildMenuItems(menuBar(), main_.MainMenu.Items);
     flashPopup_ = BuildPopup(main_.FlashPopup, "FLASHPOPUP");
     eepromPopup_ = BuildPopup(main_.EEPROMPopup, "EEPROMPOPUP");
     statusPopup_ = BuildPopup(main_.StatusPopup, "StatusPopup");
@@ -354,17 +354,17 @@ void MainWindow::RepaintStatusBar() {
 }
 
 void MainWindow::LogChanged() {
-    const auto& items = main_.ListBox1.Items;
-    if (listResets_ != main_.ListBox1Resets ||
+    const auto& items = main_.StatusLog.Items;
+    if (listResets_ != main_.StatusLogResets ||
         statusList_->count() > static_cast<int>(items.size())) {
-        listResets_ = main_.ListBox1Resets;
+        listResets_ = main_.StatusLogResets;
         statusList_->clear();
     }
     for (std::size_t i = static_cast<std::size_t>(statusList_->count()); i < items.size(); ++i)
         statusList_->addItem(Q(items[i]));
     const QSignalBlocker block(statusList_);
-    if (main_.ListBox1.ItemIndex >= 0 && main_.ListBox1.ItemIndex < statusList_->count()) {
-        statusList_->setCurrentRow(main_.ListBox1.ItemIndex);
+    if (main_.StatusLog.ItemIndex >= 0 && main_.StatusLog.ItemIndex < statusList_->count()) {
+        statusList_->setCurrentRow(main_.StatusLog.ItemIndex);
         statusList_->scrollToItem(statusList_->currentItem());
     } else {
         statusList_->setCurrentRow(-1);
@@ -372,7 +372,7 @@ void MainWindow::LogChanged() {
 }
 
 void MainWindow::ProgressChanged() {
-    const auto& bar = main_.LMDProgress1;
+    const auto& bar = main_.ProgressBar;
     progress_->setRange(bar.Min, bar.Maximum > bar.Min ? bar.Maximum : bar.Min + 1);
     progress_->setValue(bar.Position);
     progress_->setFormat(!bar.Caption.empty() ? Q(bar.Caption)
@@ -401,7 +401,7 @@ void MainWindow::CaptionChanged() {
 
 void MainWindow::TabsChanged() {
     const QSignalBlocker block(pages_);
-    const auto& model = main_.PageControl1;
+    const auto& model = main_.Tabs;
     for (int i = 0; i < pages_->count() && i < static_cast<int>(model.Pages.size()); ++i) {
         const auto& page = model.Pages[static_cast<std::size_t>(i)];
         pages_->setTabText(i, Q(page.Caption));
@@ -472,10 +472,10 @@ void MainWindow::ActionsChanged() {
 }
 
 void MainWindow::TimerChanged() {
-    if (main_.Timer1Enabled)
-        timer1_.start();
+    if (main_.BlinkTimerEnabled)
+        blinkTimer_.start();
     else
-        timer1_.stop();
+        blinkTimer_.stop();
 }
 
 int MainWindow::TextWidth(std::string_view text) {

@@ -129,7 +129,7 @@ private:
     QMenu* statusPopup_ = nullptr;
     std::vector<Binding> bindings_;
     FuseFrameViewFactory fuseFactory_;
-    QTimer timer1_;
+    QTimer blinkTimer_;
     std::uint32_t listResets_ = 0;
     bool shown_ = false;
     bool waitCursor_ = false;

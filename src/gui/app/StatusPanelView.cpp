@@ -16,8 +16,7 @@ void StatusPanelView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), palette().button());
     const QFontMetrics fm = fontMetrics();
-    const auto paint =
-        main_.LMDStatusBar1OwnerDrawPanel(TRect{0, 0, width(), height()}, fm.height());
+    const auto paint = main_.StatusBarOwnerDrawPanel(TRect{0, 0, width(), height()}, fm.height());
     if (!paint.Draw)
         return;
     p.setRenderHint(QPainter::Antialiasing, true);

@@ -3,8 +3,8 @@
 #include "fuses/MapFuseFrame.h"
 #include "fuses/Mega103FuseFrame.h"
 #include "fuses/Mega83163FuseFrame.h"
-#include "fuses/Tiny1011FuseFrame.h"
 #include "fuses/S8535Tiny22FuseFrame.h"
+#include "fuses/Tiny1011FuseFrame.h"
 #include "gui/fuses/FamilyViews.h"
 
 #include <QComboBox>
@@ -49,7 +49,7 @@ QWidget* TFuseFrameView::MakeLockRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(widgets_.Label(frame->Label1, "Label1", row));
+    layout->addWidget(widgets_.Label(frame->SecurityLabel, "SecurityLabel", row));
     layout->addWidget(widgets_.Combo(frame->SecuritySelector, "SecuritySelector", row), 1);
     return row;
 }

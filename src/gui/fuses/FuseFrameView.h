@@ -26,7 +26,7 @@ protected:
     TFuseWidgets& Widgets() { return widgets_; }
     // The family's controls go here; it scrolls when the fuse tab is too small for them.
     QWidget* Content() { return content_; }
-    // Label1 and SecuritySelector, the lock selector every frame inherits.
+    // SecurityLabel and SecuritySelector, the lock selector every frame inherits.
     QWidget* MakeLockRow();
     // Each fuse byte's value (and the lock byte's) in hex.
     QWidget* MakeValueRow();

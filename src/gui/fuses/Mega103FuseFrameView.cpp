@@ -17,7 +17,7 @@ public:
         auto* layout = new QVBoxLayout(Content());
         layout->addWidget(MakeLockRow());
         auto* grid = new QGridLayout;
-        grid->addWidget(w.Label(f.Label2, "Label2", this), 0, 0);
+        grid->addWidget(w.Label(f.StartupTimeLabel, "StartupTimeLabel", this), 0, 0);
         grid->addWidget(w.Combo(f.Startup, "Startup", this), 0, 1);
         grid->addWidget(w.RadioGroup(f.EESAVE, "EESAVE", this), 1, 0, 1, 2);
         grid->setColumnStretch(1, 1);

@@ -21,9 +21,9 @@ public:
 
         QGroupBox* bootLock = w.GroupBox(f.BootBlock, "BootBlock", this);
         auto* bootGrid = new QGridLayout(bootLock);
-        bootGrid->addWidget(w.Label(f.Label5, "Label5", bootLock), 0, 0);
+        bootGrid->addWidget(w.Label(f.ApplicationLabel, "ApplicationLabel", bootLock), 0, 0);
         bootGrid->addWidget(w.Combo(f.BootBLockB0, "BootBLockB0", bootLock), 0, 1);
-        bootGrid->addWidget(w.Label(f.Label6, "Label6", bootLock), 1, 0);
+        bootGrid->addWidget(w.Label(f.BootLoaderLabel, "BootLoaderLabel", bootLock), 1, 0);
         bootGrid->addWidget(w.Combo(f.BootBlockB1, "BootBlockB1", bootLock), 1, 1);
         bootGrid->setColumnStretch(1, 1);
         layout->addWidget(bootLock);
@@ -33,7 +33,7 @@ public:
         left->addWidget(w.CheckBox(f.SPIEN, "SPIEN", this));
         left->addWidget(w.RadioGroup(f.ResetVector, "ResetVector", this));
         auto* bootSize = new QHBoxLayout;
-        bootSize->addWidget(w.Label(f.Label7, "Label7", this));
+        bootSize->addWidget(w.Label(f.BootSizeLabel, "BootSizeLabel", this));
         bootSize->addWidget(w.Combo(f.BootSize, "BootSize", this), 1);
         left->addLayout(bootSize);
         left->addWidget(w.RadioGroup(f.BrownOut, "BrownOut", this));
@@ -44,11 +44,11 @@ public:
         left->addStretch(1);
         columns->addLayout(left, 1);
 
-        QGroupBox* clock = w.GroupBox(f.GroupBox1, "GroupBox1", this);
+        QGroupBox* clock = w.GroupBox(f.ClockGroup, "ClockGroup", this);
         auto* clockLayout = new QVBoxLayout(clock);
-        clockLayout->addWidget(w.Label(f.Label13, "Label13", clock));
+        clockLayout->addWidget(w.Label(f.ClockSelectLabel, "ClockSelectLabel", clock));
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
-        clockLayout->addWidget(w.Label(f.Label2, "Label2", clock));
+        clockLayout->addWidget(w.Label(f.CkselLabel, "CkselLabel", clock));
         clockLayout->addWidget(MakeCkselList(f.CKSEL, clock));
         clockLayout->addStretch(1);
         columns->addWidget(clock, 1);

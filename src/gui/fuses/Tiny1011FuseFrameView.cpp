@@ -1,4 +1,5 @@
-// The view of TTiny1011FuseFrame and TTiny2FuseFrame (the same controls; TTiny2FuseFrame hides two of them).
+// The view of TTiny1011FuseFrame and TTiny2FuseFrame (the same controls; TTiny2FuseFrame hides two
+// of them).
 
 #include "fuses/Tiny1011FuseFrame.h"
 #include "gui/fuses/FamilyViews.h"
@@ -28,7 +29,7 @@ public:
         left->addWidget(w.RadioGroup(f.INtCap, "INtCap", this));
         left->addStretch(1);
         columns->addLayout(left, 1);
-        QGroupBox* clock = w.GroupBox(f.GroupBox1, "GroupBox1", this);
+        QGroupBox* clock = w.GroupBox(f.ClockGroup, "ClockGroup", this);
         auto* clockLayout = new QVBoxLayout(clock);
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
         clockLayout->addWidget(MakeCkselList(f.CKSEL, clock));

@@ -132,12 +132,12 @@ TModalResult RunSetup(TProgrammerSetupForm& model, QWidget* parent) {
     auto* advanced = new QPushButton(&dialog);
     advanced->setObjectName("Advanced");
     auto* defaults = new QPushButton(&dialog);
-    defaults->setObjectName("Button3");
+    defaults->setObjectName("DefaultsButton");
     auto* ok = new QPushButton(&dialog);
-    ok->setObjectName("Button1");
+    ok->setObjectName("OkButton");
     ok->setDefault(true);
     auto* cancel = new QPushButton(&dialog);
-    cancel->setObjectName("Button2");
+    cancel->setObjectName("CancelButton");
     row->addWidget(advanced);
     row->addWidget(defaults);
     row->addStretch(1);
@@ -158,9 +158,9 @@ TModalResult RunSetup(TProgrammerSetupForm& model, QWidget* parent) {
             partial->setEnabled(model.PartialWriteBox.Enabled);
         }
         showButton(advanced, model.Advanced);
-        showButton(defaults, model.Button3);
-        showButton(ok, model.Button1);
-        showButton(cancel, model.Button2);
+        showButton(defaults, model.DefaultsButton);
+        showButton(ok, model.OkButton);
+        showButton(cancel, model.CancelButton);
         if (model.ModalResult != TModalResult::mrNone)
             dialog.done(static_cast<int>(model.ModalResult));
     };
@@ -190,19 +190,19 @@ TModalResult RunSetup(TProgrammerSetupForm& model, QWidget* parent) {
     QObject::connect(advanced, &QPushButton::clicked, &dialog,
                      [&] { click(model.Advanced, "Advanced"); });
     QObject::connect(defaults, &QPushButton::clicked, &dialog,
-                     [&] { click(model.Button3, "Button3"); });
+                     [&] { click(model.DefaultsButton, "DefaultsButton"); });
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
         // The edits normalise their text as they lose the focus.
         flash->Model().FocusExit();
         eeprom->Model().FocusExit();
         reset->Model().FocusExit();
-        click(model.Button1, "Button1");
+        click(model.OkButton, "OkButton");
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog,
-                     [&] { click(model.Button2, "Button2"); });
+                     [&] { click(model.CancelButton, "CancelButton"); });
     QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] {
         if (model.ModalResult == TModalResult::mrNone)
-            click(model.Button2, "Button2");
+            click(model.CancelButton, "CancelButton");
     });
 
     // Room for the word-wrapped help texts at the dialog's width.

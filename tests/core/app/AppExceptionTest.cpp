@@ -1,8 +1,8 @@
 // The one exception handler: every class gives its failure line, boxes only where the class
 // asks for one, and the window always ends up usable.
-#include "core/app/AppFixture.h"
 #include "base/SilentAbort.h"
 #include "base/isperrors.h"
+#include "core/app/AppFixture.h"
 
 #include <memory>
 
@@ -44,8 +44,8 @@ TEST_P(Branches, EachClassGivesItsFailureLineAndRestoresTheWindow) {
     EXPECT_TRUE(main_.DeviceSelector.Enabled);
     EXPECT_TRUE(main_.HardwareSelector.Enabled);
     EXPECT_TRUE(main_.ResetButton.Enabled);
-    EXPECT_EQ(main_.LMDProgress1.Caption, "Ready...");
-    EXPECT_EQ(main_.LMDProgress1.Position, 0);
+    EXPECT_EQ(main_.ProgressBar.Caption, "Ready...");
+    EXPECT_EQ(main_.ProgressBar.Position, 0);
     EXPECT_EQ(view_.Beeps, 1);
 }
 
@@ -113,7 +113,7 @@ TEST_F(Handler, AnUncaughtSilentAbortClosesTheOperationWithoutALineOrBox) {
 
 TEST_F(Handler, AnExceptionOutsideAnyOperationStillGivesItsLine) {
     main_.Dispatch([] { throw ETargetNotFound(); });
-    EXPECT_EQ(main_.ListBox1.Items.size(), 1u);
+    EXPECT_EQ(main_.StatusLog.Items.size(), 1u);
     EXPECT_EQ(main_.StatusText.substr(0, 2), "2|");
 }
 
@@ -151,7 +151,7 @@ TEST_F(Handler, NonStandardThrowStillEndsTheOperation) {
 class Firmware : public AppTest {
 protected:
     Firmware() {
-        main_.ActionList1["FirmwareUpdate"].OnExecute = [this] {
+        main_.Actions["FirmwareUpdate"].OnExecute = [this] {
             ++updates;
             if (then)
                 then();

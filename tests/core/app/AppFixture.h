@@ -1,10 +1,10 @@
 #pragma once
 // TMain with a scripted UI, a fake view and the virtual clock, in a scratch program folder.
 
+#include "app/MainForm.h"
 #include "base/Clock.h"
 #include "common/FakeMainView.h"
 #include "common/FakeProgrammer.h"
-#include "app/MainForm.h"
 #include "common/ScriptedUIService.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +34,20 @@ protected:
     }
 
     void AdvanceMs(std::int64_t ms) { clock_.Advance(ms * 1000); }
-    const std::string& LastLine() const { return main_.ListBox1.Items.back(); }
+    const std::string& LastLine() const { return main_.StatusLog.Items.back(); }
     void GiveProgrammer() {
         main_.CurrentProgrammer = std::make_unique<TFakeProgrammer>();
         main_.CurrentProgrammer->HardwareName = "AVR ZEL ISP (LPT)";
     }
     // Wires an action to a command, as a subsystem does when it plugs in.
     TAction& Wire(const char* name, std::function<void()> command) {
-        TAction& action = main_.ActionList1[name];
+        TAction& action = main_.Actions[name];
         action.OnExecute = std::move(command);
         action.OnUpdate = [this](TAction& a) { a.Enabled = main_.CanRunCommand(); };
         return action;
     }
     TMenuItem& Menu(std::initializer_list<std::string_view> path) {
-        TMenuItem* item = main_.MainMenu1.FindPath(path);
+        TMenuItem* item = main_.MainMenu.FindPath(path);
         if (!item)
             throw std::runtime_error("menu path not found");
         return *item;

@@ -23,7 +23,7 @@ class MenuTable : public AppTest, public ::testing::WithParamInterface<MenuCase>
 
 TEST_P(MenuTable, EntryHasItsCaptionShortcutAndAction) {
     const auto& c = GetParam();
-    std::vector<TMenuItem>* level = &main_.MainMenu1.Items;
+    std::vector<TMenuItem>* level = &main_.MainMenu.Items;
     TMenuItem* item = nullptr;
     for (auto caption : c.path) {
         item = nullptr;
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Window, TopLevelMenusInOrderWithSupportHidden) {
     std::vector<std::string> captions;
-    for (const auto& item : main_.MainMenu1.Items)
+    for (const auto& item : main_.MainMenu.Items)
         captions.push_back(item.DisplayCaption());
     EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Device", "View", "Serial Numbers",
                                                   "Support", "&Help"}));
@@ -86,13 +86,13 @@ TEST_F(Window, CommandsThatAreNotThereStayDisabledEvenWithAProgrammer) {
     main_.UpdateActions();
     for (auto name : {"LoadFlash", "SaveEEPROM", "DeviceErase", "ProgramFlash", "ReadFuses",
                       "AutoProgram", "ProgrammerOptions", "FirmwareUpdate", "ViewCheckSum"})
-        EXPECT_FALSE(main_.ActionList1[name].Enabled) << name;
+        EXPECT_FALSE(main_.Actions[name].Enabled) << name;
     EXPECT_FALSE(Menu({"Serial Numbers"}).IsEnabled());
     EXPECT_FALSE(Menu({"&File", "Import old QUORIX projects"}).IsEnabled());
     EXPECT_FALSE(Menu({"&Device", "Auto Program &Options..."}).IsEnabled());
     // Clicking a disabled entry runs nothing and leaves no line.
     main_.UserClick(Menu({"&Device", "&Erase"}));
-    EXPECT_TRUE(main_.ListBox1.Items.empty());
+    EXPECT_TRUE(main_.StatusLog.Items.empty());
     EXPECT_TRUE(Menu({"&File", "E&xit"}).IsEnabled());
     EXPECT_TRUE(Menu({"&Help", "&About"}).IsEnabled());
 }
@@ -117,14 +117,14 @@ TEST_F(Window, UpdateRulesFollowBusyAndTheProgrammer) {
         seen = true;
         // While busy: commands off, cancelling on, the shortcut of a second command ignored.
         EXPECT_FALSE(erase.Enabled);
-        EXPECT_TRUE(main_.ActionList1["ResetIt"].Enabled);
+        EXPECT_TRUE(main_.Actions["ResetIt"].Enabled);
         main_.UserExecute(erase);
     };
     main_.UserExecute(erase);
     EXPECT_TRUE(seen);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(erase.Enabled);
-    EXPECT_FALSE(main_.ActionList1["ResetIt"].Enabled);
+    EXPECT_FALSE(main_.Actions["ResetIt"].Enabled);
 }
 
 TEST_F(Window, ToolBarButtonsFollowTheirActions) {
@@ -203,36 +203,36 @@ TEST_F(Window, KeysOfTheWindowWithTheirConsoleFreeTwins) {
 }
 
 TEST_F(Window, ViewActionsFollowTheirTabs) {
-    TAction& viewEeprom = main_.ActionList1["ViewEEPROM"];
+    TAction& viewEeprom = main_.Actions["ViewEEPROM"];
     main_.UpdateActions();
-    EXPECT_TRUE(main_.ActionList1["ViewFlash"].Checked);
+    EXPECT_TRUE(main_.Actions["ViewFlash"].Checked);
     EXPECT_TRUE(viewEeprom.Enabled);
 
     main_.Page("EEPROMTab").Enabled = false;
     main_.UpdateActions();
     EXPECT_FALSE(viewEeprom.Enabled);
     main_.UserExecute(viewEeprom);
-    EXPECT_EQ(main_.PageControl1.ActivePage()->Name, "FlashTab");
+    EXPECT_EQ(main_.Tabs.ActivePage()->Name, "FlashTab");
 
-    main_.UserExecute(main_.ActionList1["ViewFuses"]);
-    EXPECT_EQ(main_.PageControl1.ActivePage()->Name, "FuseSheet");
-    EXPECT_TRUE(main_.ActionList1["ViewFuses"].Checked);
-    EXPECT_FALSE(main_.ActionList1["ViewFlash"].Checked);
+    main_.UserExecute(main_.Actions["ViewFuses"]);
+    EXPECT_EQ(main_.Tabs.ActivePage()->Name, "FuseSheet");
+    EXPECT_TRUE(main_.Actions["ViewFuses"].Checked);
+    EXPECT_FALSE(main_.Actions["ViewFlash"].Checked);
 }
 
 TEST_F(Window, LayoutCaptions) {
     EXPECT_EQ(main_.Caption, "ZEL-ISP");
     std::vector<std::string> tabs;
-    for (const auto& p : main_.PageControl1.Pages)
+    for (const auto& p : main_.Tabs.Pages)
         tabs.push_back(p.Caption);
     EXPECT_EQ(tabs, (std::vector<std::string>{"Flash Memory", "EEPROM Memory", "Fuses && Lock Bits",
                                               "Status"}));
-    EXPECT_EQ(main_.PageControl1.ActivePage()->Name, "FlashTab");
+    EXPECT_EQ(main_.Tabs.ActivePage()->Name, "FlashTab");
     EXPECT_EQ(main_.HintLabel.Caption, "HINTS:");
     EXPECT_EQ(main_.ResetButton.Caption, "Setup");
     EXPECT_EQ(main_.Reset.Caption, "Reset");
-    EXPECT_EQ(main_.LMDProgress1.Maximum, 65535);
-    EXPECT_EQ(main_.LMDProgress1.Caption, "Ready...");
+    EXPECT_EQ(main_.ProgressBar.Maximum, 65535);
+    EXPECT_EQ(main_.ProgressBar.Caption, "Ready...");
     EXPECT_EQ(main_.FusesHolder.Caption, "No Fuses or Lockbits for this device.");
     EXPECT_TRUE(main_.DeviceSelector.Sorted);
     EXPECT_EQ(main_.AboutBox.ProductName, "AVR-ZEL");
@@ -293,7 +293,7 @@ TEST_F(Window, AfterClosingExceptionsOnlyShowTheStandardBox) {
     ASSERT_TRUE(main_.Closed());
     main_.Dispatch([] { throw EBadPort(); });
     EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Bad Port"});
-    EXPECT_TRUE(main_.ListBox1.Items.empty());
+    EXPECT_TRUE(main_.StatusLog.Items.empty());
 }
 
 TEST_F(Window, ACloseWhoseSavingFailsKeepsTheWindowAndItsHandler) {
@@ -302,7 +302,7 @@ TEST_F(Window, ACloseWhoseSavingFailsKeepsTheWindowAndItsHandler) {
     main_.Dispatch([&] { main_.FormClose(action); });
     EXPECT_FALSE(main_.Closed());
     EXPECT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Bad Port"});
-    ASSERT_FALSE(main_.ListBox1.Items.empty());
+    ASSERT_FALSE(main_.StatusLog.Items.empty());
     EXPECT_EQ(LastLine(), "Error: Bad Port");
 }
 
@@ -320,7 +320,7 @@ TEST_F(Window, AboutWithShiftRevealsSupportInsteadOfTheBox) {
 }
 
 TEST_F(Window, ReadmeIsLoadedIntoTheStatusListWhenItExists) {
-    TAction& readme = main_.ActionList1["ViewReadMe"];
+    TAction& readme = main_.Actions["ViewReadMe"];
     main_.SetStatusMessage("old line", smDone, {});
     main_.UpdateActions();
     EXPECT_FALSE(readme.Enabled);
@@ -329,11 +329,11 @@ TEST_F(Window, ReadmeIsLoadedIntoTheStatusListWhenItExists) {
     main_.UpdateActions();
     ASSERT_TRUE(readme.Enabled);
     main_.UserClick(Menu({"&Help", "&Readme"}));
-    EXPECT_EQ(main_.ListBox1.Items,
+    EXPECT_EQ(main_.StatusLog.Items,
               (std::vector<std::string>{"ZEL-ISP", "", "second line",
                                         "README: File Loaded Successfully - 00:00"}));
-    EXPECT_EQ(main_.PageControl1.ActivePage()->Name, "StatusSheet");
-    EXPECT_EQ(main_.ListBox1.ItemIndex, 2); // selected when the tab was shown
+    EXPECT_EQ(main_.Tabs.ActivePage()->Name, "StatusSheet");
+    EXPECT_EQ(main_.StatusLog.ItemIndex, 2); // selected when the tab was shown
 
     main_.StartOp("busy");
     EXPECT_FALSE(readme.Enabled);

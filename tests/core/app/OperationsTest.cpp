@@ -1,7 +1,7 @@
 // The operation lifecycle: opening and closing, elapsed time, status lines, progress,
 // cancelling, the blink timer and the status list.
-#include "core/app/AppFixture.h"
 #include "base/isperrors.h"
+#include "core/app/AppFixture.h"
 
 #include <fstream>
 
@@ -52,9 +52,9 @@ TEST_F(Ops, DetailAfterBangIsLoggedButNotShown) {
 TEST_F(Ops, OnlyTheFirstLineOfAMessageCounts) {
     main_.SetStatusMessage("First line\rsecond line", smDone, {});
     main_.SetStatusMessage("Ends in CR\r", smDone, {});
-    ASSERT_EQ(main_.ListBox1.Items.size(), 2u);
-    EXPECT_EQ(main_.ListBox1.Items[0], "First line");
-    EXPECT_EQ(main_.ListBox1.Items[1], "Ends in CR");
+    ASSERT_EQ(main_.StatusLog.Items.size(), 2u);
+    EXPECT_EQ(main_.StatusLog.Items[0], "First line");
+    EXPECT_EQ(main_.StatusLog.Items[1], "Ends in CR");
 }
 
 TEST_F(Ops, KindDecidesPrefixCursorAndMessageProcessing) {
@@ -72,7 +72,7 @@ TEST_F(Ops, KindDecidesPrefixCursorAndMessageProcessing) {
     EXPECT_EQ(main_.Cursor, TCursor::crDefault);
     EXPECT_EQ(view_.Pumps, pumps); // a failure line processes no messages
     EXPECT_EQ(view_.Beeps, 1);
-    EXPECT_TRUE(main_.Timer1Enabled);
+    EXPECT_TRUE(main_.BlinkTimerEnabled);
 }
 
 TEST_F(Ops, StartOpShowsTheRunningStateAndEndOpRestoresIt) {
@@ -83,20 +83,20 @@ TEST_F(Ops, StartOpShowsTheRunningStateAndEndOpRestoresIt) {
     EXPECT_FALSE(main_.DeviceSelector.Enabled);
     EXPECT_FALSE(main_.HardwareSelector.Enabled);
     EXPECT_FALSE(main_.ResetButton.Enabled);
-    EXPECT_FALSE(main_.Timer1Enabled);
+    EXPECT_FALSE(main_.BlinkTimerEnabled);
     EXPECT_EQ(main_.Cursor, TCursor::crHourGlass);
-    EXPECT_EQ(main_.LMDProgress1.Maximum, 1);
-    EXPECT_EQ(main_.LMDProgress1.Position, 0);
-    EXPECT_EQ(main_.LMDProgress1.Caption, "");
+    EXPECT_EQ(main_.ProgressBar.Maximum, 1);
+    EXPECT_EQ(main_.ProgressBar.Position, 0);
+    EXPECT_EQ(main_.ProgressBar.Caption, "");
     EXPECT_EQ(main_.StatusText, "1|Flash: Programming");
 
     main_.ProgressPoll(10, 200);
-    EXPECT_EQ(main_.LMDProgress1.Maximum, 200);
-    EXPECT_EQ(main_.LMDProgress1.Position, 10);
+    EXPECT_EQ(main_.ProgressBar.Maximum, 200);
+    EXPECT_EQ(main_.ProgressBar.Position, 10);
     main_.ProgressPoll(-1, 300); // -1: both unchanged
     main_.ProgressPoll(20, -1);
-    EXPECT_EQ(main_.LMDProgress1.Maximum, 200);
-    EXPECT_EQ(main_.LMDProgress1.Position, 10);
+    EXPECT_EQ(main_.ProgressBar.Maximum, 200);
+    EXPECT_EQ(main_.ProgressBar.Position, 10);
 
     main_.EndOp("Flash: Programming Complete", " ");
     EXPECT_FALSE(main_.Busy);
@@ -104,10 +104,10 @@ TEST_F(Ops, StartOpShowsTheRunningStateAndEndOpRestoresIt) {
     EXPECT_TRUE(main_.DeviceSelector.Enabled);
     EXPECT_TRUE(main_.HardwareSelector.Enabled);
     EXPECT_TRUE(main_.ResetButton.Enabled);
-    EXPECT_EQ(main_.LMDProgress1.Position, 0);
-    EXPECT_EQ(main_.LMDProgress1.Caption, "Ready...");
+    EXPECT_EQ(main_.ProgressBar.Position, 0);
+    EXPECT_EQ(main_.ProgressBar.Caption, "Ready...");
     EXPECT_EQ(main_.Cursor, TCursor::crDefault);
-    EXPECT_TRUE(main_.Timer1Enabled);
+    EXPECT_TRUE(main_.BlinkTimerEnabled);
 }
 
 TEST_F(Ops, HardwareSelectorIsDisabledUntilTheFirstOperationEnds) {
@@ -136,9 +136,9 @@ TEST_F(Ops, SequenceModeAddsWholeSecondsOfEachOperation) {
         main_.EndOp("step done");
         AdvanceMs(10000); // time between operations is not counted
     }
-    EXPECT_EQ(main_.ListBox1.Items[1], "step done - 00:01");
-    EXPECT_EQ(main_.ListBox1.Items[3], "step done - 00:02");
-    EXPECT_EQ(main_.ListBox1.Items[5], "step done - 00:03");
+    EXPECT_EQ(main_.StatusLog.Items[1], "step done - 00:01");
+    EXPECT_EQ(main_.StatusLog.Items[3], "step done - 00:02");
+    EXPECT_EQ(main_.StatusLog.Items[5], "step done - 00:03");
     main_.SequenceMode = false;
     main_.EndOp("Auto Program: Complete");
     EXPECT_EQ(LastLine(), "Auto Program: Complete - 00:03");
@@ -152,7 +152,7 @@ TEST_F(Ops, FailOpBeepsBlinksAndLogsWithoutTime) {
     EXPECT_EQ(LastLine(), "Flash Buffer is Empty");
     EXPECT_EQ(main_.StatusText, "2|Flash Buffer is Empty");
     EXPECT_EQ(view_.Beeps, 1);
-    EXPECT_TRUE(main_.Timer1Enabled);
+    EXPECT_TRUE(main_.BlinkTimerEnabled);
     EXPECT_FALSE(main_.Busy);
     EXPECT_EQ(main_.HintLabel.Caption, "HINT: The flash buffer contains all FFh values");
     EXPECT_TRUE(ui_.Messages.empty());
@@ -192,11 +192,11 @@ TEST_F(Ops, AbortConfirmedStopsAtTheNextProgressReport) {
     view_.OnPump = [&] {
         if (reached == 3 && !pressed) {
             pressed = true;
-            main_.UserExecute(main_.ActionList1["ResetIt"]);
+            main_.UserExecute(main_.Actions["ResetIt"]);
         }
     };
     ui_.Answers = {TModalResult::mrYes};
-    main_.UserExecute(main_.ActionList1["ReadFlash"]);
+    main_.UserExecute(main_.Actions["ReadFlash"]);
 
     ASSERT_EQ(ui_.Messages.size(), 1u);
     EXPECT_EQ(ui_.Messages[0].Text, "Are you sure you want to cancel the operation?");
@@ -206,15 +206,15 @@ TEST_F(Ops, AbortConfirmedStopsAtTheNextProgressReport) {
     EXPECT_FALSE(main_.Busy);
     EXPECT_FALSE(main_.AbortRequested);
     EXPECT_EQ(main_.Reset.Caption, "Reset");
-    EXPECT_EQ(main_.LMDProgress1.Caption, "Ready...");
+    EXPECT_EQ(main_.ProgressBar.Caption, "Ready...");
 }
 
 TEST_F(Ops, AnsweringNoChangesNothing) {
     bool pressed = false;
     view_.OnPump = [&] {
-        if (main_.LMDProgress1.Position == 2 && !pressed) {
+        if (main_.ProgressBar.Position == 2 && !pressed) {
             pressed = true;
-            main_.UserExecute(main_.ActionList1["ResetIt"]);
+            main_.UserExecute(main_.Actions["ResetIt"]);
         }
     };
     ui_.Answers = {TModalResult::mrNo};
@@ -237,7 +237,7 @@ TEST_F(Ops, AbortDuringAnOperationWithoutProgressHasNoEffect) {
 }
 
 TEST_F(Ops, ResetWhenIdleRunsTheResetCommandOnlyWhenThere) {
-    TAction& resetIt = main_.ActionList1["ResetIt"];
+    TAction& resetIt = main_.Actions["ResetIt"];
     main_.UpdateActions();
     EXPECT_FALSE(resetIt.Enabled);
     int resets = 0;
@@ -252,14 +252,14 @@ TEST_F(Ops, ResetWhenIdleRunsTheResetCommandOnlyWhenThere) {
 TEST_F(Ops, ClearingTheListRemovesTheIndicatorUntilTheNextOperation) {
     main_.FailOp("Bad thing");
     main_.ClearStatus1Click();
-    EXPECT_TRUE(main_.ListBox1.Items.empty());
+    EXPECT_TRUE(main_.StatusLog.Items.empty());
     EXPECT_EQ(main_.StatusText, "");
-    EXPECT_FALSE(main_.Timer1Enabled);
+    EXPECT_FALSE(main_.BlinkTimerEnabled);
     EXPECT_EQ(main_.Cursor, TCursor::crDefault);
-    EXPECT_FALSE(main_.LMDStatusBar1OwnerDrawPanel({0, 0, 450, 19}, 13).Draw);
+    EXPECT_FALSE(main_.StatusBarOwnerDrawPanel({0, 0, 450, 19}, 13).Draw);
 
     main_.StartOp("Erase: Erasing Device");
-    auto paint = main_.LMDStatusBar1OwnerDrawPanel({0, 0, 450, 19}, 13);
+    auto paint = main_.StatusBarOwnerDrawPanel({0, 0, 450, 19}, 13);
     EXPECT_TRUE(paint.Draw);
     EXPECT_EQ(paint.Indicator, IndicatorOrange);
 }
@@ -270,8 +270,8 @@ TEST_F(Ops, FailureIndicatorBlinksUntilTheNextOperation) {
     bool phase = main_.BlinkPhase;
     std::vector<TColor> colours;
     for (int i = 0; i < 3; ++i) {
-        main_.Timer1Timer();
-        colours.push_back(main_.LMDStatusBar1OwnerDrawPanel(panel, 13).Indicator);
+        main_.BlinkTimerTimer();
+        colours.push_back(main_.StatusBarOwnerDrawPanel(panel, 13).Indicator);
     }
     EXPECT_EQ(main_.BlinkPhase, !phase);
     EXPECT_NE(colours[0], colours[1]);
@@ -280,9 +280,9 @@ TEST_F(Ops, FailureIndicatorBlinksUntilTheNextOperation) {
         EXPECT_TRUE(c == IndicatorRed || c == clBlack);
 
     main_.StartOp("Erase: Erasing Device");
-    EXPECT_FALSE(main_.Timer1Enabled);
+    EXPECT_FALSE(main_.BlinkTimerEnabled);
     bool before = main_.BlinkPhase;
-    main_.Timer1Timer(); // a late tick does not blink a running operation
+    main_.BlinkTimerTimer(); // a late tick does not blink a running operation
     EXPECT_EQ(main_.BlinkPhase, before);
 }
 
@@ -314,7 +314,7 @@ TEST_F(Ops, StatusSheetShowSelectsTheLastLine) {
     main_.SetStatusMessage("one", smDone, {});
     main_.SetStatusMessage("two", smDone, {});
     main_.ShowPage("StatusSheet");
-    EXPECT_EQ(main_.ListBox1.ItemIndex, 1);
+    EXPECT_EQ(main_.StatusLog.ItemIndex, 1);
 }
 
 TEST_F(Ops, SaveStatusWritesEveryLineOrNothingWhenCancelled) {

@@ -3,18 +3,18 @@
 // answers, the virtual clock, an in-memory registry and the simulated board on the
 // parallel port.
 
-#include "base/Clock.h"
-#include "commands/MainCommands.h"
 #include "app/MainForm.h"
 #include "app/MainView.h"
+#include "base/Clock.h"
 #include "base/ProcessLauncher.h"
+#include "commands/MainCommands.h"
+#include "common/ScriptedUIService.h"
 #include "devices/DeviceObj.h"
 #include "programmer/HardwareRegistry.h"
 #include "programmer/ProgrammerState.h"
 #include "settings/MemoryRegistry.h"
 #include "sim/SimBoard.h"
 #include "sim/SimParallelPort.h"
-#include "common/ScriptedUIService.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ protected:
         Start();
     }
 
-    TAction& Action(const char* name) { return main->ActionList1[name]; }
+    TAction& Action(const char* name) { return main->Actions[name]; }
     bool Enabled(const char* name) {
         TAction& action = Action(name);
         action.Update();
@@ -160,7 +160,7 @@ protected:
         main->UserSelect(box, index);
     }
 
-    const std::vector<std::string>& Lines() const { return main->ListBox1.Items; }
+    const std::vector<std::string>& Lines() const { return main->StatusLog.Items; }
     std::string LastLine() const { return Lines().empty() ? "" : Lines().back(); }
     // Lines added since `from`.
     std::vector<std::string> LinesFrom(std::size_t from) const {
@@ -168,7 +168,7 @@ protected:
     }
     std::string Hint() const { return main->HintLabel.Caption; }
     std::string ActivePage() const {
-        const TTabSheet* page = main->PageControl1.ActivePage();
+        const TTabSheet* page = main->Tabs.ActivePage();
         return page ? page->Name : "";
     }
     const TDevice& Device(const std::string& name) const {

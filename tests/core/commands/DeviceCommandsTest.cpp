@@ -177,7 +177,7 @@ TEST_F(DeviceCommandsTest, ElapsedTimeSuffix) {
     // 65 s pass at the first progress report of a read that itself takes under a second.
     bool advanced = false;
     window.OnPump = [&] {
-        if (main->Busy && main->LMDProgress1.Position > 0 && !advanced) {
+        if (main->Busy && main->ProgressBar.Position > 0 && !advanced) {
             advanced = true;
             clock.Advance(65'000'000);
         }
@@ -194,7 +194,7 @@ TEST_F(DeviceCommandsTest, AbortDuringAFlashTransfer) {
     bool asked = false;
     bool buttonWasDisabled = false;
     window.OnPump = [&] {
-        if (asked || main->LMDProgress1.Position < 4)
+        if (asked || main->ProgressBar.Position < 4)
             return;
         asked = true;
         // The button is disabled during the transfer: clicking it does nothing ...
@@ -234,7 +234,7 @@ TEST_F(DeviceCommandsTest, AnsweringNoLetsTheTransferFinish) {
     Fill(Flash(), 0, 2048);
     bool asked = false;
     window.OnPump = [&] {
-        if (asked || main->LMDProgress1.Position == 0)
+        if (asked || main->ProgressBar.Position == 0)
             return;
         asked = true;
         ui.Answers.push_back(TModalResult::mrNo);
@@ -251,13 +251,13 @@ TEST_F(DeviceCommandsTest, OnlyResetItRunsWhileBusy) {
     std::vector<std::string> enabledWhileBusy;
     bool checked = false;
     window.OnPump = [&] {
-        if (checked || main->LMDProgress1.Position == 0)
+        if (checked || main->ProgressBar.Position == 0)
             return;
         checked = true;
         main->UpdateActions();
-        for (std::size_t i = 0; i < main->ActionList1.Count(); ++i)
-            if (main->ActionList1.At(i).Enabled)
-                enabledWhileBusy.push_back(main->ActionList1.At(i).Name);
+        for (std::size_t i = 0; i < main->Actions.Count(); ++i)
+            if (main->Actions.At(i).Enabled)
+                enabledWhileBusy.push_back(main->Actions.At(i).Name);
     };
     main->ShowPage("StatusSheet");
     Run("ProgramFlash");

@@ -123,7 +123,7 @@ protected:
         return m == TMemoryKind::Flash ? main.FlashViewer : main.EEPROMViewer;
     }
 
-    TAction& Action(std::string_view name) { return main.ActionList1[name]; }
+    TAction& Action(std::string_view name) { return main.Actions[name]; }
     bool Enabled(std::string_view name) {
         main.UpdateActions();
         return Action(name).Enabled;
@@ -135,7 +135,7 @@ protected:
         ui.SaveAnswers.push_back(TFileDialogResult{path, filterIndex});
     }
 
-    const std::vector<std::string>& Log() const { return main.ListBox1.Items; }
+    const std::vector<std::string>& Log() const { return main.StatusLog.Items; }
     std::string LastLine() const { return Log().empty() ? std::string() : Log().back(); }
     bool Failed() const { return main.StatusText.starts_with("2|"); }
 

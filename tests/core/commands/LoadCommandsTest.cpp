@@ -98,8 +98,7 @@ TEST_F(FileCommandsTest, LoadEndsWithItsLineCaptionPageAndViewer) {
             c.Memory == Flash ? "ZEL-ISP - Flash: old.hex" : "ZEL-ISP - before";
         EXPECT_EQ(main.Caption,
                   c.ShowFile ? "ZEL-ISP - " + Prefix(c.Memory) + path : captionBefore);
-        EXPECT_EQ(main.PageControl1.ActivePage()->Name,
-                  c.Memory == Flash ? "FlashTab" : "StatusSheet");
+        EXPECT_EQ(main.Tabs.ActivePage()->Name, c.Memory == Flash ? "FlashTab" : "StatusSheet");
         EXPECT_EQ(Viewer(c.Memory).CursorAddress(), c.ShowFile ? 0u : 0x25u);
         if (!c.ShowFile) {
             // The buffer keeps its content and file name.
@@ -146,10 +145,10 @@ TEST_F(FileCommandsTest, LoadDialogsCarryTheirTitleAndFilterAndCancelEndsSilentl
     main.ShowPage("StatusSheet");
     main.SetTitleFile("before");
     Run("LoadEEPROM"); // no answer scripted: cancelled
-    EXPECT_EQ(main.PageControl1.ActivePage()->Name, "StatusSheet");
+    EXPECT_EQ(main.Tabs.ActivePage()->Name, "StatusSheet");
     EXPECT_EQ(main.Caption, "ZEL-ISP - before");
     Run("LoadFlash");
-    EXPECT_EQ(main.PageControl1.ActivePage()->Name, "FlashTab"); // the viewer is shown first
+    EXPECT_EQ(main.Tabs.ActivePage()->Name, "FlashTab"); // the viewer is shown first
 
     ASSERT_EQ(ui.OpenRequests.size(), 2u);
     const TFileDialogRequest& eeprom = ui.OpenRequests[0];
@@ -275,7 +274,7 @@ TEST_F(FileCommandsTest, ReloadReadsTheFileAgainWithItsLines) {
         EXPECT_EQ(main.Caption, c.Caption ? "ZEL-ISP - " + Prefix(c.Memory) + path
                                           : std::string("ZEL-ISP - before"));
         const bool flashPage = c.Caption && c.Memory == Flash;
-        EXPECT_EQ(main.PageControl1.ActivePage()->Name, flashPage ? "FlashTab" : "StatusSheet");
+        EXPECT_EQ(main.Tabs.ActivePage()->Name, flashPage ? "FlashTab" : "StatusSheet");
         EXPECT_EQ(Viewer(c.Memory).CursorAddress(), 0u); // reset in every case
         EXPECT_FALSE(main.Busy);
     }

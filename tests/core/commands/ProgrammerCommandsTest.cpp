@@ -232,7 +232,7 @@ TEST_F(ProgrammerCommandsTest, InformationDialog) {
         EXPECT_EQ(dialog.CopyButton.Caption, "Copy to Clipboard");
         EXPECT_EQ(dialog.CloseButton.Caption, "Close");
         dialog.CopyButton.OnClick();
-        EXPECT_TRUE(dialog.Memo1AllSelected);
+        EXPECT_TRUE(dialog.TextBoxAllSelected);
         dialog.CloseButton.OnClick();
         return dialog.ModalResult;
     });
@@ -374,8 +374,8 @@ TEST_F(ProgrammerCommandsTest, HotKeyFindsTheEcrValue) {
     commands->ApplicationHotKey();
     EXPECT_EQ(main->CurrentProgrammer->EcrValue, 6);
     EXPECT_EQ(main->AppSettings->GetSetting("ENVIRONMENT", "ECRregister", "").AsString(), "6");
-    EXPECT_EQ(main->LMDProgress1.Maximum, 255);
-    EXPECT_EQ(main->LMDProgress1.Position, 6);
+    EXPECT_EQ(main->ProgressBar.Maximum, 255);
+    EXPECT_EQ(main->ProgressBar.Position, 6);
     EXPECT_EQ(Lines().size(), lines); // outside any operation: no line
     EXPECT_FALSE(main->Busy);
 

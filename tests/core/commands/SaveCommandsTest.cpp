@@ -67,8 +67,8 @@ TEST_F(FileCommandsTest, SaveDialogEntryIsTheFormatWritten) {
 }
 
 TEST_F(FileCommandsTest, BinarySavesAreOnTheSaveMenuAndStartOnTheBinaryEntry) {
-    TMenuItem* flash = main.MainMenu1.FindPath({"&File", "&Save", "Flash as &Binary..."});
-    TMenuItem* eeprom = main.MainMenu1.FindPath({"&File", "&Save", "EEPROM as B&inary..."});
+    TMenuItem* flash = main.MainMenu.FindPath({"&File", "&Save", "Flash as &Binary..."});
+    TMenuItem* eeprom = main.MainMenu.FindPath({"&File", "&Save", "EEPROM as B&inary..."});
     ASSERT_NE(flash, nullptr);
     ASSERT_NE(eeprom, nullptr);
     FillSample(FlashData());
@@ -283,7 +283,7 @@ TEST_F(FileCommandsTest, FileNamesStayWholeOnTheirLogLine) {
 
 // The File menu's check item, off at start, lets a file with a wrong checksum load.
 TEST_F(FileCommandsTest, IgnoreChecksumsItemLetsAWrongChecksumLoad) {
-    TMenuItem* item = main.MainMenu1.Find("IgnoreChecksums1");
+    TMenuItem* item = main.MainMenu.Find("IgnoreChecksums1");
     ASSERT_NE(item, nullptr);
     main.UpdateActions();
     EXPECT_TRUE(item->IsCheckable());

@@ -16,7 +16,7 @@ protected:
     TToolCommands& Tools() { return commands->Tools; }
     TSerialNumberForm& Serial() { return Tools().SerialNumberForm; }
     void ClickMenu(const char* name) {
-        TMenuItem* item = main->MainMenu1.Find(name);
+        TMenuItem* item = main->MainMenu.Find(name);
         ASSERT_NE(item, nullptr) << name;
         main->UserClick(*item);
     }

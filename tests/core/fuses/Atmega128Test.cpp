@@ -31,7 +31,7 @@ constexpr const char* kRstdisbl = "RESET Pin is I/O (RSTDISBL)";
 TEST(Atmega128, ATmega8AtSelection) {
     TSelectedFrame selected("ATmega8");
     auto& f = selected.As<TMapFuseFrame>();
-    EXPECT_EQ(f.PageControl1.ActivePage()->Caption, "Fuses");
+    EXPECT_EQ(f.Tabs.ActivePage()->Caption, "Fuses");
     EXPECT_THAT(f.CKSEL.Items, ElementsAre("CKSEL3", "CKSEL2", "CKSEL1", "CKSEL0"));
     EXPECT_THAT(f.CKSEL.Checked, ElementsAre(true, true, true, false));
     EXPECT_FALSE(f.CKSEL.Enabled);
@@ -45,7 +45,7 @@ TEST(Atmega128, ATmega8AtSelection) {
     for (const char* label : {kRstdisbl, "Watchdog Always On (WDTON)", "CKOPT Programmed",
                               "EEPROM memory is preserved after Chip Erase (EESAVE)"})
         EXPECT_FALSE(OptionChecked(f, label)) << label;
-    EXPECT_TRUE(f.BootSize.Visible && f.Label7.Visible);
+    EXPECT_TRUE(f.BootSize.Visible && f.BootSizeLabel.Visible);
     EXPECT_EQ(f.BootSize.ItemIndex, 3);
     EXPECT_EQ(f.BootSize.Text(), "00 : 1024 Words - 32 Pages");
     EXPECT_TRUE(f.ResetVector.Visible);
@@ -180,7 +180,7 @@ TEST(Atmega128, BrownOutDetectorLevels) {
         f.SetBodLevelHelp(c.Lines == 4 ? four : c.Lines == 8 ? eight : "");
         ASSERT_EQ(static_cast<int>(f.BODdetlevel.Items.size()), c.Lines);
         f.SetExtFuses(c.Map, c.Value);
-        EXPECT_TRUE(f.BODdetlevel.Visible && f.Label11.Visible);
+        EXPECT_TRUE(f.BODdetlevel.Visible && f.BrownOutLabel.Visible);
         EXPECT_EQ(f.BODdetlevel.ItemIndex, c.Item) << c.Map << " " << c.Value;
         EXPECT_EQ(f.GetExtFuses(), c.Value);
     }
@@ -298,8 +298,8 @@ TEST(Atmega128, LockAndBootLockSelectors) {
 TEST(Atmega128, BootLockSelectorsAppearForMapsWithBootLockBitsAndStay) {
     TSelectedFrame selected("ATmega8");
     auto& f = selected.As<TMapFuseFrame>();
-    EXPECT_TRUE(f.BootBlockB0.Visible && f.Label6.Visible);
-    EXPECT_TRUE(f.BootBlockB1.Visible && f.Label10.Visible);
+    EXPECT_TRUE(f.BootBlockB0.Visible && f.Blb0Label.Visible);
+    EXPECT_TRUE(f.BootBlockB1.Visible && f.Blb1Label.Visible);
     // Reading with the read map: shown from it, the write map is kept.
     f.ShowLockBits("00110011", "xxYXWVUT");
     EXPECT_EQ(f.LockMap, "11YXWVUT");

@@ -1,11 +1,12 @@
-// The older-family frames: TMega103FuseFrame, TTiny1011FuseFrame, TTiny2FuseFrame, TS8535Tiny22FuseFrame, TMega83163FuseFrame.
+// The older-family frames: TMega103FuseFrame, TTiny1011FuseFrame, TTiny2FuseFrame,
+// TS8535Tiny22FuseFrame, TMega83163FuseFrame.
 
 #include "common/FuseTestSupport.h"
 
 #include "fuses/Mega103FuseFrame.h"
 #include "fuses/Mega83163FuseFrame.h"
-#include "fuses/Tiny1011FuseFrame.h"
 #include "fuses/S8535Tiny22FuseFrame.h"
+#include "fuses/Tiny1011FuseFrame.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -169,13 +170,13 @@ TEST(Tiny228535, SerialProgrammingEnabledMeansSpienProgrammed) {
 TEST(Mega83163, ATmega163SecondByteRestoresTheBootControls) {
     auto ui = TScriptedUIService();
     TMega83163FuseFrame f(TFuseFrameEnv{&ui, "ATmega163"});
-    EXPECT_EQ(f.Label1.Caption, "ISP Lock bits:");
+    EXPECT_EQ(f.SecurityLabel.Caption, "ISP Lock bits:");
     // The low byte comes first and finds no second map yet.
     f.SetLowFuses("IH11FCBA", "11110010");
-    EXPECT_FALSE(f.BootSize.Visible || f.Label7.Visible);
+    EXPECT_FALSE(f.BootSize.Visible || f.BootSizeLabel.Visible);
     EXPECT_FALSE(f.ResetVector.Enabled);
     f.SetExtFuses("11111PON", "11111111");
-    EXPECT_TRUE(f.BootSize.Visible && f.Label7.Visible);
+    EXPECT_TRUE(f.BootSize.Visible && f.BootSizeLabel.Visible);
     EXPECT_TRUE(f.ResetVector.Enabled);
     EXPECT_EQ(f.BootSize.ItemIndex, 0);
     EXPECT_EQ(f.ExtValueLab.Caption, "High Fuse: 0xFF");

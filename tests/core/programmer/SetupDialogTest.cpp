@@ -144,9 +144,9 @@ TEST_F(SetupTest, DialogComponentsAndDefaults) {
     }
     EXPECT_FALSE(dialog.BODResetDelay.Edit.Validate());
     EXPECT_EQ(dialog.BODResetDelay.Edit.Value(), 20);
-    EXPECT_EQ(dialog.Button1.Caption, "Ok");
-    EXPECT_EQ(dialog.Button2.Caption, "Cancel");
-    EXPECT_EQ(dialog.Button3.Caption, "Defaults");
+    EXPECT_EQ(dialog.OkButton.Caption, "Ok");
+    EXPECT_EQ(dialog.CancelButton.Caption, "Cancel");
+    EXPECT_EQ(dialog.DefaultsButton.Caption, "Defaults");
     EXPECT_FALSE(dialog.Advanced.Enabled);
 
     // "Defaults": the fastest speed and the device's delays; port, reset delay and the
@@ -159,8 +159,8 @@ TEST_F(SetupTest, DialogComponentsAndDefaults) {
         d.FlashTime.Edit.SetValue(99);
         d.EEPROMTime.Edit.SetValue(98);
         d.PartialWriteBox.Checked = false;
-        d.Button3.OnClick();
-        d.Button1.OnClick();
+        d.DefaultsButton.OnClick();
+        d.OkButton.OnClick();
         return d.ModalResult;
     });
     EXPECT_TRUE(dialog.Execute(1, 3, true, 77));
@@ -397,7 +397,7 @@ TEST_F(SetupTest, SerialInformationGoesToTheInformationDialog) {
         programmer->SetInformationDialog(&dialog);
         std::vector<std::string> shown;
         ui.OnForm<TInformationTextForm>([&](TInformationTextForm& form) {
-            shown = form.Memo1.Lines;
+            shown = form.TextBox.Lines;
             return TModalResult::mrOk;
         });
         ui.FormsShown.clear();
@@ -416,7 +416,7 @@ TEST_F(SetupTest, SerialInformationGoesToTheInformationDialog) {
         }
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(ui.FormsShown, std::vector<std::type_index>{typeid(TInformationTextForm)});
-        EXPECT_EQ(dialog.Memo1.Lines, expected) << "the main window's dialog holds the text";
+        EXPECT_EQ(dialog.TextBox.Lines, expected) << "the main window's dialog holds the text";
     }
 }
 

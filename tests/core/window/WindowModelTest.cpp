@@ -45,7 +45,7 @@ TEST_F(WindowModelTest, EveryCommandGroupIsWiredBeforeAnyView) {
     };
     for (const TWiredEntry& e : entries) {
         TMenuItem* item = nullptr;
-        TMenu& menu = model.Main.MainMenu1;
+        TMenu& menu = model.Main.MainMenu;
         if (e.Path.size() == 2)
             item = menu.FindPath({e.Path[0], e.Path[1]});
         else
@@ -76,12 +76,12 @@ TEST(WindowModel, CommandGroupsGiveTheirHandlersBack) {
     {
         TMainCommands commands(main, Offline());
         auto files = AttachFileCommands(main);
-        ASSERT_TRUE(main.ActionList1["LoadFlash"].OnExecute);
-        ASSERT_TRUE(main.ActionList1["ProgramFlash"].OnExecute);
+        ASSERT_TRUE(main.Actions["LoadFlash"].OnExecute);
+        ASSERT_TRUE(main.Actions["ProgramFlash"].OnExecute);
         ASSERT_EQ(main.ApplicationHotKeys.size(), 1u);
     }
     for (const char* name : {"LoadFlash", "SaveFlashBinary", "ProgramFlash", "ProgrammerOptions"})
-        EXPECT_FALSE(main.ActionList1[name].OnExecute) << name;
+        EXPECT_FALSE(main.Actions[name].OnExecute) << name;
     EXPECT_TRUE(main.ApplicationHotKeys.empty());
     EXPECT_FALSE(main.DeviceSelector.OnChange);
     EXPECT_FALSE(main.InitialiseProgrammer);

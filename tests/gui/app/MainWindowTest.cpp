@@ -1,13 +1,13 @@
 // The real main window, built offscreen: layout, captions, menus and how it follows TMain.
 #include "gui/app/MainWindow.h"
-#include "base/Clock.h"
 #include "app/MainForm.h"
+#include "base/Clock.h"
 #include "base/isperrors.h"
-#include "ui/InformationTextForm.h"
+#include "common/ScriptedUIService.h"
 #include "fuses/BaseFuseFrame.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/QtUIService.h"
-#include "common/ScriptedUIService.h"
+#include "ui/InformationTextForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,7 +108,7 @@ TEST_F(Window, LayoutAndCaptions) {
         xs.push_back(Find<QWidget>(name)->mapTo(window_.get(), QPoint(0, 0)).x());
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
 
-    auto* pages = Find<QTabWidget>("PageControl1");
+    auto* pages = Find<QTabWidget>("Tabs");
     ASSERT_EQ(pages->count(), 4);
     EXPECT_EQ(pages->tabText(0), "Flash Memory");
     EXPECT_EQ(pages->tabText(1), "EEPROM Memory");
@@ -118,7 +118,7 @@ TEST_F(Window, LayoutAndCaptions) {
     EXPECT_EQ(Find<QLabel>("FusesHolderCaption")->text(), "No Fuses or Lockbits for this device.");
     EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "HINTS:");
 
-    auto* progress = Find<QProgressBar>("LMDProgress1");
+    auto* progress = Find<QProgressBar>("ProgressBar");
     EXPECT_EQ(progress->maximum(), 65535);
     EXPECT_EQ(progress->text(), "Ready...");
     EXPECT_EQ(progress->width(), 120);
@@ -177,20 +177,20 @@ TEST_F(Window, FollowsTheOperationLifecycle) {
     EXPECT_EQ(Find<QPushButton>("Reset")->text(), "Reset");
     EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "HINT:  ");
     EXPECT_EQ(PanelPixelAtIndicator(), QColor(0, 255, 64));
-    auto* list = Find<QListWidget>("ListBox1");
+    auto* list = Find<QListWidget>("StatusLog");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->text(), "Erase: Complete - 00:03");
 
     main_->Dispatch([] { throw EBadPort(); });
     const QColor first = PanelPixelAtIndicator();
-    main_->Timer1Timer();
+    main_->BlinkTimerTimer();
     const QColor second = PanelPixelAtIndicator();
     EXPECT_NE(first, second);
     EXPECT_TRUE(first == QColor(255, 0, 0) || first == QColor(0, 0, 0));
     EXPECT_EQ(list->item(list->count() - 1)->text(), "Error: Bad Port");
 
     main_->ShowPage("StatusSheet");
-    EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), 3);
+    EXPECT_EQ(Find<QTabWidget>("Tabs")->currentIndex(), 3);
     EXPECT_EQ(list->currentRow(), list->count() - 1);
 
     window_->grab().save("/tmp/zel-isp-main-window.png");
@@ -200,15 +200,15 @@ TEST_F(Window, ShortcutsRunTheirActionsOnce) {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     int runs = 0;
-    TAction& run = main_->ActionList1["DeviceRun"]; // F9
+    TAction& run = main_->Actions["DeviceRun"]; // F9
     run.OnExecute = [&] { ++runs; };
     run.OnUpdate = [](TAction& a) { a.Enabled = true; };
     main_->UpdateActions();
 
     QTest::keyClick(window_.get(), Qt::Key_F12);
-    EXPECT_EQ(main_->PageControl1.ActivePage()->Name, "FuseSheet");
+    EXPECT_EQ(main_->Tabs.ActivePage()->Name, "FuseSheet");
     QTest::keyClick(window_.get(), Qt::Key_F10);
-    EXPECT_EQ(main_->PageControl1.ActivePage()->Name, "FlashTab");
+    EXPECT_EQ(main_->Tabs.ActivePage()->Name, "FlashTab");
     QTest::keyClick(window_.get(), Qt::Key_F9);
     EXPECT_EQ(runs, 1); // the menu entry shows F9 but does not fire it a second time
     run.OnUpdate = [](TAction& a) { a.Enabled = false; };
@@ -220,7 +220,7 @@ TEST_F(Window, ConsoleSwitchShortcutsAlsoAnswerCtrlShift) {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     int runs = 0;
-    TAction& program = main_->ActionList1["ProgramFlash"]; // Ctrl+Alt+F6
+    TAction& program = main_->Actions["ProgramFlash"]; // Ctrl+Alt+F6
     program.OnExecute = [&] { ++runs; };
     program.OnUpdate = [](TAction& a) { a.Enabled = true; };
     main_->UpdateActions();
@@ -243,7 +243,7 @@ TEST_F(Window, CtrlAAsksToCancelTheRunningOperation) {
 }
 
 TEST_F(Window, StatusListFollowsClearsAndRefills) {
-    auto* list = Find<QListWidget>("ListBox1");
+    auto* list = Find<QListWidget>("StatusLog");
     main_->SetStatusMessage("same", smDone, {});
     main_->SetStatusMessage("same", smDone, {});
     main_->ClearStatus1Click();
@@ -252,8 +252,8 @@ TEST_F(Window, StatusListFollowsClearsAndRefills) {
         main_->SetStatusMessage("same", smDone, {});
     EXPECT_EQ(list->count(), 3);
     // A refill that happens to end like the old list still replaces it.
-    main_->ListBox1.Items = {"other", "same", "same", "same"};
-    ++main_->ListBox1Resets;
+    main_->StatusLog.Items = {"other", "same", "same", "same"};
+    ++main_->StatusLogResets;
     window_->LogChanged();
     ASSERT_EQ(list->count(), 4);
     EXPECT_EQ(list->item(0)->text(), "other");
@@ -304,8 +304,8 @@ TEST_F(Window, ViewerWidgetsGoIntoTheirPages) {
 TEST_F(Window, UserTabChoiceRunsTheShowHandler) {
     main_->CurrentProject = std::make_unique<TZorvaProject>();
     main_->CurrentProject->SetEEPROMFileName("data.eep");
-    Find<QTabWidget>("PageControl1")->setCurrentIndex(1); // as a click on the tab does
-    EXPECT_EQ(main_->PageControl1.ActivePageIndex, 1);
+    Find<QTabWidget>("Tabs")->setCurrentIndex(1); // as a click on the tab does
+    EXPECT_EQ(main_->Tabs.ActivePageIndex, 1);
     EXPECT_EQ(window_->windowTitle(), "ZEL-ISP - EEPROM: data.eep");
 }
 
@@ -318,14 +318,14 @@ TEST(InformationDialog, CopiesItsTextAndClosesWithOk) {
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        shown = dialog->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        shown = dialog->findChild<QPlainTextEdit*>("TextBox")->toPlainText();
         dialog->findChild<QPushButton*>("CopyButton")->click();
         dialog->findChild<QPushButton*>("CloseButton")->click();
     });
     EXPECT_EQ(info.ShowLines(lines), TModalResult::mrOk);
     EXPECT_EQ(shown, "Programmer: AVR ZEL ISP\nFirmware: 0364");
     EXPECT_EQ(QApplication::clipboard()->text(), "Programmer: AVR ZEL ISP\r\nFirmware: 0364");
-    EXPECT_TRUE(info.Memo1AllSelected);
+    EXPECT_TRUE(info.TextBoxAllSelected);
 }
 
 TEST(QtFilter, SystemFiltersBecomeQtFilters) {

@@ -153,7 +153,7 @@ protected:
     }
     std::vector<std::string> Log() {
         std::vector<std::string> lines;
-        if (auto* list = window_.findChild<QListWidget*>("ListBox1"))
+        if (auto* list = window_.findChild<QListWidget*>("StatusLog"))
             for (int i = 0; i < list->count(); ++i)
                 lines.push_back(list->item(i)->text().toStdString());
         return lines;
@@ -295,7 +295,7 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     EXPECT_EQ(FuseLabel("LowValueLab"), chosenLow);
     EXPECT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0xD9");
     EXPECT_EQ(clockSource->currentText(), clockSource->itemText(clockSource->count() - 1));
-    EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "FuseSheet");
+    EXPECT_EQ(Find<QTabWidget>("Tabs")->currentWidget()->objectName(), "FuseSheet");
     Screenshot("/tmp/zel-isp-e2e-fuses.png");
 
     // Nothing asked the user anything on the way.
@@ -340,13 +340,13 @@ TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {
     ui_.DialogSteps.push_back([&](QDialog& dialog) {
         setupTitle = dialog.windowTitle();
         dialog.grab().save("/tmp/zel-isp-e2e-setup.png");
-        QTest::mouseClick(dialog.findChild<QPushButton*>("Button2"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
     });
     QTest::mouseClick(setup, Qt::LeftButton);
     EXPECT_EQ(setupTitle, "ISP Configuration");
     EXPECT_EQ(NewLines(), (std::vector<std::string>{"Changing ISP Options", "Options Cancelled"}));
     ui_.DialogSteps.push_back([&](QDialog& dialog) {
-        QTest::mouseClick(dialog.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
     });
     QTest::mouseClick(setup, Qt::LeftButton);
     const std::vector<std::string> accepted = NewLines();
@@ -437,7 +437,7 @@ TEST_F(WindowEndToEnd, SerialLinkViewersFromTheTopAndTheInformationDialog) {
     ui_.DialogSteps.push_back([&](QDialog& dialog) {
         title = dialog.windowTitle();
         dialog.grab().save("/tmp/zel-isp-e2e-information.png");
-        if (auto* memo = dialog.findChild<QPlainTextEdit*>("Memo1"))
+        if (auto* memo = dialog.findChild<QPlainTextEdit*>("TextBox"))
             text = memo->toPlainText();
         QTest::mouseClick(dialog.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
     });

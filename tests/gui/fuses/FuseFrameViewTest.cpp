@@ -2,15 +2,15 @@
 // state, forwards user input and follows changes made by the main window.
 
 #include "gui/fuses/FuseFrameView.h"
+#include "common/FuseTestSupport.h"
+#include "common/ScriptedUIService.h"
 #include "devices/DeviceObj.h"
 #include "fuses/FuseFrameFactory.h"
-#include "common/FuseTestSupport.h"
 #include "fuses/MapFuseFrame.h"
 #include "fuses/Mega103FuseFrame.h"
 #include "fuses/Mega83163FuseFrame.h"
-#include "fuses/Tiny1011FuseFrame.h"
 #include "fuses/S8535Tiny22FuseFrame.h"
-#include "common/ScriptedUIService.h"
+#include "fuses/Tiny1011FuseFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -88,7 +88,7 @@ void ExpectComboShows(QComboBox* combo, const TComboBox& state) {
 TEST(FuseFrameView, Atmega128ShowsTheGenericFrame) {
     TShownFrame shown("ATmega8");
     auto& f = dynamic_cast<TMapFuseFrame&>(*shown.Frame);
-    auto* pages = shown.Find<QTabWidget>("PageControl1");
+    auto* pages = shown.Find<QTabWidget>("Tabs");
     EXPECT_EQ(pages->tabPosition(), QTabWidget::East);
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(pages->tabText(0), "Lockbits && Boot Options"); // a plain '&' on screen
@@ -186,7 +186,7 @@ TEST(FuseFrameView, Tiny228535ShowsRcenAndFastStart) {
 TEST(FuseFrameView, Mega83163ShowsBothFuseBytes) {
     TShownFrame shown("ATmega163");
     auto& f = dynamic_cast<TMega83163FuseFrame&>(*shown.Frame);
-    EXPECT_EQ(shown.Text("Label1"), "ISP Lock bits:");
+    EXPECT_EQ(shown.Text("SecurityLabel"), "ISP Lock bits:");
     EXPECT_TRUE(shown.Shown("BootSize"));
     EXPECT_TRUE(shown.Find<QGroupBox>("ResetVector")->isEnabled());
     EXPECT_FALSE(shown.Shown("JTAGEN"));
@@ -203,7 +203,7 @@ TEST(FuseFrameView, Mega83163ShowsBothFuseBytes) {
 TEST(FuseFrameView, BaseFrameShowsTheLockSelector) {
     TShownFrame shown("AT90S8515");
     ExpectComboShows(shown.Find<QComboBox>("SecuritySelector"), shown.Frame->SecuritySelector);
-    EXPECT_EQ(shown.Text("Label1"), "Lock bits:");
+    EXPECT_EQ(shown.Text("SecurityLabel"), "Lock bits:");
     EXPECT_EQ(shown.Text("LockValueLab"), "Lock Bits: 0xFF");
     EXPECT_FALSE(shown.Shown("LowValueLab"));
     auto* selector = shown.Find<QComboBox>("SecuritySelector");

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "common/SerialFixture.h"
 #include "common/QtApplicationEnvironment.h"
+#include "common/SerialFixture.h"
 #include "gui/app/QtUIService.h"
 #include "gui/programmer/ProgrammerViews.h"
 #include "programmer/ProgrammerInfoForm.h"
@@ -61,7 +61,7 @@ TEST_F(SetupViewTest, SerialSetupThroughTheWidgets) {
         flash->selectAll();
         QTest::keyClicks(flash, "3x4"); // the letter is refused
         dialog->findChild<QCheckBox*>("PartialWriteBox")->click();
-        dialog->findChild<QPushButton*>("Button1")->click();
+        dialog->findChild<QPushButton*>("OkButton")->click();
     });
     programmer->ShowSetup();
     EXPECT_EQ(title, "ISP Configuration");
@@ -79,9 +79,9 @@ TEST_F(SetupViewTest, SerialSetupThroughTheWidgets) {
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QPushButton*>("Button3")->click();
+        dialog->findChild<QPushButton*>("DefaultsButton")->click();
         flashShown = dialog->findChild<QLineEdit*>("FlashTime")->text();
-        dialog->findChild<QPushButton*>("Button2")->click();
+        dialog->findChild<QPushButton*>("CancelButton")->click();
     });
     EXPECT_NO_THROW(programmer->ShowSetup());
     EXPECT_EQ(flashShown, QString::number(device->FlashDelay));

@@ -1,4 +1,5 @@
 #include "cli/BatchSteps.h"
+#include "app/ActionNames.h"
 
 #include "base/TextCase.h"
 #include "devices/DeviceObj.h"
@@ -17,33 +18,36 @@ namespace {
 using enum TStepArgument;
 
 constexpr std::array<TStepKind, 30> Kinds{{
-    {"load-flash", "LoadFlash", OpenFile, " FILE", "load a file into the Flash buffer"},
-    {"load-eeprom", "LoadEEPROM", OpenFile, " FILE", "load a file into the EEPROM buffer"},
-    {"reload-flash", "ReloadFlash", None, "", "load the Flash buffer's file again"},
-    {"reload-eeprom", "ReloadEEPROM", None, "", "load the EEPROM buffer's file again"},
-    {"save-flash", "SaveFlash", SaveFile, " FILE[:FORMAT]", "save the Flash buffer"},
-    {"save-eeprom", "SaveEEPROM", SaveFile, " FILE[:FORMAT]", "save the EEPROM buffer"},
-    {"clear-flash", "ClearFlash", None, "", "fill the Flash buffer with FFh"},
-    {"clear-eeprom", "ClearEEPROM", None, "", "fill the EEPROM buffer with FFh"},
-    {"erase", "DeviceErase", None, "", "bulk erase of the device"},
-    {"program-flash", "ProgramFlash", None, "", "program the Flash buffer into the device"},
-    {"read-flash", "ReadFlash", None, "", "read the device's Flash into its buffer"},
-    {"verify-flash", "VerifyFlash", None, "", "verify the device's Flash against its buffer"},
-    {"program-eeprom", "ProgramEEPROM", None, "", "program the EEPROM buffer into the device"},
-    {"read-eeprom", "ReadEEPROM", None, "", "read the device's EEPROM into its buffer"},
-    {"verify-eeprom", "Verifyeeprom", None, "", "verify the device's EEPROM against its buffer"},
-    {"read-fuses", "ReadFuses", None, "", "read the fuse bytes"},
-    {"program-fuses", "ProgramFuses", FuseValues, "[=LOW[,HIGH[,EXT]]]",
+    {"load-flash", actions::LoadFlash, OpenFile, " FILE", "load a file into the Flash buffer"},
+    {"load-eeprom", actions::LoadEEPROM, OpenFile, " FILE", "load a file into the EEPROM buffer"},
+    {"reload-flash", actions::ReloadFlash, None, "", "load the Flash buffer's file again"},
+    {"reload-eeprom", actions::ReloadEEPROM, None, "", "load the EEPROM buffer's file again"},
+    {"save-flash", actions::SaveFlash, SaveFile, " FILE[:FORMAT]", "save the Flash buffer"},
+    {"save-eeprom", actions::SaveEEPROM, SaveFile, " FILE[:FORMAT]", "save the EEPROM buffer"},
+    {"clear-flash", actions::ClearFlash, None, "", "fill the Flash buffer with FFh"},
+    {"clear-eeprom", actions::ClearEEPROM, None, "", "fill the EEPROM buffer with FFh"},
+    {"erase", actions::DeviceErase, None, "", "bulk erase of the device"},
+    {"program-flash", actions::ProgramFlash, None, "", "program the Flash buffer into the device"},
+    {"read-flash", actions::ReadFlash, None, "", "read the device's Flash into its buffer"},
+    {"verify-flash", actions::VerifyFlash, None, "",
+     "verify the device's Flash against its buffer"},
+    {"program-eeprom", actions::ProgramEEPROM, None, "",
+     "program the EEPROM buffer into the device"},
+    {"read-eeprom", actions::ReadEEPROM, None, "", "read the device's EEPROM into its buffer"},
+    {"verify-eeprom", actions::Verifyeeprom, None, "",
+     "verify the device's EEPROM against its buffer"},
+    {"read-fuses", actions::ReadFuses, None, "", "read the fuse bytes"},
+    {"program-fuses", actions::ProgramFuses, FuseValues, "[=LOW[,HIGH[,EXT]]]",
      "program the fuse bytes: each a hex byte (E1) or 8 bits\n"
      "(11100001); without values the fuse frame's current ones"},
-    {"read-lockbits", "ReadLockBits", None, "", "read the lock bits"},
-    {"program-lockbits", "ProgramLockbits", LockValue, "[=BYTE]",
+    {"read-lockbits", actions::ReadLockBits, None, "", "read the lock bits"},
+    {"program-lockbits", actions::ProgramLockbits, LockValue, "[=BYTE]",
      "program the lock bits (a hex byte or 8 bits)"},
-    {"run", "DeviceRun", None, "", "let the target run"},
-    {"reset", "ResetIt", None, "", "reset the programmer and detect the device"},
-    {"info", "ProgrammerStatus", None, "", "show the programmer's information"},
-    {"read-calibration", "ReadCal", None, "", "read and print the RC calibration bytes"},
-    {"copy-calibration", "calibrc", CalibrationPlace, "[=KIND[,ADDR]]",
+    {"run", actions::DeviceRun, None, "", "let the target run"},
+    {"reset", actions::ResetIt, None, "", "reset the programmer and detect the device"},
+    {"info", actions::ProgrammerStatus, None, "", "show the programmer's information"},
+    {"read-calibration", actions::ReadCal, None, "", "read and print the RC calibration bytes"},
+    {"copy-calibration", actions::calibrc, CalibrationPlace, "[=KIND[,ADDR]]",
      "copy the RC calibration byte(s) into a buffer; KIND is\n"
      "end-of-flash, end-of-eeprom, flash or eeprom (the last two\n"
      "with the hex ADDR of the last byte); without a value the\n"
@@ -53,13 +57,15 @@ constexpr std::array<TStepKind, 30> Kinds{{
      "(d:NUMBER decimal)"},
     {"store-serial", "", None, "",
      "store the current serial number into its buffer\n(see --serial-mode)"},
-    {"checksums", "ViewCheckSum", ChecksumName, "[=ALGO]",
+    {"checksums", actions::ViewCheckSum, ChecksumName, "[=ALGO]",
      "print the checksums of both buffers, whole and used;\n"
      "ALGO crc16, crc16-ccitt, crc32, xor16 or xor32, all five\n"
      "without a value"},
-    {"fill-random", "RandomData", None, "", "fill Flash and EEPROM with pseudo-random bytes"},
-    {"fill-paged", "PageFile", None, "", "write the paged test pattern into the Flash buffer"},
-    {"fill-pages", "FillWithXPages", Count, "=N",
+    {"fill-random", actions::RandomData, None, "",
+     "fill Flash and EEPROM with pseudo-random bytes"},
+    {"fill-paged", actions::PageFile, None, "",
+     "write the paged test pattern into the Flash buffer"},
+    {"fill-pages", actions::FillWithXPages, Count, "=N",
      "fill N pages (bytes on devices without pages) of Flash and\n"
      "all of EEPROM with pseudo-random bytes"},
 }};

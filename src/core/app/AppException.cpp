@@ -1,5 +1,6 @@
 // The application-wide exception handler: every exception that leaves a command or any
 // other entry from the user interface ends here and becomes the failure line of its class.
+#include "app/ActionNames.h"
 #include "app/MainForm.h"
 #include "base/SilentAbort.h"
 #include "base/isperrors.h"
@@ -77,7 +78,7 @@ void TMain::AppException(std::string_view sender, const std::exception& e) {
 
 void TMain::FirmwareUpdateQuestion(std::string_view sender) {
     // The question promises the update wizard, so it is asked only when that command is there.
-    TAction* update = Actions.Find("FirmwareUpdate");
+    TAction* update = Actions.Find(actions::FirmwareUpdate);
     if (!update || !update->OnExecute)
         return;
     if (ui_.MessageDlg("Your ISP requires a firmware update to continue, please click OK to "

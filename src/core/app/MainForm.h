@@ -8,7 +8,7 @@
 //
 // A subsystem plugs its commands in by giving the existing actions and entries their work:
 //
-//     TAction& a = main.Actions["ProgramFlash"];     // caption, hint, shortcut are set
+//     TAction& a = main.Actions[actions::ProgramFlash]; // caption, hint, shortcut are set
 //     a.OnExecute = [&] { ProgramFlashExecute(); };
 //     a.OnUpdate = [&](TAction& self) { self.Enabled = main.CanRunCommand(); };
 //     main.MainMenu.Find("SerialNumbers1")->OnClick = [&] { ... };  // entries without action
@@ -16,6 +16,7 @@
 // New actions come from Actions.Add; user input reaches them through UserExecute /
 // UserClick, which run Dispatch, so exceptions end in AppException.
 
+#include "app/ActionNames.h"
 #include "app/MainView.h"
 #include "app/StatusPanel.h"
 #include "base/FileVersionInfo.h"

@@ -3,6 +3,8 @@
 // sets OnExecute and OnUpdate when it plugs in.
 #include "app/MainForm.h"
 
+#include "app/ActionNames.h"
+
 namespace zel {
 
 namespace {
@@ -47,61 +49,76 @@ TMenuItem CheckItem(std::string name, std::string caption, bool checked,
     return item;
 }
 
+// Every action of the main window: name, caption, hint, shortcut.
+struct TActionRow {
+    const char* Name;
+    const char* Caption;
+    const char* Hint;
+    const char* ShortCut;
+};
+
+constexpr TActionRow ActionTable[] = {
+    // File
+    {actions::LoadFlash, "&Flash...", "Load a file into the Flash buffer", "Ctrl+O"},
+    {actions::LoadEEPROM, "&EEPROM...", "Load a file into the EEPROM buffer", "Ctrl+Alt+O"},
+    {actions::SaveFlash, "&Flash...", "Save the Flash buffer to a file", ""},
+    {actions::SaveEEPROM, "&EEPROM...", "Save the EEPROM buffer to a file", ""},
+    {actions::SaveFlashBinary, "Flash as &Binary...", "Save the Flash buffer as a binary image",
+     ""},
+    {actions::SaveEEPROMBinary, "EEPROM as B&inary...", "Save the EEPROM buffer as a binary image",
+     ""},
+    {actions::ReloadFlash, "&Flash", "Reload the Flash buffer's file", "Ctrl+R"},
+    {actions::ReloadEEPROM, "&EEPROM", "Reload the EEPROM buffer's file", "Ctrl+Alt+R"},
+    {actions::ClearFlash, "&Clear Buffer", "Fill the Flash buffer with FFh", ""},
+    {actions::ClearEEPROM, "&Clear Buffer", "Fill the EEPROM buffer with FFh", ""},
+    {actions::IgnoreChecksums, "Ignore Record &Checksums",
+     "Load records whose checksum is wrong, as old tools wrote them", ""},
+    {actions::LoadWorkSpace, "Load Project Settings", "", ""},
+    {actions::SaveWorkspace, "Save Project Settings", "", ""},
+    // Device
+    {actions::DeviceErase, "&Erase", "Perform bulk erase on device", ""},
+    {actions::calibrc, "Copy RC &Calibration Byte", "", ""},
+    {actions::ProgramFlash, "&Flash", "Program devices Flash memory area", "Ctrl+Alt+F6"},
+    {actions::ProgramEEPROM, "&EEPROM", "Program device EEPROM area", "Ctrl+Alt+F7"},
+    {actions::ProgramLockbits, "Security &Lockbits", "Program devices security fuses", ""},
+    {actions::ProgramFuses, "&Fuses", "Program device configuration fuses", ""},
+    {actions::ReadFlash, "&Flash", "Read flash memory", "Ctrl+F6"},
+    {actions::ReadEEPROM, "&EEPROM", "Read eeprom area", "Ctrl+F7"},
+    {actions::ReadLockBits, "Security &Lockbits", "", ""},
+    {actions::ReadFuses, "&Fuses", "Read fuses", ""},
+    {actions::ReadCal, "RC &Calibration Byte", "", ""},
+    {actions::VerifyFlash, "&Flash", "Verify flash", "F6"},
+    {actions::Verifyeeprom, "&EEPROM", "Verify EEPROM", "F7"},
+    {actions::DeviceRun, "R&un", "Allow target to run", "F9"},
+    {actions::AutoProgram, "&Auto Program", "", "F5"},
+    {actions::SlowTarget, "Slow Target (<500khz)", "", ""},
+    // View
+    {actions::ViewCheckSum, "CRC &Checksums", "", ""},
+    {actions::ProgrammerStatus, "&Information", "", ""},
+    {actions::ProgrammerOptions, "&Options", "", ""},
+    {actions::ViewFlash, "&Flash", "", "F10"},
+    {actions::ViewEEPROM, "&EEPROM", "", "F11"},
+    {actions::ViewFuses, "&Fuses", "", "F12"},
+    {actions::ViewStatus, "&Status", "", ""},
+    // Support
+    {actions::RandomData, "Random Data", "", ""},
+    {actions::PageFile, "Generate Paged Test File", "", ""},
+    {actions::FillWithXPages, "Fill With X Pages of Data", "", ""},
+    // Help
+    {actions::ViewReadMe, "&Readme", "", ""},
+    {actions::FirmwareUpdate, "Firmware Update", "", ""},
+    // The Reset button: the cancel request while an operation runs, else the reset command.
+    {actions::ResetIt, "Reset", "", "Ctrl+A"},
+};
+
 } // namespace
 
 void TMain::BuildActions() {
+    for (const TActionRow& row : ActionTable)
+        Actions.Add(row.Name, row.Caption, row.Hint, row.ShortCut);
     auto& a = Actions;
-    // File
-    a.Add("LoadFlash", "&Flash...", "Load a file into the Flash buffer", "Ctrl+O");
-    a.Add("LoadEEPROM", "&EEPROM...", "Load a file into the EEPROM buffer", "Ctrl+Alt+O");
-    a.Add("SaveFlash", "&Flash...", "Save the Flash buffer to a file");
-    a.Add("SaveEEPROM", "&EEPROM...", "Save the EEPROM buffer to a file");
-    a.Add("SaveFlashBinary", "Flash as &Binary...", "Save the Flash buffer as a binary image");
-    a.Add("SaveEEPROMBinary", "EEPROM as B&inary...", "Save the EEPROM buffer as a binary image");
-    a.Add("ReloadFlash", "&Flash", "Reload the Flash buffer's file", "Ctrl+R");
-    a.Add("ReloadEEPROM", "&EEPROM", "Reload the EEPROM buffer's file", "Ctrl+Alt+R");
-    a.Add("ClearFlash", "&Clear Buffer", "Fill the Flash buffer with FFh");
-    a.Add("ClearEEPROM", "&Clear Buffer", "Fill the EEPROM buffer with FFh");
-    a.Add("IgnoreChecksums", "Ignore Record &Checksums",
-          "Load records whose checksum is wrong, as old tools wrote them");
-    a.Add("LoadWorkSpace", "Load Project Settings");
-    a.Add("SaveWorkspace", "Save Project Settings");
-    // Device
-    a.Add("DeviceErase", "&Erase", "Perform bulk erase on device");
-    a.Add("calibrc", "Copy RC &Calibration Byte");
-    a.Add("ProgramFlash", "&Flash", "Program devices Flash memory area", "Ctrl+Alt+F6");
-    a.Add("ProgramEEPROM", "&EEPROM", "Program device EEPROM area", "Ctrl+Alt+F7");
-    a.Add("ProgramLockbits", "Security &Lockbits", "Program devices security fuses");
-    a.Add("ProgramFuses", "&Fuses", "Program device configuration fuses");
-    a.Add("ReadFlash", "&Flash", "Read flash memory", "Ctrl+F6");
-    a.Add("ReadEEPROM", "&EEPROM", "Read eeprom area", "Ctrl+F7");
-    a.Add("ReadLockBits", "Security &Lockbits");
-    a.Add("ReadFuses", "&Fuses", "Read fuses");
-    a.Add("ReadCal", "RC &Calibration Byte");
-    a.Add("VerifyFlash", "&Flash", "Verify flash", "F6");
-    a.Add("Verifyeeprom", "&EEPROM", "Verify EEPROM", "F7");
-    a.Add("DeviceRun", "R&un", "Allow target to run", "F9");
-    a.Add("AutoProgram", "&Auto Program", {}, "F5");
-    a.Add("SlowTarget", "Slow Target (<500khz)");
-    // View
-    a.Add("ViewCheckSum", "CRC &Checksums");
-    a.Add("ProgrammerStatus", "&Information");
-    a.Add("ProgrammerOptions", "&Options");
-    a.Add("ViewFlash", "&Flash", {}, "F10");
-    a.Add("ViewEEPROM", "&EEPROM", {}, "F11");
-    a.Add("ViewFuses", "&Fuses", {}, "F12");
-    a.Add("ViewStatus", "&Status");
-    // Support
-    a.Add("RandomData", "Random Data");
-    a.Add("PageFile", "Generate Paged Test File");
-    a.Add("FillWithXPages", "Fill With X Pages of Data");
-    // Help
-    a.Add("ViewReadMe", "&Readme");
-    a.Add("FirmwareUpdate", "Firmware Update");
-    // The Reset button: the cancel request while an operation runs, else the reset command.
-    a.Add("ResetIt", "Reset", {}, "Ctrl+A");
 
-    auto& resetIt = a["ResetIt"];
+    auto& resetIt = a[actions::ResetIt];
     resetIt.OnExecute = [this] { ResetButtonClick(); };
     resetIt.OnUpdate = [this](TAction& act) { act.Enabled = Busy || bool(ResetCommand); };
 
@@ -118,10 +135,10 @@ void TMain::BuildActions() {
             self.Checked = active && active->Name == pageName;
         };
     };
-    viewTab("ViewFlash", "FlashTab");
-    viewTab("ViewEEPROM", "EEPROMTab");
-    viewTab("ViewStatus", "StatusSheet");
-    auto& viewFuses = a["ViewFuses"];
+    viewTab(actions::ViewFlash, "FlashTab");
+    viewTab(actions::ViewEEPROM, "EEPROMTab");
+    viewTab(actions::ViewStatus, "StatusSheet");
+    auto& viewFuses = a[actions::ViewFuses];
     viewFuses.OnExecute = [this] { ShowPage("FuseSheet"); };
     viewFuses.OnUpdate = [this](TAction& self) {
         self.Enabled = true;
@@ -129,21 +146,21 @@ void TMain::BuildActions() {
         self.Checked = active && active->Name == "FuseSheet";
     };
 
-    auto& readme = a["ViewReadMe"];
+    auto& readme = a[actions::ViewReadMe];
     readme.OnExecute = [this] { ViewReadMeExecute(); };
     readme.OnUpdate = [this](TAction& self) { ViewReadMeUpdate(self); };
 
     // The toolbar's buttons run their actions, and are enabled only while those are.
-    ResetButton.Action = &a["ProgrammerOptions"];
+    ResetButton.Action = &a[actions::ProgrammerOptions];
     Reset.Action = &resetIt;
     ResetButton.OnClick = [this] {
-        auto& act = Actions["ProgrammerOptions"];
+        auto& act = Actions[actions::ProgrammerOptions];
         act.Update();
         if (act.Enabled && act.OnExecute)
             act.OnExecute();
     };
     Reset.OnClick = [this] {
-        auto& act = Actions["ResetIt"];
+        auto& act = Actions[actions::ResetIt];
         act.Update();
         if (act.Enabled)
             act.OnExecute();
@@ -166,42 +183,48 @@ void TMain::BuildMenus() {
     TMenuItem supportPage = Item("SupportPage1", "&Support Page", {}, openUrl(&SupportPageUrl));
     supportPage.OnUpdate = urlRule(&SupportPageUrl);
 
-    TMenuItem support = SubMenu(
-        "Support1", "Support",
-        {SubMenu("GenerateTestFiles1", "Generate Test Files",
-                 {Entry(a["RandomData"]), Entry(a["PageFile"]), Entry(a["FillWithXPages"])}),
-         SubMenu("BuildTools1", "Build Tools",
-                 {Item("CopyDeviceList1", "Copy device list to clipboard.")}),
-         SubMenu("TestRoutines1", "Test Routines", {Item("Programming1", "Programming")})});
+    TMenuItem support =
+        SubMenu("Support1", "Support",
+                {SubMenu("GenerateTestFiles1", "Generate Test Files",
+                         {Entry(a[actions::RandomData]), Entry(a[actions::PageFile]),
+                          Entry(a[actions::FillWithXPages])}),
+                 SubMenu("BuildTools1", "Build Tools",
+                         {Item("CopyDeviceList1", "Copy device list to clipboard.")}),
+                 SubMenu("TestRoutines1", "Test Routines", {Item("Programming1", "Programming")})});
     support.Visible = false;
 
     MainMenu.Items = {
         SubMenu("File1", "&File",
-                {SubMenu("Load1", "&Load", {Entry(a["LoadFlash"]), Entry(a["LoadEEPROM"])}),
+                {SubMenu("Load1", "&Load",
+                         {Entry(a[actions::LoadFlash]), Entry(a[actions::LoadEEPROM])}),
                  SubMenu("Save1", "&Save",
-                         {Entry(a["SaveFlash"]), Entry(a["SaveEEPROM"]), TMenuItem::Line(),
-                          Entry(a["SaveFlashBinary"]), Entry(a["SaveEEPROMBinary"])}),
-                 SubMenu("Reload1", "&Reload", {Entry(a["ReloadFlash"]), Entry(a["ReloadEEPROM"])}),
-                 CheckEntry(a["IgnoreChecksums"]), TMenuItem::Line(),
+                         {Entry(a[actions::SaveFlash]), Entry(a[actions::SaveEEPROM]),
+                          TMenuItem::Line(), Entry(a[actions::SaveFlashBinary]),
+                          Entry(a[actions::SaveEEPROMBinary])}),
+                 SubMenu("Reload1", "&Reload",
+                         {Entry(a[actions::ReloadFlash]), Entry(a[actions::ReloadEEPROM])}),
+                 CheckEntry(a[actions::IgnoreChecksums]), TMenuItem::Line(),
                  Item("ImportOldProjects1", "Import old QUORIX projects"),
-                 Entry(a["LoadWorkSpace"]), Entry(a["SaveWorkspace"]), TMenuItem::Line(),
-                 Item("Exit1", "E&xit", {}, [this] { FileExitExecute(); })}),
+                 Entry(a[actions::LoadWorkSpace]), Entry(a[actions::SaveWorkspace]),
+                 TMenuItem::Line(), Item("Exit1", "E&xit", {}, [this] { FileExitExecute(); })}),
         SubMenu("Device1", "&Device",
-                {Entry(a["DeviceErase"]), Entry(a["calibrc"]),
+                {Entry(a[actions::DeviceErase]), Entry(a[actions::calibrc]),
                  SubMenu("Program1", "&Program",
-                         {Entry(a["ProgramFlash"]), Entry(a["ProgramEEPROM"]),
-                          Entry(a["ProgramLockbits"]), Entry(a["ProgramFuses"])}),
+                         {Entry(a[actions::ProgramFlash]), Entry(a[actions::ProgramEEPROM]),
+                          Entry(a[actions::ProgramLockbits]), Entry(a[actions::ProgramFuses])}),
                  SubMenu("Read1", "&Read",
-                         {Entry(a["ReadFlash"]), Entry(a["ReadEEPROM"]), Entry(a["ReadLockBits"]),
-                          Entry(a["ReadFuses"]), Entry(a["ReadCal"])}),
-                 SubMenu("Verify1", "&Verify", {Entry(a["VerifyFlash"]), Entry(a["Verifyeeprom"])}),
-                 Entry(a["DeviceRun"]), TMenuItem::Line(), Entry(a["AutoProgram"]),
+                         {Entry(a[actions::ReadFlash]), Entry(a[actions::ReadEEPROM]),
+                          Entry(a[actions::ReadLockBits]), Entry(a[actions::ReadFuses]),
+                          Entry(a[actions::ReadCal])}),
+                 SubMenu("Verify1", "&Verify",
+                         {Entry(a[actions::VerifyFlash]), Entry(a[actions::Verifyeeprom])}),
+                 Entry(a[actions::DeviceRun]), TMenuItem::Line(), Entry(a[actions::AutoProgram]),
                  Item("AutoProgramOptions1", "Auto Program &Options...")}),
         SubMenu("View1", "View",
-                {Entry(a["ViewCheckSum"]), Entry(a["ProgrammerStatus"]),
-                 Entry(a["ProgrammerOptions"], "&Setup"), TMenuItem::Line(), Entry(a["ViewFlash"]),
-                 Entry(a["ViewEEPROM"]), Entry(a["ViewFuses"], "Fuses && &Lockbits"),
-                 Entry(a["ViewStatus"]),
+                {Entry(a[actions::ViewCheckSum]), Entry(a[actions::ProgrammerStatus]),
+                 Entry(a[actions::ProgrammerOptions], "&Setup"), TMenuItem::Line(),
+                 Entry(a[actions::ViewFlash]), Entry(a[actions::ViewEEPROM]),
+                 Entry(a[actions::ViewFuses], "Fuses && &Lockbits"), Entry(a[actions::ViewStatus]),
                  CheckItem("PopUpWarnings1", "Pop up Warnings", false,
                            [this] { PopUpWarnings1Click(); }),
                  CheckItem("HardwareDiagnostics1", "Hardware Diagnostics", true,
@@ -209,32 +232,43 @@ void TMain::BuildMenus() {
         Item("SerialNumbers1", "Serial Numbers"),
         std::move(support),
         SubMenu("Help1", "&Help",
-                {std::move(helpTopics), Entry(a["ViewReadMe"]), TMenuItem::Line(),
-                 Entry(a["FirmwareUpdate"]), TMenuItem::Line(),
+                {std::move(helpTopics), Entry(a[actions::ViewReadMe]), TMenuItem::Line(),
+                 Entry(a[actions::FirmwareUpdate]), TMenuItem::Line(),
                  SubMenu("Online1", "&Online", {std::move(homePage), std::move(supportPage)}),
                  TMenuItem::Line(), Item("About1", "&About", {}, [this] { About1Click(); })}),
     };
 
-    auto memoryPopup = [&](const char* which, const char* suffix) {
-        auto name = [&](const char* stem) { return std::string(stem) + suffix; };
-        std::string w = which;
+    // A memory viewer's pop-up: the buffer and device commands of its memory.
+    struct TMemoryActions {
+        const char* Reload;
+        const char* Load;
+        const char* Clear;
+        const char* Program;
+        const char* Verify;
+        const char* Read;
+    };
+    auto memoryPopup = [&](const std::string& which, const TMemoryActions& m) {
         std::vector<TMenuItem> items = {
-            Entry(a[name("Reload")], "&Reload"),
-            Entry(a[name("Load")], "&Load..."),
-            Entry(a[name("Clear")], "&Clear Buffer"),
+            Entry(a[m.Reload], "&Reload"),
+            Entry(a[m.Load], "&Load..."),
+            Entry(a[m.Clear], "&Clear Buffer"),
             TMenuItem::Line(),
-            Entry(a[name("Program")], "&Program"),
-            Entry(a[w == "Flash" ? "VerifyFlash" : "Verifyeeprom"], "&Verify"),
-            Entry(a[name("Read")], "R&ead"),
+            Entry(a[m.Program], "&Program"),
+            Entry(a[m.Verify], "&Verify"),
+            Entry(a[m.Read], "R&ead"),
             TMenuItem::Line(),
-            Item(w + "Exit1", "E&xit", {}, [this] { FileExitExecute(); })};
+            Item(which + "Exit1", "E&xit", {}, [this] { FileExitExecute(); })};
         for (auto& item : items)
             if (item.Action)
-                item.Name = w + "Popup" + item.Action->Name;
+                item.Name = which + "Popup" + item.Action->Name;
         return items;
     };
-    FlashPopup.Items = memoryPopup("Flash", "Flash");
-    EEPROMPopup.Items = memoryPopup("EEPROM", "EEPROM");
+    FlashPopup.Items =
+        memoryPopup("Flash", {actions::ReloadFlash, actions::LoadFlash, actions::ClearFlash,
+                              actions::ProgramFlash, actions::VerifyFlash, actions::ReadFlash});
+    EEPROMPopup.Items =
+        memoryPopup("EEPROM", {actions::ReloadEEPROM, actions::LoadEEPROM, actions::ClearEEPROM,
+                               actions::ProgramEEPROM, actions::Verifyeeprom, actions::ReadEEPROM});
 
     StatusPopup.Items = {Item("ClearStatus1", "&Clear Status", {}, [this] { ClearStatus1Click(); }),
                          Item("SaveStatus1", "Save Status", {}, [this] { SaveStatus1Click(); })};

@@ -1,6 +1,7 @@
 // Erase, the memory commands, run and reset, the update rules, and the wiring to the
 // main window's actions.
 #include "commands/DeviceCommands.h"
+#include "app/ActionNames.h"
 
 #include "app/MainForm.h"
 #include "base/isperrors.h"
@@ -24,22 +25,22 @@ struct TCommandWiring {
 };
 using C = TDeviceCommands;
 constexpr TCommandWiring Wiring[] = {
-    {"DeviceErase", &C::DeviceEraseExecute, &C::DeviceEraseUpdate},
-    {"ProgramFlash", &C::ProgramFlashExecute, &C::ProgramFlashUpdate},
-    {"ReadFlash", &C::ReadFlashExecute, &C::ReadFlashUpdate},
-    {"VerifyFlash", &C::VerifyFlashExecute, &C::VerifyFlashUpdate},
-    {"ProgramEEPROM", &C::ProgramEEPROMExecute, &C::ProgramEEPROMUpdate},
-    {"ReadEEPROM", &C::ReadEEPROMExecute, &C::ReadEEPROMUpdate},
-    {"Verifyeeprom", &C::VerifyeepromExecute, &C::VerifyeepromUpdate},
-    {"ProgramFuses", &C::ProgramFusesExecute, &C::ProgramFusesUpdate},
-    {"ReadFuses", &C::ReadFusesExecute, &C::ReadFusesUpdate},
-    {"ProgramLockbits", &C::ProgramLockbitsExecute, &C::ProgramLockbitsUpdate},
-    {"ReadLockBits", &C::ReadLockBitsExecute, &C::ReadLockBitsUpdate},
-    {"DeviceRun", &C::DeviceRunExecute, &C::DeviceRunUpdate},
-    {"ProgrammerOptions", &C::ProgrammerOptionsExecute, &C::ProgrammerOptionsUpdate},
-    {"ProgrammerStatus", &C::ProgrammerStatusExecute, &C::ProgrammerStatusUpdate},
-    {"FirmwareUpdate", &C::FirmwareUpdate1Click, &C::FirmwareUpdateUpdate},
-    {"SlowTarget", &C::SlowTargetExecute, &C::SlowTargetUpdate},
+    {actions::DeviceErase, &C::DeviceEraseExecute, &C::DeviceEraseUpdate},
+    {actions::ProgramFlash, &C::ProgramFlashExecute, &C::ProgramFlashUpdate},
+    {actions::ReadFlash, &C::ReadFlashExecute, &C::ReadFlashUpdate},
+    {actions::VerifyFlash, &C::VerifyFlashExecute, &C::VerifyFlashUpdate},
+    {actions::ProgramEEPROM, &C::ProgramEEPROMExecute, &C::ProgramEEPROMUpdate},
+    {actions::ReadEEPROM, &C::ReadEEPROMExecute, &C::ReadEEPROMUpdate},
+    {actions::Verifyeeprom, &C::VerifyeepromExecute, &C::VerifyeepromUpdate},
+    {actions::ProgramFuses, &C::ProgramFusesExecute, &C::ProgramFusesUpdate},
+    {actions::ReadFuses, &C::ReadFusesExecute, &C::ReadFusesUpdate},
+    {actions::ProgramLockbits, &C::ProgramLockbitsExecute, &C::ProgramLockbitsUpdate},
+    {actions::ReadLockBits, &C::ReadLockBitsExecute, &C::ReadLockBitsUpdate},
+    {actions::DeviceRun, &C::DeviceRunExecute, &C::DeviceRunUpdate},
+    {actions::ProgrammerOptions, &C::ProgrammerOptionsExecute, &C::ProgrammerOptionsUpdate},
+    {actions::ProgrammerStatus, &C::ProgrammerStatusExecute, &C::ProgrammerStatusUpdate},
+    {actions::FirmwareUpdate, &C::FirmwareUpdate1Click, &C::FirmwareUpdateUpdate},
+    {actions::SlowTarget, &C::SlowTargetExecute, &C::SlowTargetUpdate},
 };
 } // namespace
 

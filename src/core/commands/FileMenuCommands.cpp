@@ -1,5 +1,6 @@
 // The File commands and the buffer clears, and their wiring to the main window's actions.
 #include "commands/FileMenuCommands.h"
+#include "app/ActionNames.h"
 
 #include "app/MainForm.h"
 #include "buffers/MinimizeName.h"
@@ -23,17 +24,17 @@ struct TCommandWiring {
 using C = TFileMenuCommands;
 using M = TMemoryKind;
 constexpr TCommandWiring Wiring[] = {
-    {"LoadFlash", &C::LoadFlashExecute, &C::LoadUpdate, M::Flash},
-    {"LoadEEPROM", &C::LoadEEPROMExecute, &C::LoadUpdate, M::EEPROM},
-    {"ReloadFlash", &C::ReloadFlashExecute, &C::ReloadUpdate, M::Flash},
-    {"ReloadEEPROM", &C::ReloadEEPROMExecute, &C::ReloadUpdate, M::EEPROM},
-    {"SaveFlash", &C::SaveFlashExecute, &C::SaveUpdate, M::Flash},
-    {"SaveEEPROM", &C::SaveEEPROMExecute, &C::SaveUpdate, M::EEPROM},
-    {"SaveFlashBinary", &C::SaveFlashBinaryExecute, &C::SaveUpdate, M::Flash},
-    {"SaveEEPROMBinary", &C::SaveEEPROMBinaryExecute, &C::SaveUpdate, M::EEPROM},
-    {"ClearFlash", &C::ClearFlashExecute, &C::ClearUpdate, M::Flash},
-    {"ClearEEPROM", &C::ClearEEPROMExecute, &C::ClearUpdate, M::EEPROM},
-    {"IgnoreChecksums", &C::IgnoreChecksumsExecute, &C::IgnoreChecksumsUpdate, M::Flash},
+    {actions::LoadFlash, &C::LoadFlashExecute, &C::LoadUpdate, M::Flash},
+    {actions::LoadEEPROM, &C::LoadEEPROMExecute, &C::LoadUpdate, M::EEPROM},
+    {actions::ReloadFlash, &C::ReloadFlashExecute, &C::ReloadUpdate, M::Flash},
+    {actions::ReloadEEPROM, &C::ReloadEEPROMExecute, &C::ReloadUpdate, M::EEPROM},
+    {actions::SaveFlash, &C::SaveFlashExecute, &C::SaveUpdate, M::Flash},
+    {actions::SaveEEPROM, &C::SaveEEPROMExecute, &C::SaveUpdate, M::EEPROM},
+    {actions::SaveFlashBinary, &C::SaveFlashBinaryExecute, &C::SaveUpdate, M::Flash},
+    {actions::SaveEEPROMBinary, &C::SaveEEPROMBinaryExecute, &C::SaveUpdate, M::EEPROM},
+    {actions::ClearFlash, &C::ClearFlashExecute, &C::ClearUpdate, M::Flash},
+    {actions::ClearEEPROM, &C::ClearEEPROMExecute, &C::ClearUpdate, M::EEPROM},
+    {actions::IgnoreChecksums, &C::IgnoreChecksumsExecute, &C::IgnoreChecksumsUpdate, M::Flash},
 };
 
 } // namespace

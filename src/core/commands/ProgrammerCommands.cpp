@@ -1,5 +1,6 @@
 // The programmer's setup and information, the firmware update, the slow-target switch and
 // the ECR search.
+#include "app/ActionNames.h"
 #include "commands/DeviceCommands.h"
 
 #include "app/MainForm.h"
@@ -107,7 +108,7 @@ void TDeviceCommands::SlowTargetExecute() {
     TISPProgrammer* programmer = main_.CurrentProgrammer.get();
     if (!programmer)
         return;
-    TAction& action = main_.Actions["SlowTarget"];
+    TAction& action = main_.Actions[actions::SlowTarget];
     main_.StartOp("Changing Device Options");
     action.Checked = !action.Checked;
     programmer->SetSlowTarget(action.Checked);

@@ -1,5 +1,6 @@
 // Serial numbers, RC calibration, checksums and test data on the main window's actions.
 #include "commands/ToolCommands.h"
+#include "app/ActionNames.h"
 
 #include "app/MainForm.h"
 #include "base/isperrors.h"
@@ -19,12 +20,12 @@ struct TCommandWiring {
 };
 using C = TToolCommands;
 constexpr TCommandWiring Wiring[] = {
-    {"ReadCal", &C::ReadCalExecute, &C::CalibrationUpdate},
-    {"calibrc", &C::calibrcExecute, &C::CalibrationUpdate},
-    {"ViewCheckSum", &C::ViewCheckSumExecute, &C::ViewCheckSumUpdate},
-    {"RandomData", &C::RandomDataExecute, &C::TestDataUpdate},
-    {"PageFile", &C::PageFileExecute, &C::PageFileUpdate},
-    {"FillWithXPages", &C::FillWithXPagesExecute, &C::TestDataUpdate},
+    {actions::ReadCal, &C::ReadCalExecute, &C::CalibrationUpdate},
+    {actions::calibrc, &C::calibrcExecute, &C::CalibrationUpdate},
+    {actions::ViewCheckSum, &C::ViewCheckSumExecute, &C::ViewCheckSumUpdate},
+    {actions::RandomData, &C::RandomDataExecute, &C::TestDataUpdate},
+    {actions::PageFile, &C::PageFileExecute, &C::PageFileUpdate},
+    {actions::FillWithXPages, &C::FillWithXPagesExecute, &C::TestDataUpdate},
 };
 
 std::uint32_t Size(std::int32_t size) {

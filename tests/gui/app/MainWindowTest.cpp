@@ -229,6 +229,30 @@ TEST_F(Window, ConsoleSwitchShortcutsAlsoAnswerCtrlShift) {
     EXPECT_EQ(runs, 2);
 }
 
+TEST(WindowHotKeys, TheModelsApplicationHotKeysAnswerThroughDispatch) {
+    // The window binds the hot keys the model has when the window is built; a failing one
+    // ends in AppException like any command.
+    TVirtualClock clock;
+    TScopedClock scoped(clock);
+    TScriptedUIService ui;
+    TMain main(ui, "/nonexistent", "1.0.0");
+    int runs = 0;
+    main.ApplicationHotKeys.push_back({"EcrSearchHotKey", "Ctrl+Alt+Z", [&] {
+                                           if (++runs == 2)
+                                               throw EISPException("ECR search failed");
+                                       }});
+    MainWindow window(main);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(runs, 1);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(runs, 2);
+    ASSERT_FALSE(main.StatusLog.Items.empty());
+    EXPECT_EQ(main.StatusLog.Items.back(), "ECR search failed");
+}
+
 TEST_F(Window, CtrlAAsksToCancelTheRunningOperation) {
     window_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));

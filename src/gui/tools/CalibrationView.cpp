@@ -12,8 +12,7 @@
 
 namespace zel::gui {
 
-TModalResult RunCalibrationView(TFormModel& form, QWidget* parent) {
-    auto& model = static_cast<TCalibrationForm&>(form);
+TModalResult RunCalibrationView(TCalibrationForm& model, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName("CalibrationView");
     auto* layout = new QVBoxLayout(&dialog);

@@ -15,8 +15,7 @@
 
 namespace zel::gui {
 
-TModalResult RunChecksumView(TFormModel& form, QWidget* parent) {
-    auto& model = static_cast<TChecksumForm&>(form);
+TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName("ChecksumView");
     auto* layout = new QVBoxLayout(&dialog);

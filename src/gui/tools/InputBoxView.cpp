@@ -11,8 +11,7 @@
 
 namespace zel::gui {
 
-TModalResult RunInputBoxView(TFormModel& form, QWidget* parent) {
-    auto& model = static_cast<TInputBoxForm&>(form);
+TModalResult RunInputBoxView(TInputBoxForm& model, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName("InputBoxView");
     dialog.setWindowTitle(ToolText(model.Caption));

@@ -10,9 +10,9 @@ class QWidget;
 
 namespace zel::gui {
 
-TModalResult RunCalibrationView(TFormModel& form, QWidget* parent);
-TModalResult RunChecksumView(TFormModel& form, QWidget* parent);
-TModalResult RunInputBoxView(TFormModel& form, QWidget* parent);
+TModalResult RunCalibrationView(TCalibrationForm& model, QWidget* parent);
+TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent);
+TModalResult RunInputBoxView(TInputBoxForm& model, QWidget* parent);
 
 void RegisterToolViews(QtUIService& ui) {
     ui.RegisterFormView<TCalibrationForm>(RunCalibrationView);

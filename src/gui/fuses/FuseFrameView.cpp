@@ -13,6 +13,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+
 namespace zel::gui {
 
 TFuseFrameView::TFuseFrameView(TBaseFuseForm& frame, QWidget* parent)
@@ -93,20 +97,34 @@ public:
     }
 };
 
+// A family view made for a frame found by its own class.
+using FamilyViewMaker = TFuseFrameView* (*)(TBaseFuseForm& frame, QWidget* parent);
+
+template <class Frame, auto Make>
+TFuseFrameView* MakeFamilyView(TBaseFuseForm& frame, QWidget* parent) {
+    return Make(static_cast<Frame&>(frame), parent); // the table's key is the frame's class
+}
+
+// Every frame class with a view of its own; the ATtiny2 frame shares the ATtiny11/12 view.
+const std::unordered_map<std::type_index, FamilyViewMaker>& FamilyViews() {
+    static const std::unordered_map<std::type_index, FamilyViewMaker> views = {
+        {typeid(TMapFuseFrame), MakeFamilyView<TMapFuseFrame, MakeAtmega128View>},
+        {typeid(TMega103FuseFrame), MakeFamilyView<TMega103FuseFrame, MakeMega103View>},
+        {typeid(TTiny1011FuseFrame), MakeFamilyView<TTiny1011FuseFrame, MakeTiny1011View>},
+        {typeid(TTiny2FuseFrame), MakeFamilyView<TTiny2FuseFrame, MakeTiny1011View>},
+        {typeid(TS8535Tiny22FuseFrame), MakeFamilyView<TS8535Tiny22FuseFrame, MakeS8535Tiny22View>},
+        {typeid(TMega83163FuseFrame), MakeFamilyView<TMega83163FuseFrame, MakeMega83163View>},
+    };
+    return views;
+}
+
 } // namespace
 
 TFuseFrameView* CreateFuseFrameView(TBaseFuseForm& frame, QWidget* parent) {
-    // Most derived classes first: TTiny2FuseFrame is a TTiny1011FuseFrame.
-    if (auto* f = dynamic_cast<TMapFuseFrame*>(&frame))
-        return MakeAtmega128View(*f, parent);
-    if (auto* f = dynamic_cast<TMega103FuseFrame*>(&frame))
-        return MakeMega103View(*f, parent);
-    if (auto* f = dynamic_cast<TTiny1011FuseFrame*>(&frame))
-        return MakeTiny1011View(*f, parent);
-    if (auto* f = dynamic_cast<TS8535Tiny22FuseFrame*>(&frame))
-        return MakeS8535Tiny22View(*f, parent);
-    if (auto* f = dynamic_cast<TMega83163FuseFrame*>(&frame))
-        return MakeMega83163View(*f, parent);
+    const auto& views = FamilyViews();
+    const auto view = views.find(std::type_index(typeid(frame)));
+    if (view != views.end())
+        return view->second(frame, parent);
     return new TBaseFuseFormView(frame, parent);
 }
 

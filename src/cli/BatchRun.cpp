@@ -4,6 +4,7 @@
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
 #include "commands/MainCommands.h"
+#include "devices/DeviceObj.h"
 #include "fuses/BaseFuseFrame.h"
 #include "session/Session.h"
 
@@ -27,10 +28,28 @@ std::string DeviceName(const TMain& main) {
     return programmer && programmer->Device ? programmer->Device->Name : std::string("no device");
 }
 
+// program-fuses=elf, program-lockbits=elf: the bytes of the ELF file in the Flash buffer.
+std::vector<std::string> ElfValues(const TMain& main, const TBatchStep& step) {
+    const THexList* flash = main.CurrentProject ? &main.CurrentProject->FlashBuffer : nullptr;
+    std::vector<std::string> values;
+    if (step.Kind->Argument == TStepArgument::LockValue) {
+        if (!flash || !flash->FileLock)
+            throw EStepRefused("the Flash buffer holds no .lock section of an ELF file");
+        values.push_back(ByteToBits(*flash->FileLock));
+        return values;
+    }
+    if (!flash || flash->FileFuses.empty())
+        throw EStepRefused("the Flash buffer holds no .fuse section of an ELF file");
+    for (std::uint8_t byte : flash->FileFuses)
+        values.push_back(ByteToBits(byte));
+    return values;
+}
+
 // The values of program-fuses and program-lockbits go into the fuse frame, as a user would
 // set them there before pressing the command.
 void ShowValues(TMain& main, const TBatchStep& step) {
-    if (step.Values.empty())
+    const std::vector<std::string> values = step.FromElf ? ElfValues(main, step) : step.Values;
+    if (values.empty())
         return;
     TISPProgrammer* programmer = main.CurrentProgrammer.get();
     if (!programmer || !programmer->Device || !main.FuseFrame)
@@ -44,18 +63,18 @@ void ShowValues(TMain& main, const TBatchStep& step) {
     };
     if (step.Kind->Argument == TStepArgument::LockValue) {
         need(dcWriteLockBits, "writable lock bits");
-        frame.ShowLockBits(step.Values[0]);
+        frame.ShowLockBits(values[0]);
         return;
     }
     need(dcWriteFuses, "writable fuse bytes");
-    frame.ShowLowFuses(step.Values[0]);
-    if (step.Values.size() > 1) {
+    frame.ShowLowFuses(values[0]);
+    if (values.size() > 1) {
         need(dcHighFuses, "high fuse byte");
-        frame.ShowHighFuses(step.Values[1]);
+        frame.ShowHighFuses(values[1]);
     }
-    if (step.Values.size() > 2) {
+    if (values.size() > 2) {
         need(dcExtFuses, "extended fuse byte");
-        frame.ShowExtFuses(step.Values[2]);
+        frame.ShowExtFuses(values[2]);
     }
 }
 

@@ -39,10 +39,13 @@ constexpr std::array<TStepKind, 30> Kinds{{
     {"read-fuses", actions::ReadFuses, None, "", "read the fuse bytes"},
     {"program-fuses", actions::ProgramFuses, FuseValues, "[=LOW[,HIGH[,EXT]]]",
      "program the fuse bytes: each a hex byte (E1) or 8 bits\n"
-     "(11100001); without values the fuse frame's current ones"},
+     "(11100001); =elf: the .fuse section of the ELF file\n"
+     "loaded by load-flash; without values the fuse frame's\n"
+     "current ones"},
     {"read-lockbits", actions::ReadLockBits, None, "", "read the lock bits"},
     {"program-lockbits", actions::ProgramLockbits, LockValue, "[=BYTE]",
-     "program the lock bits (a hex byte or 8 bits)"},
+     "program the lock bits (a hex byte or 8 bits; =elf: the\n"
+     ".lock section of the ELF file loaded by load-flash)"},
     {"run", actions::DeviceRun, None, "", "let the target run"},
     {"reset", actions::ResetIt, None, "", "reset the programmer and detect the device"},
     {"info", actions::ProgrammerStatus, None, "", "show the programmer's information"},
@@ -113,6 +116,10 @@ void SplitSaveFile(const std::string& text, TBatchStep& step) {
 }
 
 void TakeValues(std::string_view list, std::size_t most, TBatchStep& step) {
+    if (SameText(list, "elf")) {
+        step.FromElf = true;
+        return;
+    }
     while (true) {
         const std::size_t comma = list.find(',');
         const std::string_view item = list.substr(0, comma);

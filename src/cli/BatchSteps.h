@@ -17,8 +17,8 @@ enum class TStepArgument {
     None,
     OpenFile,         // FILE: the open dialog's answer
     SaveFile,         // FILE[:FORMAT]: the save dialog's answer
-    FuseValues,       // [=LOW[,HIGH[,EXT]]]
-    LockValue,        // [=BYTE]
+    FuseValues,       // [=LOW[,HIGH[,EXT]]] or =elf
+    LockValue,        // [=BYTE] or =elf
     CalibrationPlace, // [=KIND[,ADDR]]
     SerialNumber,     // =NUMBER or =d:NUMBER
     ChecksumName,     // [=ALGO]
@@ -39,11 +39,12 @@ struct TBatchStep {
     std::string File;                      // OpenFile, SaveFile
     FileTypeCode Format = ftIntelIntellex; // SaveFile
     std::vector<std::string> Values;       // FuseValues, LockValue: 8-character bit texts
-    int CalibrationKind = 0;               // CalibrationPlace: 1-4, 0 for the stored one
-    std::int32_t Address = -1;             // CalibrationPlace: the custom address
-    std::uint32_t Serial = 0;              // SerialNumber
-    std::string Algorithm;                 // ChecksumName: a list name, empty for all five
-    std::string CountText;                 // Count: the decimal number as given
+    bool FromElf = false;      // =elf: the values of the ELF file loaded into the Flash buffer
+    int CalibrationKind = 0;   // CalibrationPlace: 1-4, 0 for the stored one
+    std::int32_t Address = -1; // CalibrationPlace: the custom address
+    std::uint32_t Serial = 0;  // SerialNumber
+    std::string Algorithm;     // ChecksumName: a list name, empty for all five
+    std::string CountText;     // Count: the decimal number as given
 };
 
 // The serial-number options of a batch run (--serial-mode, --serial-size, --serial-location);

@@ -122,5 +122,43 @@ TEST_F(CliTest, AFailedSaveGivesTheSystemsReason) {
     EXPECT_NE(std::find(err.begin(), err.end(), line), err.end()) << r.Err;
 }
 
+// avr-gcc's ELF output, as an avr-gcc user runs it: code, data, EEPROM, fuses and lock bits
+// from the one file, verified on the simulated chip.
+TEST_F(CliTest, ElfFileProgramsEveryMemoryItHolds) {
+    if (std::string_view(ZEL_ELF_DIR).empty())
+        GTEST_SKIP() << "gcc-avr is not installed";
+    const std::string elf = std::string(ZEL_ELF_DIR) + "/app.elf";
+    const TCliResult r =
+        Run({"--simulate", "--device", "ATmega8", "load-flash", elf, "load-eeprom", elf, "erase",
+             "program-flash", "verify-flash", "program-eeprom", "verify-eeprom",
+             "program-fuses=elf", "read-fuses", "program-lockbits=elf", "read-lockbits",
+             "read-flash", "save-flash", File("read.hex")});
+    EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
+    const auto lines = r.OutLines();
+    auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("Flash File Load: File loaded (ELF) - 00:00")) << r.Out;
+    EXPECT_TRUE(has("EEPROM File Load: loaded (ELF) - 00:00")) << r.Out;
+    EXPECT_TRUE(has("Fuses: Read Complete - Fuses=11100100 HighFuses=11011001  - 00:00")) << r.Out;
+    EXPECT_TRUE(has("Lockbits: Read Complete- Lockbits=11111100 - 00:00")) << r.Out;
+    // What the chip holds is what avr-objcopy takes out of the file.
+    EXPECT_TRUE(SameBytes(Load(std::string(ZEL_ELF_DIR) + "/app-flash.hex", 0x2000, false),
+                          Load(File("read.hex"), 0x2000, false)));
+}
+
+TEST_F(CliTest, ProgramFusesFromElfNeedsAnElfFile) {
+    const std::string image = File("in.hex");
+    WriteText(image, ":020000000C945E\r\n:00000001FF\r\n");
+    const TCliResult r =
+        Run({"--simulate", "--device", "ATmega8", "load-flash", image, "program-fuses=elf"});
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_NE(r.Err.find("zel-isp-cli: program-fuses=elf: the Flash buffer holds no .fuse "
+                         "section of an ELF file"),
+              std::string::npos)
+        << r.Err;
+    EXPECT_EQ(r.Out.find("Programming: Fuses"), std::string::npos) << r.Out;
+}
+
 } // namespace
 } // namespace zel::test

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/StatusText.h"
+#include "buffers/ElfFile.h"
 #include "buffers/FileFormats.h"
 
 namespace zel {
@@ -58,6 +59,40 @@ std::string BadRecordDetail(const std::string& path, const TDetection& detection
     return FileDetail(path, "line " + std::to_string(detection.Line) + ": " + detection.Reason);
 }
 
+// An ELF file: the loadable segments of the memory at their load addresses; a Flash load
+// also keeps the file's fuse and lock bytes with the buffer.
+template <class LoadedMessage>
+TFileCommandResult LoadElf(TMemoryKind memory, const std::string& path, std::string_view bytes,
+                           THexList& buffer, LoadedMessage loaded, std::string_view failed,
+                           bool showFile) {
+    buffer.FileName = path;
+    auto fail = [&](std::string_view why) {
+        buffer.Clear();
+        buffer.MarkAllFailed();
+        return Failed(WithDetail(failed, FileDetail(path, why)), showFile);
+    };
+    TElfImage image;
+    try {
+        image = ReadElf(bytes);
+    } catch (const EElfFile& e) {
+        return fail(e.what());
+    }
+    const std::vector<TElfChunk>& chunks = IsFlash(memory) ? image.Flash : image.EEPROM;
+    if (chunks.empty())
+        return fail(IsFlash(memory) ? "no Flash segment in the ELF file"
+                                    : "no .eeprom segment in the ELF file");
+    if (!StoreElfChunks(chunks, buffer)) {
+        buffer.MarkAllFailed();
+        return Failed(WithDetail(failed, FileDetail(path, "a segment lies beyond the memory")),
+                      showFile);
+    }
+    if (IsFlash(memory)) {
+        buffer.FileFuses = image.Fuses;
+        buffer.FileLock = image.Lock;
+    }
+    return Done(loaded(ftElf), showFile);
+}
+
 // Load and Reload: the file is read once, and detection and loading walk the same lines, so
 // a file that is no longer text is read as the binary image it now is, never as an empty
 // text load. A text that opens with a record mark is read as its format or fails: it is
@@ -85,11 +120,8 @@ TFileCommandResult ReadAndLoad(TMemoryKind memory, const std::string& path, THex
     if (binaryName)
         return LoadAsBinary(path, file->Text(), buffer);
     const TDetection detection = TFileLoader::Detect(*file, options);
-    if (detection.Code == ftElf) {
-        buffer.FileName = path;
-        buffer.MarkAllFailed();
-        return Failed(WithDetail(failed, FileDetail(path, "ELF files are not read yet")), showFile);
-    }
+    if (detection.Code == ftElf)
+        return LoadElf(memory, path, file->Text(), buffer, loaded, failed, showFile);
     if (detection.BadRecords) {
         buffer.FileName = path;
         buffer.Clear();

@@ -234,7 +234,7 @@ FileTypeCode TFileLoader::DetectFileType(const std::string& path) {
     std::optional<TFileText> file = ReadFileText(path);
     if (!file)
         return ftFileNotFound;
-    return DetectFileType(file->Lines());
+    return Detect(*file).Code;
 }
 
 FileTypeCode TFileLoader::DetectFileType(std::span<const std::string> lines) {

@@ -26,6 +26,8 @@ void THexList::SetSize(std::uint32_t n) {
 void THexList::Clear() {
     std::fill(values_.begin(), values_.end(), EmptyValue);
     std::fill(statuses_.begin(), statuses_.end(), TProgStatus(ps_normal));
+    FileFuses.clear();
+    FileLock.reset();
 }
 
 void THexList::MarkAllFailed() {

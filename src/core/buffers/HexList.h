@@ -3,6 +3,7 @@
 // and the project object that owns the two images and refers to the selected device.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -78,6 +79,11 @@ public:
 
     // Path of the file last loaded into or saved from the buffer; empty when created.
     std::string FileName;
+    // The fuse bytes (low, high, extended, as far as the file has them) and the lock byte
+    // of the ELF file last loaded into this buffer, for program-fuses=elf; a clear drops
+    // them with the image.
+    std::vector<std::uint8_t> FileFuses;
+    std::optional<std::uint8_t> FileLock;
 
 private:
     std::vector<std::uint8_t> values_;

@@ -131,8 +131,8 @@ TEST_F(CliTest, ElfFileProgramsEveryMemoryItHolds) {
     const TCliResult r =
         Run({"--simulate", "--device", "ATmega8", "load-flash", elf, "load-eeprom", elf, "erase",
              "program-flash", "verify-flash", "program-eeprom", "verify-eeprom",
-             "program-fuses=elf", "read-fuses", "program-lockbits=elf", "read-lockbits",
-             "read-flash", "save-flash", File("read.hex")});
+             "program-fuses=elf", "read-fuses", "read-flash", "save-flash", File("read.hex"),
+             "program-lockbits=elf", "read-lockbits"});
     EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
     const auto lines = r.OutLines();
     auto has = [&](const std::string& line) {
@@ -142,7 +142,8 @@ TEST_F(CliTest, ElfFileProgramsEveryMemoryItHolds) {
     EXPECT_TRUE(has("EEPROM File Load: loaded (ELF) - 00:00")) << r.Out;
     EXPECT_TRUE(has("Fuses: Read Complete - Fuses=11100100 HighFuses=11011001  - 00:00")) << r.Out;
     EXPECT_TRUE(has("Lockbits: Read Complete- Lockbits=11111100 - 00:00")) << r.Out;
-    // What the chip holds is what avr-objcopy takes out of the file.
+    // What the chip held before the lock bits closed it is what avr-objcopy takes out of
+    // the file.
     EXPECT_TRUE(SameBytes(Load(std::string(ZEL_ELF_DIR) + "/app-flash.hex", 0x2000, false),
                           Load(File("read.hex"), 0x2000, false)));
 }

@@ -44,8 +44,8 @@ constexpr std::array<TStepKind, 30> Kinds{{
      "current ones"},
     {"read-lockbits", actions::ReadLockBits, None, "", "read the lock bits"},
     {"program-lockbits", actions::ProgramLockbits, LockValue, "[=BYTE]",
-     "program the lock bits (a hex byte or 8 bits; =elf: the\n"
-     ".lock section of the ELF file loaded by load-flash)"},
+     "program the lock bits (a hex byte or 8 bits; =elf: the lock\n"
+     "byte of the ELF file loaded by load-flash, its .lock section)"},
     {"run", actions::DeviceRun, None, "", "let the target run"},
     {"reset", actions::ResetIt, None, "", "reset the programmer and detect the device"},
     {"info", actions::ProgrammerStatus, None, "", "show the programmer's information"},

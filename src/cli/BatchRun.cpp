@@ -1,6 +1,7 @@
 #include "cli/BatchRun.h"
 
 #include "app/MainForm.h"
+#include "base/StatusText.h"
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
 #include "commands/MainCommands.h"
@@ -80,7 +81,8 @@ void ShowValues(TMain& main, const TBatchStep& step) {
 
 void Refuse(const TBatchStep& step, const std::string& why) {
     std::fflush(stdout);
-    std::fprintf(stderr, "zel-isp-cli: %s: %s\n", step.Text.c_str(), why.c_str());
+    std::fprintf(stderr, "zel-isp-cli: %s: %s\n", EscapeControls(step.Text).c_str(),
+                 EscapeControls(why).c_str());
     std::fflush(stderr);
 }
 

@@ -7,6 +7,7 @@
 // of its commands. Exit code 0 when every step ended with a success line, 1 when a failure
 // line ended one (the rest are skipped), 2 for a command line that cannot be run.
 #include "app/MainForm.h"
+#include "base/StatusText.h"
 #include "cli/BatchRun.h"
 #include "cli/BatchSteps.h"
 #include "cli/BatchUIService.h"
@@ -52,7 +53,7 @@ void Help() {
 }
 
 int UsageError(const std::string& message) {
-    std::fprintf(stderr, "zel-isp-cli: %s\n%s", message.c_str(), Synopsis);
+    std::fprintf(stderr, "zel-isp-cli: %s\n%s", zel::EscapeControls(message).c_str(), Synopsis);
     std::fputs("Try 'zel-isp-cli --help' for every option, step, format and simulator fault.\n",
                stderr);
     return 2;

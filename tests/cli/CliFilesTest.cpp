@@ -113,6 +113,13 @@ TEST_F(CliTest, AFileNameCannotFakeALogLine) {
         << r.Out;
 }
 
+TEST_F(CliTest, UsageErrorsShowNamesEscaped) {
+    const TCliResult r = Run({"--offline", "no\nFlash: Verify Complete"});
+    EXPECT_EQ(r.Code, 2);
+    ASSERT_FALSE(r.ErrLines().empty());
+    EXPECT_EQ(r.ErrLines()[0], "zel-isp-cli: unknown step 'no\\nFlash: Verify Complete'");
+}
+
 TEST_F(CliTest, AFailedSaveGivesTheSystemsReason) {
     const TCliResult r = Run({"--offline", "save-flash", File("no/such/folder/out.hex")});
     EXPECT_EQ(r.Code, 1);

@@ -1,5 +1,7 @@
 #include "app/MainForm.h"
 
+#include "base/StatusText.h"
+
 #include "base/TextCase.h"
 
 #include "base/isperrors.h"
@@ -128,7 +130,8 @@ void TMain::FileExitExecute() {
 // ---- caption and pages
 
 void TMain::SetTitleFile(std::string_view text) {
-    TitleFile = std::string(text);
+    // A file name's control characters would break the caption's line.
+    TitleFile = EscapeControls(text);
     Caption = "ZEL-ISP";
     if (!TitleFile.empty())
         Caption += " - " + TitleFile;

@@ -1,6 +1,8 @@
 // The File commands and the buffer clears, and their wiring to the main window's actions.
 #include "commands/FileMenuCommands.h"
+
 #include "app/ActionNames.h"
+#include "base/StatusText.h"
 
 #include "app/MainForm.h"
 #include "buffers/MinimizeName.h"
@@ -231,7 +233,7 @@ void TFileMenuCommands::ClearExecute(TMemoryKind memory) {
 
 std::string TFileMenuCommands::CaptionFor(TMemoryKind memory, std::string_view path) const {
     return std::string(CaptionPrefix(memory)) +
-           MinimizeName(path, CaptionPathWidth,
+           MinimizeName(EscapeControls(path), CaptionPathWidth,
                         [this](std::string_view text) { return main_.View().TextWidth(text); });
 }
 

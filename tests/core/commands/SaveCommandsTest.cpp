@@ -274,6 +274,9 @@ TEST_F(FileCommandsTest, FileNamesStayWholeOnTheirLogLine) {
     Open(path);
     Run("LoadFlash");
     EXPECT_EQ(LastLine(), "Flash File Load: File loaded (Intel Intellex 8/MDS) - 00:00");
+    // The caption shows the name escaped as well.
+    EXPECT_EQ(main.Caption.find_first_of("\r\n\t"), std::string::npos) << main.Caption;
+    EXPECT_NE(main.Caption.find("\\t"), std::string::npos) << main.Caption;
     Open(path + "!gone");
     Run("LoadEEPROM");
     EXPECT_EQ(LastLine(),

@@ -247,7 +247,7 @@ void TMain::ViewReadMeExecute() {
     StartOp("README: Loading File");
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw Exception("Cannot open file \"" + path + "\"");
+        throw Exception("Cannot open file \"" + EscapeControls(path) + "\"");
     StatusLog.Items.clear();
     StatusLog.ItemIndex = -1;
     ++StatusLogResets;

@@ -2,6 +2,7 @@
 #include "commands/StartUp.h"
 
 #include "app/MainForm.h"
+#include "base/StatusText.h"
 #include "base/TextCase.h"
 #include "base/isperrors.h"
 #include "fuses/FuseFrameFactory.h"
@@ -82,7 +83,7 @@ void TStartUp::CommandLineProject() {
         return;
     }
     if (!LoadWorkspace) {
-        m.FailOp("Project loading is not available yet!" + path);
+        m.FailOp("Project loading is not available yet!" + StatusName(path));
         return;
     }
     m.StartOp("Loading Workspace");

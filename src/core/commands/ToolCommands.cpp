@@ -167,10 +167,10 @@ bool TToolCommands::ConfigureCalibration() {
     return true;
 }
 
-void TToolCommands::CopyCalibration() {
+std::vector<std::uint8_t> TToolCommands::CopyCalibration() {
     TZorvaProject& project = *main_.CurrentProject;
-    zel::CopyCalibration(*main_.CurrentProgrammer, Calibration(), StoredCalibration(),
-                         project.FlashBuffer, project.EEPROMBuffer);
+    return zel::CopyCalibration(*main_.CurrentProgrammer, Calibration(), StoredCalibration(),
+                                project.FlashBuffer, project.EEPROMBuffer);
 }
 
 void TToolCommands::calibrcExecute() {
@@ -182,14 +182,15 @@ void TToolCommands::calibrcExecute() {
     main_.EndOp("Calibration byte(s): Added to selected location");
 }
 
-void TToolCommands::CopyCalibrationStep() {
+std::vector<std::uint8_t> TToolCommands::CopyCalibrationStep() {
     if (!main_.CurrentProgrammer || !main_.CurrentProject)
-        return;
+        return {};
     // On Cancel the step goes on with what is stored.
     if (StoredCalibration().Location == -1)
         ConfigureCalibration();
-    CopyCalibration();
+    std::vector<std::uint8_t> bytes = CopyCalibration();
     main_.View().ViewersChanged();
+    return bytes;
 }
 
 // ---- checksums and test data

@@ -44,7 +44,8 @@ public:
     void ReadCalExecute();
     void calibrcExecute(); // asks for the location, then CopyCalibration
     // Auto program's step: the form only when no address was ever chosen; no line.
-    void CopyCalibrationStep();
+    // Returns the bytes copied.
+    std::vector<std::uint8_t> CopyCalibrationStep();
     void CalibrationUpdate(TAction& action); // ReadCal and calibrc
     // The stored location in the project store ("Calibration" section).
     TCalibrationSettings StoredCalibration() const;
@@ -63,7 +64,7 @@ private:
     TCalibrationCapabilities Calibration() const;
     // Asks for the location (stored back on OK); false on Cancel.
     bool ConfigureCalibration();
-    void CopyCalibration();
+    std::vector<std::uint8_t> CopyCalibration();
 
     TMain& main_;
 };

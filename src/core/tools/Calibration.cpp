@@ -37,11 +37,13 @@ void TCalibrationSettings::Store(TISPSettings& settings) const {
     settings.PutSetting(CalibrationSection, CalibrationLocationIdent, ProjectStore, Location);
 }
 
-void CopyCalibration(TISPProgrammer& programmer, TCalibrationCapabilities capabilities,
-                     const TCalibrationSettings& place, THexList& flash, THexList& eeprom) {
+std::vector<std::uint8_t> CopyCalibration(TISPProgrammer& programmer,
+                                          TCalibrationCapabilities capabilities,
+                                          const TCalibrationSettings& place, THexList& flash,
+                                          THexList& eeprom) {
     const int kind = place.Located;
     if (kind == ckNotChosen || (!capabilities.One && !capabilities.Four))
-        return;
+        return {};
     const bool toFlash = kind == ckEndOfFlash || kind == ckCustomFlash;
     THexList& target = toFlash ? flash : eeprom;
     const char* name = toFlash ? "Flash" : "EEPROM";
@@ -75,8 +77,12 @@ void CopyCalibration(TISPProgrammer& programmer, TCalibrationCapabilities capabi
                                 " buffer, nothing was written");
         }
     }
-    for (const TPlacement& w : writes)
+    std::vector<std::uint8_t> written;
+    for (const TPlacement& w : writes) {
         w.Buffer->SetValue(static_cast<std::uint32_t>(w.Address), w.Value);
+        written.push_back(w.Value);
+    }
+    return written;
 }
 
 std::string CalibrationBytesText(std::string_view hexBytes) {

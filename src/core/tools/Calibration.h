@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zel {
 
@@ -45,9 +46,11 @@ struct TCalibrationCapabilities {
 // Four bytes end on the address (raised to 3 when lower); one byte goes to the address;
 // kind 5 writes the instruction LDI r16, c as a little-endian word at the address. Every
 // byte is checked against its buffer before the first is written: a place outside raises
-// EISPException and leaves both buffers as they were.
-void CopyCalibration(TISPProgrammer& programmer, TCalibrationCapabilities capabilities,
-                     const TCalibrationSettings& place, THexList& flash, THexList& eeprom);
+// EISPException and leaves both buffers as they were. Returns the bytes written, in order.
+std::vector<std::uint8_t> CopyCalibration(TISPProgrammer& programmer,
+                                          TCalibrationCapabilities capabilities,
+                                          const TCalibrationSettings& place, THexList& flash,
+                                          THexList& eeprom);
 
 // "Calibration Bytes are: " and, per byte i, CR LF "0x0" i (2 hex digits) "=" the byte.
 std::string CalibrationBytesText(std::string_view hexBytes);

@@ -7,8 +7,9 @@ namespace zel {
 TWindowModel::TWindowModel(IUIService& ui, std::string programFolder, std::string version,
                            TMainCommandsConfig commands)
     : Main(ui, std::move(programFolder), std::move(version)), Commands(Main, std::move(commands)),
-      Files(Main) {
+      Files(Main), AutoProgram(Main, Commands.Commands, Commands.Tools, Files) {
     Files.Attach();
+    AutoProgram.Attach();
 }
 
 } // namespace zel

@@ -4,6 +4,7 @@
 #include "base/StatusText.h"
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
+#include "commands/AutoProgramCommands.h"
 #include "commands/MainCommands.h"
 #include "devices/DeviceObj.h"
 #include "fuses/BaseFuseFrame.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -102,10 +104,13 @@ void CheckCalibrationAddress(TMain& main, const TBatchStep& step) {
 }
 
 // The steps that are no action of the window: the serial number's value and ApplySerial.
+// serial=N gives the number the first board starts from; later boards go on from the
+// number the one before took, so none is given twice.
 bool RunSerialStep(TMain& main, TToolCommands& tools, const TBatchStep& step,
-                   const std::function<std::size_t()>& lines) {
+                   const std::function<std::size_t()>& lines, bool firstBoard) {
     if (step.Kind->Argument == TStepArgument::SerialNumber) {
-        tools.SerialNumberForm.SetCurrentSerial(step.Serial);
+        if (firstBoard)
+            tools.SerialNumberForm.SetCurrentSerial(step.Serial);
         return true;
     }
     if (tools.SerialNumberForm.Settings().Mode == snDisabled) {
@@ -122,11 +127,31 @@ bool RunSerialStep(TMain& main, TToolCommands& tools, const TBatchStep& step,
     return true;
 }
 
+// The self-test: it counts what fails and ends with its closing line.
+bool RunSelfTest(TMain& main, TAutoProgramCommands& autoProgram, const TBatchStep& step,
+                 const std::function<std::size_t()>& lines) {
+    if (!main.CanRunCommand()) {
+        Refuse(step, "no programmer is ready");
+        return false;
+    }
+    const std::size_t linesBefore = lines();
+    main.Dispatch([&autoProgram] { autoProgram.Programming1Click(); }, "Programming1");
+    return lines() != linesBefore && main.StatusText.starts_with("0|Prep7: Complete");
+}
+
+struct TBatchCommands {
+    TToolCommands& Tools;
+    TAutoProgramCommands& AutoProgram;
+};
+
 // Runs one step as the window's command; true when it ended with a success line.
-bool RunStep(TMain& main, TToolCommands& tools, TBatchUIService& ui, const TBatchStep& step,
-             const std::function<std::size_t()>& lines) {
+bool RunStep(TMain& main, TBatchCommands commands, TBatchUIService& ui, const TBatchStep& step,
+             const std::function<std::size_t()>& lines, bool firstBoard) {
+    TToolCommands& tools = commands.Tools;
+    if (step.Kind->Word == "self-test")
+        return RunSelfTest(main, commands.AutoProgram, step, lines);
     if (step.Kind->Action.empty())
-        return RunSerialStep(main, tools, step, lines);
+        return RunSerialStep(main, tools, step, lines, firstBoard);
     TAction* action = main.Actions.Find(step.Kind->Action);
     if (!action || !action->OnExecute) {
         Refuse(step, "this command is not available in this build");
@@ -163,12 +188,31 @@ bool RunStep(TMain& main, TToolCommands& tools, TBatchUIService& ui, const TBatc
     case TStepArgument::Count:
         ui.AnswerInput(step.CountText);
         break;
+    case TStepArgument::AutoProgramSteps: {
+        TAutoProgramOptions stored;
+        stored.Load(*main.AppSettings);
+        if (!step.AutoProgram && !stored.AnyChecked()) {
+            Refuse(step, "no steps are stored in Auto Program Options (name them: " +
+                             std::string(step.Kind->Word) + "=STEP,...)");
+            return false;
+        }
+        commands.AutoProgram.StepsOverride = step.AutoProgram;
+        break;
+    }
     default:
         break;
     }
     const std::size_t linesBefore = lines();
+    const std::int32_t runsBefore = main.DevicesProgrammed;
     main.UserExecute(*action);
     ui.ClearAnswers();
+    // Auto program: the run's own verdict, which also counts a failure line that did not
+    // stop the sequence.
+    if (step.Kind->Argument == TStepArgument::AutoProgramSteps) {
+        commands.AutoProgram.StepsOverride.reset();
+        const auto& run = commands.AutoProgram.LastRun();
+        return main.DevicesProgrammed != runsBefore && run && run->Ok;
+    }
     // A failure line of this step (the state of an earlier one does not count).
     if (lines() != linesBefore && main.StatusFailed())
         return false;
@@ -184,42 +228,81 @@ bool RunStep(TMain& main, TToolCommands& tools, TBatchUIService& ui, const TBatc
 
 } // namespace
 
+namespace {
+
+// Between boards: true when the user pressed Enter, false on q or the end of the input.
+bool NextBoard() {
+    std::fputs("Connect the next device and press Enter (q to quit)\n", stderr);
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer))
+        return false;
+    return answer != "q" && answer != "Q";
+}
+
+void TellSkipped(std::span<const TBatchStep> steps, std::size_t next) {
+    if (next >= steps.size())
+        return;
+    std::string skipped;
+    for (std::size_t i = next; i < steps.size(); ++i)
+        skipped += " " + steps[i].Text;
+    std::fprintf(stderr, "zel-isp-cli: steps skipped:%s\n", skipped.c_str());
+}
+
+} // namespace
+
 int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& view,
-             std::span<const TBatchStep> steps, const TBatchSerialOptions& serial) {
+             std::span<const TBatchStep> steps, const TBatchSerialOptions& serial,
+             const TBatchRunOptions& run) {
     TMain& main = session.Main();
     auto lines = [&view]() -> std::size_t { return view.LinesWritten(); };
 
     int code = 0;
     session.Start();
     TToolCommands& tools = session.Commands().Tools;
+    TAutoProgramCommands& autoProgram = session.Window().AutoProgram;
+    if (run.Log)
+        autoProgram.LogFileOverride = *run.Log;
     TSerialNumberSettings settings = tools.SerialNumberForm.Settings();
     settings.Mode = serial.Mode.value_or(settings.Mode);
     settings.Size = serial.Size.value_or(settings.Size);
     settings.Location = serial.Location.value_or(settings.Location);
     tools.SerialNumberForm.SetSettings(settings);
-    std::size_t next = 0;
+    const std::uint32_t boards = run.Repeat.value_or(1);
+    std::uint32_t ok = 0, failed = 0;
     if (session.StartUpFailed() && !session.Options().Offline) {
         code = 1;
+        TellSkipped(steps, 0);
     } else {
-        for (; next < steps.size(); ++next) {
-            if (!RunStep(main, tools, ui, steps[next], lines)) {
-                code = 1;
-                ++next;
+        for (std::uint32_t board = 0; boards == 0 || board < boards; ++board) {
+            if (board > 0 && !NextBoard())
                 break;
+            std::size_t next = 0;
+            bool boardOk = true;
+            for (; next < steps.size(); ++next) {
+                if (!RunStep(main, {tools, autoProgram}, ui, steps[next], lines, board == 0)) {
+                    boardOk = false;
+                    ++next;
+                    break;
+                }
             }
+            if (!boardOk)
+                TellSkipped(steps, next);
+            ++(boardOk ? ok : failed);
+            if (!boardOk)
+                code = 1;
         }
-    }
-    if (code != 0 && next < steps.size()) {
-        std::string skipped;
-        for (std::size_t i = next; i < steps.size(); ++i)
-            skipped += " " + steps[i].Text;
-        std::fprintf(stderr, "zel-isp-cli: steps skipped:%s\n", skipped.c_str());
     }
     const std::size_t beforeClose = lines();
     session.Close();
     // Settings that could not be stored are a failure of the run too.
     if (lines() != beforeClose && main.StatusFailed())
         code = 1;
+    if (run.Repeat) {
+        std::fflush(stderr);
+        std::printf("%u devices: %u ok, %u failed\n", ok + failed, ok, failed);
+        std::fflush(stdout);
+    }
     return code;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using enum TStepArgument;
 
-constexpr std::array<TStepKind, 30> Kinds{{
+constexpr std::array<TStepKind, 32> Kinds{{
     {"load-flash", actions::LoadFlash, OpenFile, " FILE", "load a file into the Flash buffer"},
     {"load-eeprom", actions::LoadEEPROM, OpenFile, " FILE", "load a file into the EEPROM buffer"},
     {"reload-flash", actions::ReloadFlash, None, "", "load the Flash buffer's file again"},
@@ -71,6 +71,13 @@ constexpr std::array<TStepKind, 30> Kinds{{
     {"fill-pages", actions::FillWithXPages, Count, "=N",
      "fill N pages (bytes on devices without pages) of Flash and\n"
      "all of EEPROM with pseudo-random bytes"},
+    {"auto-program", actions::AutoProgram, AutoProgramSteps, "[=STEPS]",
+     "auto program (F5): the steps stored in Auto Program Options,\n"
+     "or STEPS, a comma list of reload, fuses-first, read-eeprom,\n"
+     "erase, calibration, serial, program-flash, verify-flash,\n"
+     "program-eeprom, verify-eeprom, fuses, lockbits, run (they\n"
+     "always run in this order; serial adds 1, then stores)"},
+    {"self-test", "", None, "", "the programming self-test (Support, Test Routines)"},
 }};
 
 constexpr std::array<TSaveFormat, 7> Formats{{
@@ -187,8 +194,32 @@ void TakeSerial(std::string_view value, TBatchStep& step) {
     step.Serial = static_cast<std::uint32_t>(number);
 }
 
+void TakeAutoProgramSteps(std::string_view list, TBatchStep& step) {
+    TAutoProgramOptions options;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view word = list.substr(0, comma);
+        const std::optional<int> found = FindAutoProgramStep(word);
+        if (!found) {
+            std::string words;
+            for (int i = 0; i < AutoProgramStepCount; ++i)
+                words += std::string(i ? ", " : "") + std::string(AutoProgramStepWord(i));
+            Usage("'" + std::string(word) + "' in " + step.Text + " is no auto-program step (" +
+                  words + ")");
+        }
+        options.Checked[*found] = true;
+        if (comma == std::string_view::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+    step.AutoProgram = options;
+}
+
 void TakeValueOfStep(std::string_view value, TBatchStep& step) {
     switch (step.Kind->Argument) {
+    case AutoProgramSteps:
+        TakeAutoProgramSteps(value, step);
+        break;
     case FuseValues:
     case LockValue:
         TakeValues(value, step.Kind->Argument == FuseValues ? 3 : 1, step);
@@ -222,7 +253,8 @@ void TakeValueOfStep(std::string_view value, TBatchStep& step) {
 
 bool TakesValue(TStepArgument argument) {
     return argument == FuseValues || argument == LockValue || argument == CalibrationPlace ||
-           argument == SerialNumber || argument == ChecksumName || argument == Count;
+           argument == SerialNumber || argument == ChecksumName || argument == Count ||
+           argument == AutoProgramSteps;
 }
 
 bool NeedsValue(TStepArgument argument) {
@@ -276,6 +308,45 @@ bool TakeSerialOption(std::span<const std::string> args, std::size_t& i,
         return true;
     }
     return false;
+}
+
+bool TakeRunOption(std::span<const std::string> args, std::size_t& i, TBatchRunOptions& options) {
+    const std::string_view arg = args[i];
+    for (std::string_view name : {"--log", "--repeat"}) {
+        std::string value;
+        if (arg == name) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                Usage("option " + std::string(name) + " needs a value");
+            value = args[i + 1];
+            i += 2;
+        } else if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+            value = std::string(arg.substr(name.size() + 1));
+            if (value.empty())
+                Usage("option " + std::string(name) + " needs a value");
+            ++i;
+        } else {
+            continue;
+        }
+        if (name == "--log") {
+            options.Log = value;
+        } else {
+            std::uint32_t n = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc{} || end != value.data() + value.size())
+                Usage("--repeat needs a decimal number of boards (0: until stopped), not '" +
+                      value + "'");
+            options.Repeat = n;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string RunOptionsHelp() {
+    return "  --log FILE          append one CSV record per auto-program run to FILE\n"
+           "  --repeat N          run the steps for N boards (0: until q or the end of input),\n"
+           "                      waiting for Enter between boards; the last line counts\n"
+           "                      the boards that succeeded and failed\n";
 }
 
 std::string SerialOptionsHelp() {

@@ -3,6 +3,7 @@
 // the command line, with the file, format or values it needs.
 
 #include "buffers/FileLoader.h"
+#include "tools/AutoProgramOptions.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,7 @@ enum class TStepArgument {
     SerialNumber,     // =NUMBER or =d:NUMBER
     ChecksumName,     // [=ALGO]
     Count,            // =N
+    AutoProgramSteps, // [=STEP,STEP...]
 };
 
 struct TStepKind {
@@ -45,7 +47,20 @@ struct TBatchStep {
     std::uint32_t Serial = 0;  // SerialNumber
     std::string Algorithm;     // ChecksumName: a list name, empty for all five
     std::string CountText;     // Count: the decimal number as given
+    // AutoProgramSteps: the steps named; none for the stored ones.
+    std::optional<TAutoProgramOptions> AutoProgram;
 };
+
+// The production options of a batch run: the log auto program appends to, and how many
+// boards the step list runs for (0: until stopped).
+struct TBatchRunOptions {
+    std::optional<std::string> Log;
+    std::optional<std::uint32_t> Repeat;
+};
+
+// When args[i] is --log or --repeat, takes it (and its value) and returns true.
+bool TakeRunOption(std::span<const std::string> args, std::size_t& i, TBatchRunOptions& options);
+std::string RunOptionsHelp();
 
 // The serial-number options of a batch run (--serial-mode, --serial-size, --serial-location);
 // unset ones keep the form's settings.

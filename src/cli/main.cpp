@@ -34,9 +34,10 @@ void Help() {
     text += "\nRuns the main window's commands without a window: each STEP is one command with\n"
             "its own operation and status line; every status line is printed as it is added.\n"
             "Exit code 0 when every step succeeded, 1 when one failed (later steps are\n"
-            "skipped), 2 for a usage error.\n\nOptions:\n";
+            "skipped; with --repeat, when any board failed), 2 for a usage error.\n\nOptions:\n";
     text += zel::session::SessionOptionsHelp();
     text += zel::cli::SerialOptionsHelp();
+    text += zel::cli::RunOptionsHelp();
     text += "  --list-devices      print the device catalogue, one TAB-separated line per device\n"
             "  --version           print the program version\n"
             "  --help              print this text\n\nSteps, run in order:\n";
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     zel::session::TSessionOptions options;
     std::vector<zel::cli::TBatchStep> steps;
     zel::cli::TBatchSerialOptions serial;
+    zel::cli::TBatchRunOptions run;
     try {
         for (std::size_t i = 0; i < args.size();) {
             // zel-isp --batch hands its whole command line over.
@@ -96,6 +98,8 @@ int main(int argc, char** argv) {
             if (zel::session::TakeSessionOption(args, i, options))
                 continue;
             if (zel::cli::TakeSerialOption(args, i, serial))
+                continue;
+            if (zel::cli::TakeRunOption(args, i, run))
                 continue;
             if (zel::cli::TakeStep(args, i, steps))
                 continue;
@@ -113,7 +117,7 @@ int main(int argc, char** argv) {
         zel::cli::TBatchView view(session.Main(), stdout, stderr, ::isatty(STDERR_FILENO) == 1);
         session.Main().SetView(&view);
         zel::cli::TBatchView::InstallInterruptHandler();
-        const int code = zel::cli::RunBatch(session, ui, view, steps, serial);
+        const int code = zel::cli::RunBatch(session, ui, view, steps, serial, run);
         session.Main().SetView(nullptr);
         return code;
     } catch (const zel::session::EUsageError& e) {

@@ -51,11 +51,14 @@ CliTest::~CliTest() {
     std::filesystem::remove_all(folder_, ec);
 }
 
-TCliResult CliTest::Run(const std::vector<std::string>& args) {
-    const std::string out = File("stdout.txt"), err = File("stderr.txt");
+TCliResult CliTest::Run(const std::vector<std::string>& args, const std::string& input) {
+    const std::string out = File("stdout.txt"), err = File("stderr.txt"), in = File("stdin.txt");
+    if (!input.empty())
+        std::ofstream(in, std::ios::binary) << input;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : in.c_str(),
+                                     O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 

@@ -27,8 +27,9 @@ protected:
     CliTest();
     ~CliTest() override;
 
-    // The program with these arguments; XDG_CONFIG_HOME is this test's folder.
-    TCliResult Run(const std::vector<std::string>& args);
+    // The program with these arguments; XDG_CONFIG_HOME is this test's folder. Standard
+    // input reads `input` (nothing when empty).
+    TCliResult Run(const std::vector<std::string>& args, const std::string& input = {});
 
     std::string File(const std::string& name) const { return (folder_ / name).string(); }
     std::string ConfigFile() const { return (folder_ / "config/zel-isp/registry.reg").string(); }

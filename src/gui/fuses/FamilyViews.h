@@ -13,7 +13,7 @@ class TMega83163FuseFrame;
 
 namespace zel::gui {
 
-TFuseFrameView* MakeAtmega128View(TMapFuseFrame& frame, QWidget* parent);
+TFuseFrameView* MakeMapFuseFrameView(TMapFuseFrame& frame, QWidget* parent);
 TFuseFrameView* MakeMega103View(TMega103FuseFrame& frame, QWidget* parent);
 TFuseFrameView* MakeTiny1011View(TTiny1011FuseFrame& frame, QWidget* parent); // and TTiny2FuseFrame
 TFuseFrameView* MakeS8535Tiny22View(TS8535Tiny22FuseFrame& frame, QWidget* parent);

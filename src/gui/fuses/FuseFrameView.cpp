@@ -108,7 +108,7 @@ TFuseFrameView* MakeFamilyView(TBaseFuseForm& frame, QWidget* parent) {
 // Every frame class with a view of its own; the ATtiny2 frame shares the ATtiny11/12 view.
 const std::unordered_map<std::type_index, FamilyViewMaker>& FamilyViews() {
     static const std::unordered_map<std::type_index, FamilyViewMaker> views = {
-        {typeid(TMapFuseFrame), MakeFamilyView<TMapFuseFrame, MakeAtmega128View>},
+        {typeid(TMapFuseFrame), MakeFamilyView<TMapFuseFrame, MakeMapFuseFrameView>},
         {typeid(TMega103FuseFrame), MakeFamilyView<TMega103FuseFrame, MakeMega103View>},
         {typeid(TTiny1011FuseFrame), MakeFamilyView<TTiny1011FuseFrame, MakeTiny1011View>},
         {typeid(TTiny2FuseFrame), MakeFamilyView<TTiny2FuseFrame, MakeTiny1011View>},

@@ -87,7 +87,7 @@ public:
 
 } // namespace
 
-TFuseFrameView* MakeAtmega128View(TMapFuseFrame& frame, QWidget* parent) {
+TFuseFrameView* MakeMapFuseFrameView(TMapFuseFrame& frame, QWidget* parent) {
     return new TMapFuseFrameView(frame, parent);
 }
 

@@ -7,7 +7,7 @@
 #include "buffers/HexList.h"
 #include "devices/DeviceObj.h"
 #include "programmer/HardwareRegistry.h"
-#include "programmer/ProgrammerState.h"
+#include "programmer/SessionContext.h"
 #include "programmer/SmartParallel.h"
 #include "sim/SimBoard.h"
 #include "sim/SimParallelPort.h"
@@ -18,12 +18,13 @@ using namespace zel;
 
 void ProgramAndVerify256KiB(benchmark::State& state) {
     TVirtualClock clock;
-    TScopedClock scoped(clock);
-    RegisterHardwareTypes();
     const TDevice* device = DeviceCatalogue().FindDevice("ATmega2560", 4);
     auto board = sim::TSimBoard::ForDevice(*device);
-    SetLptDriver(std::make_unique<sim::TSimParallelPort>(*board));
-    auto programmer = CreateHardware(0);
+    TSessionContext context;
+    context.UseClock(&clock);
+    RegisterHardwareTypes(context);
+    context.SetLptDriver(std::make_unique<sim::TSimParallelPort>(clock, *board));
+    auto programmer = context.Hardware.CreateHardware(0);
     programmer->SetDevice(*device);
     programmer->Connect();
 
@@ -39,8 +40,6 @@ void ProgramAndVerify256KiB(benchmark::State& state) {
         programmer->VerifyFlash(image, true);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * device->FlashSize);
-    programmer.reset();
-    SetLptDriver(nullptr);
 }
 BENCHMARK(ProgramAndVerify256KiB)->Unit(benchmark::kMillisecond);
 

@@ -11,8 +11,8 @@
 #include "devices/DeviceObj.h"
 #include "platform/SerialPosix.h"
 #include "programmer/HardwareRegistry.h"
-#include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
+#include "programmer/SessionContext.h"
 #include "programmer/SmartSerial.h"
 #include "settings/ISPSettings.h"
 #include "sim/SimBoard.h"
@@ -33,20 +33,21 @@ void BM_SerialProgramVerify256K(benchmark::State& state) {
     std::size_t hostBytes = 0, boardBytes = 0;
     for (auto _ : state) {
         auto board = sim::TSimBoard::ForDevice(*device, sim::ParseSimFaults("realtime"));
-        sim::TSimPtyServer server(*board);
+        TSessionContext context; // real time
+        sim::TSimPtyServer server(context.Clock(), *board);
         server.Open();
         server.Start();
-        platform::InstallSerialPosix();
-        SetComPortPin(1, server.SlavePath());
-        RegisterHardwareTypes();
+        platform::InstallSerialPosix(context.SerialPorts);
+        context.SerialPorts.SetPin(1, server.SlavePath());
+        RegisterHardwareTypes(context);
         TISPSettings settings;
-        auto owner = CreateHardware(1);
+        auto owner = context.Hardware.CreateHardware(1);
         auto& programmer = dynamic_cast<TSmartSerial&>(*owner);
         programmer.SetDevice(*device);
         programmer.SetSettings(&settings);
         programmer.Connect();
         programmer.EnsureTarget();
-        SckSpeed = 0;
+        context.Link.SckSpeed = 0;
 
         using clock = std::chrono::steady_clock;
         const auto t0 = clock::now();
@@ -60,9 +61,6 @@ void BM_SerialProgramVerify256K(benchmark::State& state) {
         server.Stop();
         hostBytes = board->Log().Received.size();
         boardBytes = board->Log().Sent.size();
-        SetSerialPortFactory({});
-        SetSerialDeviceLister({});
-        ClearComPortPins();
     }
     const double wireSeconds = double(hostBytes + boardBytes) * sim::SerialByteMicroseconds / 1e6;
     // Per byte sent (SckSpeed 0): 150 us; per Flash page: SckSpeed x FlashDelay ms, which at

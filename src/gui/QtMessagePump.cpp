@@ -6,8 +6,8 @@
 
 namespace zel::gui {
 
-void InstallQtMessagePump() {
-    SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+void InstallQtMessagePump(TMessagePump& pump) {
+    pump.Install([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }
 
 } // namespace zel::gui

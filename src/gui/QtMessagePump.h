@@ -1,8 +1,12 @@
 #pragma once
 
+namespace zel {
+class TMessagePump;
+}
+
 namespace zel::gui {
 
 // Lets operations keep the window alive at the points where they process messages.
-void InstallQtMessagePump();
+void InstallQtMessagePump(TMessagePump& pump);
 
 } // namespace zel::gui

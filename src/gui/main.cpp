@@ -109,7 +109,6 @@ int main(int argc, char** argv) {
         return UsageError(e.what());
     }
 
-    zel::gui::InstallQtMessagePump();
     zel::gui::QtUIService ui;
     zel::gui::RegisterWindowDialogs(ui);
     // Before the window: settings file, hardware types, links, catalogue, TMain and its
@@ -123,6 +122,7 @@ int main(int argc, char** argv) {
         return UsageError(e.what());
     }
     zel::session::TSession& session = *created;
+    zel::gui::InstallQtMessagePump(session.Context().MessagePump);
     zel::TMain& main = session.Main();
 
     zel::gui::MainWindow window(main);

@@ -58,9 +58,9 @@ tcflag_t sizeOf(int bits) {
     }
 }
 
-std::string portList() {
+std::string portList(const TSerialPorts& ports) {
     std::string list;
-    for (const TComPortEntry& entry : ComPortTable())
+    for (const TComPortEntry& entry : ports.Table())
         list += (list.empty() ? "" : ", ") + entry.Name + " = " + entry.Path;
     return list.empty() ? "none found" : list;
 }
@@ -109,10 +109,11 @@ void TSerialPosix::SetDeviceName(const std::string& name) {
 void TSerialPosix::Open() {
     if (fd_ >= 0)
         return;
-    const std::string path = ResolveComPort(name_);
+    const std::string path = ports_.Resolve(name_);
     if (path.empty())
         throw EComError("Unable to open com port " + name_,
-                        "No such device: " + name_ + " is not in the port table (" + portList() +
+                        "No such device: " + name_ + " is not in the port table (" +
+                            portList(ports_) +
                             "); the COMPORTS settings can pin it to a device path");
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -299,9 +300,9 @@ std::vector<std::string> SystemSerialDevices() {
     return devices;
 }
 
-void InstallSerialPosix() {
-    SetSerialPortFactory([] { return std::make_unique<TSerialPosix>(); });
-    SetSerialDeviceLister(SystemSerialDevices);
+void InstallSerialPosix(TSerialPorts& ports) {
+    ports.SetFactory([&ports] { return std::make_unique<TSerialPosix>(ports); });
+    ports.SetLister(SystemSerialDevices);
 }
 
 } // namespace zel::platform

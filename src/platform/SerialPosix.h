@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "programmer/SerialPort.h"
+#include "programmer/SerialPorts.h"
 
 namespace zel::platform {
 
 class TSerialPosix final : public ISerialPort {
 public:
-    TSerialPosix() = default;
+    // `ports` is the session's table that turns COM names into device paths.
+    explicit TSerialPosix(const TSerialPorts& ports) : ports_(ports) {}
     ~TSerialPosix() override;
     TSerialPosix(const TSerialPosix&) = delete;
     TSerialPosix& operator=(const TSerialPosix&) = delete;
@@ -41,6 +43,7 @@ private:
     void ApplyLine();
     void SetModemLine(int line, bool on);
 
+    const TSerialPorts& ports_;
     std::string name_;
     std::string path_;
     int fd_ = -1;
@@ -55,7 +58,7 @@ private:
 // them), then /dev/ttyUSB*, then /dev/ttyACM*, each group in natural order.
 std::vector<std::string> SystemSerialDevices();
 
-// Installs the termios ports and the system's device list as the serial backend.
-void InstallSerialPosix();
+// Installs the termios ports and the system's device list as the serial backend of `ports`.
+void InstallSerialPosix(TSerialPorts& ports);
 
 } // namespace zel::platform

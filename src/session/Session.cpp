@@ -2,13 +2,13 @@
 
 #include "base/TextCase.h"
 #include "base/isperrors.h"
+#include "commands/MainCommands.h"
 #include "devices/DeviceObj.h"
 #include "platform/FileStorePosix.h"
 #include "platform/PpdevLpt.h"
 #include "platform/ProcessStart.h"
 #include "platform/SerialPosix.h"
 #include "programmer/HardwareRegistry.h"
-#include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
 #include "settings/ISPSettings.h"
 #include "settings/SettingValue.h"
@@ -43,9 +43,10 @@ std::vector<std::string> CommandLine(const TSessionOptions& options) {
 
 TSession::TSession(TSessionOptions options, IUIService& ui, std::string programFolder,
                    std::string version)
-    : options_(std::move(options)), registry_(registryFile_), useRegistry_(registry_) {
+    : options_(std::move(options)), registry_(registryFile_) {
+    context_.UseRegistry(&registry_);
     platform::InstallFileStore();
-    RegisterHardwareTypes();
+    RegisterHardwareTypes(context_);
     ChooseHardwareAndDevice();
     InstallLinks();
 
@@ -55,9 +56,10 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
     if (board_) {
         sim::TSimBoard* board = board_.get();
         const int port = SimulatedBoardPort(LptHardwareName);
-        config.MakeLptDriver = [board, port]() -> std::unique_ptr<ILptDriverKit> {
+        IClock& clock = context_.Clock();
+        config.MakeLptDriver = [&clock, board, port]() -> std::unique_ptr<ILptDriverKit> {
             return std::make_unique<sim::TSimParallelPort>(
-                *board, std::max(SimulatedPortCount, port), port);
+                clock, *board, std::max(SimulatedPortCount, port), port);
         };
     } else if (!options_.Offline) {
         config.MakeLptDriver = []() -> std::unique_ptr<ILptDriverKit> {
@@ -65,19 +67,19 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
         };
     }
     config.Connect = !options_.Offline;
-    window_ = std::make_unique<TWindowModel>(ui, std::move(programFolder), std::move(version),
-                                             std::move(config));
+    window_ = std::make_unique<TWindowModel>(context_, ui, std::move(programFolder),
+                                             std::move(version), std::move(config));
     window_->Files.LoadOptions.IgnoreChecksums = options_.IgnoreChecksums;
 }
 
 TSession::~TSession() {
     // The window model lives shorter than the links it uses.
     window_.reset();
-    SetLptDriver(nullptr);
-    SetSerialPortFactory({});
+    context_.SetLptDriver(nullptr);
+    context_.SerialPorts.SetFactory({});
     if (pty_) {
         pty_->Stop();
-        ClearComPortPins();
+        context_.SerialPorts.ClearPins();
     }
     pty_.reset();
 }
@@ -95,17 +97,18 @@ int TSession::SimulatedBoardPort(std::string_view hardware) const {
 }
 
 void TSession::ChooseHardwareAndDevice() {
+    const THardwareRegistry& hardware = context_.Hardware;
     if (!options_.Hardware.empty()) {
-        const int index = FindHardware(options_.Hardware);
-        if (index < 0 || !GetHardware(index).Visible)
+        const int index = hardware.FindHardware(options_.Hardware);
+        if (index < 0 || !hardware.GetHardware(index).Visible)
             throw EUsageError("unknown hardware '" + options_.Hardware + "'");
-        hardware_ = GetHardware(index).Name;
+        hardware_ = hardware.GetHardware(index).Name;
         registry_.Override(EnvironmentKey(), "LASTHARDWARE", hardware_);
     } else {
         const auto stored = registryFile_.ReadString(EnvironmentKey(), "LASTHARDWARE");
-        hardware_ = ValidHardwareName(stored ? *stored : GetHardware(0).Name);
+        hardware_ = hardware.ValidHardwareName(stored ? *stored : hardware.GetHardware(0).Name);
     }
-    const THardwareMask mask = GetHardwareByName(hardware_).HardwareMask;
+    const THardwareMask mask = hardware.GetHardwareByName(hardware_).HardwareMask;
     const TDeviceList& catalogue = DeviceCatalogue();
     if (!options_.Device.empty()) {
         device_ = catalogue.FindDeviceByNameOrAlias(options_.Device, mask);
@@ -129,20 +132,20 @@ void TSession::InstallLinks() {
     if (options_.Offline) {
         // No link at all: a step that needs the chip fails as it would on a machine
         // without the ports, and since nothing can answer, its waits need not be real.
-        SetLptDriver(nullptr);
-        SetSerialPortFactory({});
-        useClock_.emplace(virtualClock_);
+        context_.SetLptDriver(nullptr);
+        context_.SerialPorts.SetFactory({});
+        context_.UseClock(&virtualClock_);
         return;
     }
     if (!options_.Simulate) {
-        SetLptDriver(std::make_unique<platform::TPpdevLpt>());
-        platform::InstallSerialPosix();
+        context_.SetLptDriver(std::make_unique<platform::TPpdevLpt>());
+        platform::InstallSerialPosix(context_.SerialPorts);
         // The firmware updater works on a real board only.
         launcher_ = std::make_unique<platform::TPosixProcessLauncher>();
         return;
     }
     if (!options_.RealTime())
-        useClock_.emplace(virtualClock_);
+        context_.UseClock(&virtualClock_);
     // A board for each entry (the parallel side holds its board in reset while it is
     // idle), each on the chosen or stored port of its hardware.
     try {
@@ -152,28 +155,29 @@ void TSession::InstallLinks() {
         throw EUsageError(std::string("--simulate: ") + e.what());
     }
     const int port = SimulatedBoardPort(LptHardwareName);
-    SetLptDriver(
-        std::make_unique<sim::TSimParallelPort>(*board_, std::max(SimulatedPortCount, port), port));
+    context_.SetLptDriver(std::make_unique<sim::TSimParallelPort>(
+        context_.Clock(), *board_, std::max(SimulatedPortCount, port), port));
     if (options_.Pty) {
         // The real serial code end to end: termios on a pseudo-terminal the board serves
         // from a thread of its own, pinned as the chosen COM port.
-        pty_ = std::make_unique<sim::TSimPtyServer>(*serialBoard_);
+        pty_ = std::make_unique<sim::TSimPtyServer>(context_.Clock(), *serialBoard_);
         try {
             pty_->Open();
         } catch (const std::system_error& e) {
             throw EUsageError(std::string("--simulate=pty: ") + e.what());
         }
         pty_->Start();
-        platform::InstallSerialPosix();
-        SetComPortPin(SimulatedBoardPort(ComHardwareName), pty_->SlavePath());
+        platform::InstallSerialPosix(context_.SerialPorts);
+        context_.SerialPorts.SetPin(SimulatedBoardPort(ComHardwareName), pty_->SlavePath());
         return;
     }
     sim::TSimBoard* board = serialBoard_.get();
     const std::string name = ComPortDeviceName(SimulatedBoardPort(ComHardwareName));
     // So the setup dialog lists the board's port.
-    SetComPortPin(SimulatedBoardPort(ComHardwareName), "simulated board");
-    SetSerialPortFactory([board, name]() -> std::unique_ptr<ISerialPort> {
-        auto serial = std::make_unique<sim::TSimSerialPort>(*board, name);
+    context_.SerialPorts.SetPin(SimulatedBoardPort(ComHardwareName), "simulated board");
+    IClock& clock = context_.Clock();
+    context_.SerialPorts.SetFactory([&clock, board, name]() -> std::unique_ptr<ISerialPort> {
+        auto serial = std::make_unique<sim::TSimSerialPort>(clock, *board, name);
         serial->SetBoardPortName(name);
         return serial;
     });

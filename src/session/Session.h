@@ -1,12 +1,14 @@
 #pragma once
-// The composition root both programs share: from the common options it installs the
-// settings file, the clock, the parallel-port driver kit and the serial ports (the real
-// ones or the simulated board's) and the hardware types, and makes the whole window model
-// (TMain with every command group) with them. The program then puts its view on it (the
-// window, or the batch front end's), shows TMain and lets it start up.
+// The composition root both programs share: it owns the session's context and, from the
+// common options, puts in it the settings file, the clock, the parallel-port driver kit and
+// the serial ports (the real ones or the simulated board's) and the hardware types; then it
+// makes the whole window model (TMain with every command group) on that context. The
+// program then puts its view on it (the window, or the batch front end's), shows TMain and
+// lets it start up.
 //
 //     auto options = zel::session::ParseSessionOptions(args);
 //     zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), version);
+//     session.Context().MessagePump.Install(...); // the window's pump
 //     zel::gui::MainWindow window(session.Main());
 //     zel::gui::MainWindowViews views(window);
 
@@ -16,8 +18,8 @@
 #include "base/ProcessLauncher.h"
 #include "platform/RegistryFile.h"
 #include "programmer/HardwareRegistry.h"
+#include "programmer/SessionContext.h"
 #include "session/OverrideRegistry.h"
-#include "settings/Registry.h"
 #include "window/WindowModel.h"
 
 #include <memory>
@@ -44,6 +46,7 @@ public:
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
+    TSessionContext& Context() { return context_; }
     TWindowModel& Window() { return *window_; }
     TMain& Main() { return window_->Main; }
     TMainCommands& Commands() { return window_->Commands; }
@@ -73,12 +76,12 @@ private:
     int SimulatedBoardPort(std::string_view hardware) const;
     void InstallLinks();
 
+    // First, so it outlives everything that uses it.
+    TSessionContext context_;
     TSessionOptions options_;
     platform::TRegistryFile registryFile_;
     TOverrideRegistry registry_;
-    TScopedRegistry useRegistry_;
     TVirtualClock virtualClock_;
-    std::optional<TScopedClock> useClock_;
     std::string hardware_;
     const TDevice* device_ = nullptr;
     bool SameHardware(std::string_view name) const;

@@ -19,15 +19,14 @@ bool IsOutput(int pin) {
     return pin == 1 || (pin >= 2 && pin <= 9) || pin == 14 || pin == 16 || pin == 17;
 }
 
-std::int64_t NowUs() {
-    IClock& clock = Clock();
+std::int64_t NowUs(IClock& clock) {
     return clock.PerformanceCounter() * 1'000'000 / clock.PerformanceFrequency();
 }
 
 } // namespace
 
-TSimParallelPort::TSimParallelPort(TSimBoard& board, int portCount, int boardPort)
-    : board_(board), portCount_(portCount), boardPort_(boardPort) {
+TSimParallelPort::TSimParallelPort(IClock& clock, TSimBoard& board, int portCount, int boardPort)
+    : clock_(clock), board_(board), portCount_(portCount), boardPort_(boardPort) {
     board_.HoldReset();
 }
 
@@ -65,7 +64,7 @@ bool TSimParallelPort::GetPin(int pin) {
         if (board_.InReset() || (board_.Stalled() && !talking_ && bit_ == 0))
             return false;
         if (ready_ && board_.Faults().RealTime && busyUntilUs_ != 0) {
-            if (NowUs() < busyUntilUs_)
+            if (NowUs(clock_) < busyUntilUs_)
                 return false;
             busyUntilUs_ = 0;
         }
@@ -137,7 +136,7 @@ void TSimParallelPort::ClockFall() {
     if (board_.Faults().RealTime) {
         const std::int64_t busy = board_.TakeBusyMicroseconds();
         if (busy > 0)
-            busyUntilUs_ = NowUs() + busy;
+            busyUntilUs_ = NowUs(clock_) + busy;
     }
     UpdateIdleLines();
 }

@@ -18,6 +18,7 @@
 // Without a board (fault no-board) the inputs float high and nothing answers. In the
 // real-time model ready stays low while the board is busy writing.
 
+#include "base/Clock.h"
 #include "programmer/LptDriverKit.h"
 #include "sim/SimBoard.h"
 
@@ -31,7 +32,7 @@ class TSimParallelPort final : public ILptDriverKit {
 public:
     static constexpr std::uint16_t FirstBase = 0x378;
 
-    explicit TSimParallelPort(TSimBoard& board, int portCount = 1, int boardPort = 1);
+    TSimParallelPort(IClock& clock, TSimBoard& board, int portCount = 1, int boardPort = 1);
 
     void Open() override;
     void Close() override;
@@ -59,6 +60,7 @@ private:
     void ClockFall();
     void UpdateIdleLines();
 
+    IClock& clock_;
     TSimBoard& board_;
     int portCount_;
     int boardPort_;

@@ -43,7 +43,7 @@ void WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 } // namespace
 
-TSimPtyServer::TSimPtyServer(TSimBoard& board) : board_(board) {}
+TSimPtyServer::TSimPtyServer(IClock& clock, TSimBoard& board) : clock_(clock), board_(board) {}
 
 TSimPtyServer::~TSimPtyServer() {
     Close();
@@ -123,7 +123,7 @@ std::size_t TSimPtyServer::Poll(int timeoutMs) {
     if (board_.Faults().RealTime) {
         // The pty itself is instant: charge the board's write times and the wire here.
         const double wireUs = SerialByteMicroseconds * static_cast<double>(n + answer.size());
-        SimWaitMicroseconds(busyUs + static_cast<std::int64_t>(wireUs));
+        SimWaitMicroseconds(clock_, busyUs + static_cast<std::int64_t>(wireUs));
     }
     WriteAll(master_, answer);
     return static_cast<std::size_t>(n);

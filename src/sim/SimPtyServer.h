@@ -8,8 +8,9 @@
 // test whose client blocks on reads runs the server on its own thread with Start()/Stop();
 // while that thread runs, the board belongs to it.
 // Bytes sent while the slave's line settings differ from 115200 8N1 are lost, as on the
-// wire. The real-time model sleeps the board's write times on Clock() before answering.
+// wire. The real-time model sleeps the board's write times on its clock before answering.
 
+#include "base/Clock.h"
 #include "sim/SimBoard.h"
 
 #include <atomic>
@@ -20,7 +21,7 @@ namespace zel::sim {
 
 class TSimPtyServer {
 public:
-    explicit TSimPtyServer(TSimBoard& board);
+    TSimPtyServer(IClock& clock, TSimBoard& board);
     ~TSimPtyServer();
     TSimPtyServer(const TSimPtyServer&) = delete;
     TSimPtyServer& operator=(const TSimPtyServer&) = delete;
@@ -46,6 +47,7 @@ public:
 private:
     bool LineMatches() const;
 
+    IClock& clock_;
     TSimBoard& board_;
     int master_ = -1;
     int slave_ = -1;

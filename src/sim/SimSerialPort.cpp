@@ -13,8 +13,8 @@ namespace {
 constexpr std::int64_t ByteUs = static_cast<std::int64_t>(SerialByteMicroseconds + 0.5);
 }
 
-TSimSerialPort::TSimSerialPort(TSimBoard& board, std::string deviceName)
-    : board_(board), deviceName_(std::move(deviceName)) {}
+TSimSerialPort::TSimSerialPort(IClock& clock, TSimBoard& board, std::string deviceName)
+    : clock_(clock), board_(board), deviceName_(std::move(deviceName)) {}
 
 void TSimSerialPort::SetDeviceName(const std::string& name) {
     if (name != deviceName_)
@@ -39,8 +39,7 @@ bool TSimSerialPort::LineMatches() const {
 std::int64_t TSimSerialPort::NowUs() const {
     if (!board_.Faults().RealTime)
         return 0;
-    IClock& clock = Clock();
-    return clock.PerformanceCounter() * 1'000'000 / clock.PerformanceFrequency();
+    return clock_.PerformanceCounter() * 1'000'000 / clock_.PerformanceFrequency();
 }
 
 std::size_t TSimSerialPort::InputCount() {
@@ -97,13 +96,13 @@ std::size_t TSimSerialPort::Read(std::span<std::uint8_t> out, int timeoutMs) {
     std::size_t want = std::min(out.size(), input_.size());
     if (want < out.size()) {
         // Nothing more can arrive while the caller waits: the board answers only to writes.
-        Clock().Sleep(static_cast<std::uint32_t>(std::max(timeoutMs, 0)));
+        clock_.Sleep(static_cast<std::uint32_t>(std::max(timeoutMs, 0)));
     } else if (board_.Faults().RealTime && want > 0) {
         const std::int64_t lastAt = input_[want - 1].AtUs;
         const std::int64_t now = NowUs();
         const std::int64_t waitUs =
             std::min<std::int64_t>(lastAt - now, std::int64_t(timeoutMs) * 1000);
-        SimWaitMicroseconds(waitUs);
+        SimWaitMicroseconds(clock_, waitUs);
     }
     if (board_.Faults().RealTime) {
         const std::int64_t now = NowUs();

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated board on a serial port, in-process: an ISerialPort whose writes reach the
 // board at once and whose answers wait in the input queue. Synchronous, so it runs on the
-// virtual clock; a read that wants more than is queued waits its time-out on Clock().
+// virtual clock; a read that wants more than is queued waits its time-out on the session's clock.
 //
 // The board only understands 115200 baud, 8 data bits, no parity: with other settings the
 // bytes are lost on the line. It sends nothing by itself; 'S' asks for the identification.
@@ -9,6 +9,7 @@
 // 115200 baud), and the board's write times delay its answers; OutputCount counts written
 // bytes still on the wire, InputCount only bytes that have arrived.
 
+#include "base/Clock.h"
 #include "programmer/SerialPort.h"
 #include "sim/SimBoard.h"
 
@@ -23,7 +24,7 @@ inline constexpr double SerialByteMicroseconds = 1e6 * 10 / 115200;
 
 class TSimSerialPort final : public ISerialPort {
 public:
-    explicit TSimSerialPort(TSimBoard& board, std::string deviceName = "COM1");
+    TSimSerialPort(IClock& clock, TSimBoard& board, std::string deviceName = "COM1");
 
     void SetDeviceName(const std::string& name) override;
     std::string DeviceName() const override { return deviceName_; }
@@ -60,6 +61,7 @@ private:
     std::int64_t NowUs() const;
     void CollectAnswers(std::int64_t fromUs);
 
+    IClock& clock_;
     TSimBoard& board_;
     std::string deviceName_;
     std::string boardPortName_;

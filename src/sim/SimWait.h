@@ -7,13 +7,13 @@
 
 namespace zel::sim {
 
-inline void SimWaitMicroseconds(std::int64_t us) {
+inline void SimWaitMicroseconds(IClock& clock, std::int64_t us) {
     if (us <= 0)
         return;
     if (us >= 1000)
-        Clock().Sleep(static_cast<std::uint32_t>(us / 1000));
+        clock.Sleep(static_cast<std::uint32_t>(us / 1000));
     if (us % 1000 != 0)
-        Clock().BusyWaitMicroseconds(static_cast<std::uint32_t>(us % 1000));
+        clock.BusyWaitMicroseconds(static_cast<std::uint32_t>(us % 1000));
 }
 
 } // namespace zel::sim

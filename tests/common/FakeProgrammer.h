@@ -7,6 +7,7 @@ namespace zel::test {
 
 class TFakeProgrammer : public TISPProgrammer {
 public:
+    using TISPProgrammer::TISPProgrammer;
     void ProgramFlash(THexList&) override {}
     void ProgramEEPROM(THexList&) override {}
     void VerifyFlash(THexList&, bool) override {}

@@ -30,6 +30,8 @@ public:
     std::deque<TModalResult> Answers;
     TModalResult DefaultAnswer = TModalResult::mrOk;
     std::vector<TMessage> Messages;
+    // Runs as each box is shown (to look at the caller's state at that moment).
+    std::function<void()> OnMessage;
 
     // Answers a form of class Form: answer(Form&) may change the form's state and returns
     // its result.
@@ -54,6 +56,8 @@ public:
     TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
                             std::string_view caption = {}) override {
         Messages.push_back({std::string(text), type, buttons, std::string(caption)});
+        if (OnMessage)
+            OnMessage();
         if (Answers.empty())
             return DefaultAnswer;
         TModalResult answer = Answers.front();

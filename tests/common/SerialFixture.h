@@ -19,18 +19,12 @@ inline const std::string ComName(ComHardwareName);
 
 class SimSerialTest : public TSimDriverTest<TSmartSerial> {
 protected:
-    void TearDown() override {
-        SetSerialPortFactory({});
-        SetSerialDeviceLister({});
-        ClearComPortPins();
-    }
-
     void Make(const std::string& deviceName, const std::string& faults = {}) {
         const TDevice* found = DeviceCatalogue().FindDevice(deviceName, 4);
         ASSERT_NE(found, nullptr) << deviceName;
         MakeBoard(*found, faults);
-        SetSerialPortFactory([this] {
-            auto made = std::make_unique<sim::TSimSerialPort>(*board);
+        context.SerialPorts.SetFactory([this] {
+            auto made = std::make_unique<sim::TSimSerialPort>(clock, *board);
             made->SetBoardPortName(boardPortName);
             made->SetPortAvailable(portAvailable);
             port = made.get();

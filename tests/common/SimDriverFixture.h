@@ -1,7 +1,8 @@
 #pragma once
-// What the driver tests against the simulated board share: the virtual clock, a board for
-// the device, the driver made by the hardware registry and wired to the test's UI service,
-// settings and records, and the image helpers. Each link's fixture adds its port.
+// What the driver tests against the simulated board share: a fresh session context on the
+// virtual clock, a board for the device, the driver made by the context's hardware registry
+// and wired to the test's UI service, settings and records, and the image helpers. Each link's
+// fixture adds its port.
 
 #include <gtest/gtest.h>
 
@@ -13,31 +14,33 @@
 
 #include "base/Clock.h"
 #include "buffers/HexList.h"
+#include "common/ScriptedUIService.h"
+#include "common/TestContext.h"
 #include "devices/DeviceObj.h"
 #include "programmer/HardwareRegistry.h"
 #include "programmer/ISPProgrammer.h"
-#include "programmer/ProgrammerState.h"
 #include "settings/ISPSettings.h"
 #include "sim/SimBoard.h"
-#include "common/ScriptedUIService.h"
 
 namespace zel {
 
 template <class Driver> class TSimDriverTest : public ::testing::Test {
 protected:
-    // Fresh link state and a board for target with the given faults; the port comes next.
+    TSimDriverTest() { OnVirtualTime(context, clock); }
+
+    // Fresh link values (the partial EEPROM write on, as the stored default has it; the reset
+    // delay kept) and a board for target with the given faults; the port comes next.
     void MakeBoard(const TDevice& target, const std::string& faults) {
-        RegisterHardwareTypes();
-        LinkMode = 0;
-        SckSpeed = 0;
-        PartialWrite = true;
+        context.Link.LinkMode = 0;
+        context.Link.SckSpeed = 0;
+        context.Link.PartialWrite = true;
         device = &target;
         board = sim::TSimBoard::ForDevice(*device, sim::ParseSimFaults(faults));
     }
 
     // The registry's hardware `index` for the device, reporting progress to onProgress.
     void MakeDriver(int index, TProgressEvent onProgress) {
-        owner = CreateHardware(index);
+        owner = context.Hardware.CreateHardware(index);
         programmer = dynamic_cast<Driver*>(owner.get());
         ASSERT_NE(programmer, nullptr);
         programmer->SetDevice(*device);
@@ -72,9 +75,10 @@ protected:
     const sim::TSimLog& Log() const { return board->Log(); }
 
     TVirtualClock clock;
-    TScopedClock scopedClock{clock};
     const TDevice* device = nullptr;
     std::unique_ptr<sim::TSimBoard> board;
+    // After the board, so the ports on it go first; before the programmer that uses it.
+    TSessionContext context;
     std::unique_ptr<TISPProgrammer> owner;
     Driver* programmer = nullptr;
     TScriptedUIService ui;

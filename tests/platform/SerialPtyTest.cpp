@@ -9,16 +9,16 @@
 
 #include "base/isperrors.h"
 #include "buffers/HexList.h"
+#include "common/ScriptedUIService.h"
 #include "devices/DeviceObj.h"
 #include "platform/SerialPosix.h"
 #include "programmer/HardwareRegistry.h"
-#include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
+#include "programmer/SessionContext.h"
 #include "programmer/SmartSerial.h"
 #include "settings/ISPSettings.h"
 #include "sim/SimBoard.h"
 #include "sim/SimPtyServer.h"
-#include "common/ScriptedUIService.h"
 
 namespace zel {
 namespace {
@@ -30,26 +30,21 @@ protected:
             owner->Disconnect();
         if (server)
             server->Stop();
-        SetSerialPortFactory({});
-        SetSerialDeviceLister({});
-        ClearComPortPins();
     }
 
     void Serve(const std::string& deviceName, const std::string& faults = {}) {
         device = DeviceCatalogue().FindDevice(deviceName, 4);
         ASSERT_NE(device, nullptr);
         board = sim::TSimBoard::ForDevice(*device, sim::ParseSimFaults(faults));
-        server = std::make_unique<sim::TSimPtyServer>(*board);
+        server = std::make_unique<sim::TSimPtyServer>(context.Clock(), *board);
         server->Open();
         server->Start();
-        platform::InstallSerialPosix();
-        SetComPortPin(1, server->SlavePath());
+        platform::InstallSerialPosix(context.SerialPorts);
+        context.SerialPorts.SetPin(1, server->SlavePath());
 
-        RegisterHardwareTypes();
-        LinkMode = 0;
-        SckSpeed = 0;
-        PartialWrite = true;
-        owner = CreateHardware(1);
+        RegisterHardwareTypes(context);
+        context.Link.PartialWrite = true;
+        owner = context.Hardware.CreateHardware(1);
         programmer = dynamic_cast<TSmartSerial*>(owner.get());
         programmer->SetDevice(*device);
         programmer->SetUIService(&ui);
@@ -62,6 +57,8 @@ protected:
         return *board;
     }
 
+    // Real time, as the pseudo-terminal needs; first, so it outlives what uses it.
+    TSessionContext context;
     const TDevice* device = nullptr;
     std::unique_ptr<sim::TSimBoard> board;
     std::unique_ptr<sim::TSimPtyServer> server;
@@ -74,7 +71,7 @@ protected:
 TEST_F(SerialPtyTest, ConnectsThroughTheTermiosPort) {
     Serve("ATtiny13");
     ASSERT_TRUE(programmer->Connect());
-    EXPECT_EQ(LinkMode, 1);
+    EXPECT_EQ(context.Link.LinkMode, 1);
     auto* port = dynamic_cast<platform::TSerialPosix*>(programmer->Port.get());
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->DeviceName(), "COM1");
@@ -119,7 +116,7 @@ TEST_F(SerialPtyTest, ATargetThatDoesNotAnswer) {
 TEST_F(SerialPtyTest, BusyAndMissingPortsFailWithAHint) {
     Serve("ATtiny13");
     programmer->Connect();
-    platform::TSerialPosix second;
+    platform::TSerialPosix second(context.SerialPorts);
     // The message and hint of the failure to open `name`.
     const auto failureOf = [&second](const char* name) -> std::pair<std::string, std::string> {
         second.SetDeviceName(name);
@@ -139,7 +136,7 @@ TEST_F(SerialPtyTest, BusyAndMissingPortsFailWithAHint) {
     EXPECT_NO_THROW(second.Open());
     second.Close();
 
-    SetComPortPin(2, "/dev/zel-isp-no-such-port");
+    context.SerialPorts.SetPin(2, "/dev/zel-isp-no-such-port");
     const std::string missing = failureOf("COM2").second;
     EXPECT_NE(missing.find("No such device"), std::string::npos) << missing;
     const std::string unknown = failureOf("COM9").second;

@@ -144,8 +144,9 @@ TEST(SimFaults, GarbleInvertsTheNthByteSent) {
 }
 
 TEST(SimFaults, BadEchoBreaksTheReceiveEcho) {
+    TVirtualClock clock;
     TSimBoard board(TSimChipParams{}, ParseSimFaults("bad-echo"));
-    TSimParallelPort port(board);
+    TSimParallelPort port(clock, board);
     TPinHost host(port);
     host.Start();
     const std::uint8_t echo = host.SendByte('V');
@@ -153,7 +154,7 @@ TEST(SimFaults, BadEchoBreaksTheReceiveEcho) {
     EXPECT_EQ(board.Log().Letters(), "V"); // the byte itself arrived
 
     TSimBoard good(TSimChipParams{});
-    TSimParallelPort goodPort(good);
+    TSimParallelPort goodPort(clock, good);
     TPinHost goodHost(goodPort);
     goodHost.Start();
     EXPECT_EQ(goodHost.SendByte('V'), 0x2A);
@@ -204,9 +205,8 @@ TEST(SimFaults, ChipNamesAnotherCatalogueDevice) {
 }
 
 TEST(SimFaults, RealTimeModelKeepsReadyLowWhileThePageIsWritten) {
-    TVirtualClock clock;
-    TScopedClock scoped(clock);
     TRig rig = Rig(TLinkKind::Parallel, "realtime");
+    TVirtualClock& clock = *rig.Clock;
     rig.Link->Start();
     ASSERT_EQ(rig.Link->Transact({'P'}, 1), Bytes{Ack});
     ASSERT_EQ(rig.Link->Transact({'T', 20, 20, 9, 9}, 1), Bytes{Ack});
@@ -222,9 +222,8 @@ TEST(SimFaults, RealTimeModelKeepsReadyLowWhileThePageIsWritten) {
 }
 
 TEST(SimFaults, RealTimeModelChargesTheSerialWire) {
-    TVirtualClock clock;
-    TScopedClock scoped(clock);
     TRig rig = Rig(TLinkKind::Serial, "realtime");
+    TVirtualClock& clock = *rig.Clock;
     rig.Link->Start();
     const std::int64_t start = clock.NowUs;
     rig.Serial->Write(Bytes{'S'});

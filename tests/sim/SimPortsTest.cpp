@@ -22,7 +22,8 @@ std::unique_ptr<TSimBoard> Board(const std::string& faults = "") {
 
 TEST(SimSerialPort, OpensLikeAComPortAndHearsOnly115200EightNone) {
     auto board = Board();
-    TSimSerialPort port(*board, "COM1");
+    TRealClock clock;
+    TSimSerialPort port(clock, *board, "COM1");
     port.SetBoardPortName("COM3");
     EXPECT_THROW(port.Open(), EComError);
     port.SetDeviceName("COM3");
@@ -44,16 +45,15 @@ TEST(SimSerialPort, OpensLikeAComPortAndHearsOnly115200EightNone) {
     port.Write(Bytes{'S'});
     EXPECT_EQ(port.InputCount(), 10u);
 
-    TSimSerialPort busy(*board);
+    TSimSerialPort busy(clock, *board);
     busy.SetPortAvailable(false);
     EXPECT_THROW(busy.Open(), EComError);
 }
 
 TEST(SimSerialPort, AShortReadWaitsItsTimeOutOnTheClock) {
     TVirtualClock clock;
-    TScopedClock scoped(clock);
     auto board = Board();
-    TSimSerialPort port(*board);
+    TSimSerialPort port(clock, *board);
     TInProcessSerialHost host(port);
     host.Start();
     port.Write(Bytes{'V'});
@@ -66,7 +66,8 @@ TEST(SimSerialPort, AShortReadWaitsItsTimeOutOnTheClock) {
 
 TEST(SimParallelPort, BehavesAsADriverKitWithOnePort) {
     auto board = Board();
-    TSimParallelPort port(*board, 2, 1);
+    TRealClock clock;
+    TSimParallelPort port(clock, *board, 2, 1);
     EXPECT_EQ(port.PortCount(), 0);
     port.SetDriverAvailable(false);
     port.Open();
@@ -94,7 +95,8 @@ TEST(SimParallelPort, BehavesAsADriverKitWithOnePort) {
 
 TEST(SimParallelPort, AnswersOnlyWithTheRequiredEcr) {
     auto board = Board();
-    TSimParallelPort port(*board);
+    TRealClock clock;
+    TSimParallelPort port(clock, *board);
     port.RequireEcr(0x20);
     TPinHost host(port);
     EXPECT_THROW(host.Start(), TLinkTimeout);
@@ -104,7 +106,8 @@ TEST(SimParallelPort, AnswersOnlyWithTheRequiredEcr) {
 
 TEST(SimPtyServer, ServesABlockingClientFromItsOwnThread) {
     auto board = Board();
-    TSimPtyServer server(*board);
+    TRealClock clock;
+    TSimPtyServer server(clock, *board);
     server.Open();
     server.Start();
     const int fd = ::open(server.SlavePath().c_str(), O_RDWR | O_NOCTTY);

@@ -192,15 +192,15 @@ TRig MakeRig(TLinkKind kind, std::unique_ptr<TSimBoard> board) {
     rig.Board = std::move(board);
     switch (kind) {
     case TLinkKind::Parallel:
-        rig.Parallel = std::make_unique<TSimParallelPort>(*rig.Board);
+        rig.Parallel = std::make_unique<TSimParallelPort>(*rig.Clock, *rig.Board);
         rig.Link = std::make_unique<TPinHost>(*rig.Parallel);
         break;
     case TLinkKind::Serial:
-        rig.Serial = std::make_unique<TSimSerialPort>(*rig.Board);
+        rig.Serial = std::make_unique<TSimSerialPort>(*rig.Clock, *rig.Board);
         rig.Link = std::make_unique<TInProcessSerialHost>(*rig.Serial);
         break;
     case TLinkKind::Pty:
-        rig.Pty = std::make_unique<TSimPtyServer>(*rig.Board);
+        rig.Pty = std::make_unique<TSimPtyServer>(*rig.Clock, *rig.Board);
         rig.Pty->Open();
         rig.Link = std::make_unique<TPtyHost>(*rig.Pty);
         break;

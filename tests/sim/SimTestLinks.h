@@ -2,6 +2,7 @@
 // Minimal hosts for the simulator's own tests: raw pin toggling on the parallel side, raw
 // bytes on the serial sides. Each throws TLinkTimeout where a real host would time out.
 
+#include "base/Clock.h"
 #include "sim/SimBoard.h"
 #include "sim/SimParallelPort.h"
 #include "sim/SimPtyServer.h"
@@ -87,6 +88,8 @@ enum class TLinkKind { Parallel, Serial, Pty };
 std::string LinkName(TLinkKind kind);
 
 struct TRig {
+    // The rig's time: the ports wait on it, the real-time model charges it.
+    std::unique_ptr<TVirtualClock> Clock = std::make_unique<TVirtualClock>();
     std::unique_ptr<TSimBoard> Board;
     std::unique_ptr<TSimParallelPort> Parallel;
     std::unique_ptr<TSimSerialPort> Serial;

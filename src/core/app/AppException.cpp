@@ -54,6 +54,8 @@ void TMain::AppException(std::string_view sender, const std::exception& e) {
         FailOp(CurrentHardwareName() + ":" + "Communications Error (" + com->what() + ")",
                com->HintText);
     } else if (auto* isp = dynamic_cast<const EISPException*>(&e)) {
+        if (isp->ImmediateBox)
+            ui_.MessageDlg(isp->what(), TMsgDlgType::mtError, mbOK);
         if (!isp->Source.empty())
             FailOp(isp->Source + ": " + isp->what(), isp->HintText);
         else

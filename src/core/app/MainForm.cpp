@@ -32,17 +32,15 @@ const char* const ReadmeFileName = "readme.txt";
 
 } // namespace
 
-TMain::TMain(IUIService& ui, std::string programFolder, std::string version)
-    : ProgramFolder(std::move(programFolder)), ui_(ui) {
+TMain::TMain(TSessionContext& context, IUIService& ui, std::string programFolder,
+             std::string version)
+    : ProgramFolder(std::move(programFolder)), context_(context), ui_(ui) {
     AutoProgramRunning = false;
-    AppSettings = std::make_unique<TISPSettings>();
+    AppSettings = std::make_unique<TISPSettings>(&context_.Registry());
     WorkspaceFile.clear();
     FI = TFileVersionInfo::FromBuild(version);
     Busy = false;
     handlerInstalled_ = true;
-    EISPException::ImmediateBoxHook() = [this](const std::string& message) {
-        ui_.MessageDlg(message, TMsgDlgType::mtError, mbOK);
-    };
 
     Caption = "ZEL-ISP";
     HardwareLabel.Caption = "Hardware:";
@@ -81,7 +79,6 @@ TMain::TMain(IUIService& ui, std::string programFolder, std::string version)
 }
 
 TMain::~TMain() {
-    EISPException::ImmediateBoxHook() = nullptr;
     AppSettings.reset();
 }
 

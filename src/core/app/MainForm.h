@@ -23,6 +23,7 @@
 #include "buffers/HexList.h"
 #include "controls/HexWindow.h"
 #include "programmer/ISPProgrammer.h"
+#include "programmer/SessionContext.h"
 #include "settings/ISPSettings.h"
 #include "ui/ControlState.h"
 #include "ui/UIService.h"
@@ -88,7 +89,8 @@ class TMain {
 public:
     // FormCreate: programFolder is the executable's folder (readme, help, .upd files);
     // version is the program's file version.
-    TMain(IUIService& ui, std::string programFolder, std::string version);
+    // `context` is the session's: clock, registry, ports, hardware types, link values.
+    TMain(TSessionContext& context, IUIService& ui, std::string programFolder, std::string version);
     ~TMain(); // FormDestroy
     TMain(const TMain&) = delete;
     TMain& operator=(const TMain&) = delete;
@@ -96,6 +98,7 @@ public:
     void SetView(IMainView* view); // nullptr: no window
     IMainView& View() { return *view_; }
     IUIService& UI() { return ui_; }
+    TSessionContext& Context() { return context_; }
 
     // ---- application-wide objects
     std::unique_ptr<TISPSettings> AppSettings;
@@ -246,6 +249,7 @@ private:
     void RecordException(std::string_view sender, const std::exception& e);
     void FirmwareUpdateQuestion(std::string_view sender);
 
+    TSessionContext& context_;
     IUIService& ui_;
     IMainView nullView_;
     IMainView* view_ = &nullView_;

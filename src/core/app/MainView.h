@@ -3,8 +3,6 @@
 // window copies that part into its widgets. Every call has a do-nothing default, so a test's
 // fake view or the batch front end overrides only what it watches.
 
-#include "base/MessagePump.h"
-
 #include <string_view>
 
 namespace zel {
@@ -45,8 +43,8 @@ public:
     virtual void TimerChanged() {}
     // A text's width in pixels of the caption's font (the File commands shorten paths to it).
     virtual int TextWidth(std::string_view text) { return FixedPitchTextWidth(text); }
-    // Operations keep the window alive here.
-    virtual void ProcessPendingMessages() { zel::ProcessPendingMessages(); }
+    // Operations keep the window alive here (then the session's message pump runs).
+    virtual void ProcessPendingMessages() {}
     virtual void Beep() {}
     // Close the window; closing asks TMain::FormClose, which may refuse.
     virtual void Close() {}

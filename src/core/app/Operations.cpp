@@ -21,6 +21,7 @@ std::string TMain::ElapsedText(std::uint32_t seconds) {
 
 void TMain::ProcessMessages() {
     View().ProcessPendingMessages();
+    context_.ProcessPendingMessages();
 }
 
 void TMain::SetTimer(bool enabled) {
@@ -96,7 +97,7 @@ void TMain::StartOp(std::string_view message, std::string_view hint) {
     Reset.Caption = "Abort";
     View().SelectorsChanged();
     SetTimer(false);
-    StartTick = Clock().TickCount();
+    StartTick = context_.Clock().TickCount();
     timing_ = true;
     ProcessMessages();
     View().RepaintStatusBar();
@@ -132,7 +133,7 @@ void TMain::EndOp(std::string_view message, std::string_view hint) {
     SetSelectorsEnabled(true);
     SetBusy(false);
     if (timing_) {
-        ElapsedSeconds += (Clock().TickCount() - StartTick) / 1000u; // wraps like the tick
+        ElapsedSeconds += (context_.Clock().TickCount() - StartTick) / 1000u; // wraps like the tick
         StartTick = 0;
         timing_ = false;
     }

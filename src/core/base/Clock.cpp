@@ -7,22 +7,15 @@ namespace zel {
 
 namespace {
 using steady = std::chrono::steady_clock;
-const steady::time_point start = steady::now();
-
-TRealClock& realClock() {
-    static TRealClock clock;
-    return clock;
-}
-IClock* current = nullptr;
 } // namespace
 
 std::uint32_t TRealClock::TickCount() {
     return static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - start_).count());
 }
 
 std::int64_t TRealClock::PerformanceCounter() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - start).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - start_).count();
 }
 
 void TRealClock::Sleep(std::uint32_t ms) {
@@ -43,14 +36,6 @@ std::uint32_t TVirtualClock::TickCount() {
 std::int64_t TVirtualClock::PerformanceCounter() {
     NowUs += PollCostUs;
     return NowUs;
-}
-
-IClock& Clock() {
-    return current ? *current : realClock();
-}
-
-void SetClock(IClock* clock) {
-    current = clock;
 }
 
 } // namespace zel

@@ -2,8 +2,8 @@
 // All waiting goes through one clock, so tests and simulated sessions run on virtual time:
 // a 2-second time-out costs nothing and every time-out path can be reached exactly.
 
+#include <chrono>
 #include <cstdint>
-#include <memory>
 
 namespace zel {
 
@@ -19,6 +19,7 @@ public:
     virtual void BusyWaitMicroseconds(std::uint32_t us) = 0;
 };
 
+// Counts from its construction.
 class TRealClock final : public IClock {
 public:
     std::uint32_t TickCount() override;
@@ -26,6 +27,9 @@ public:
     std::int64_t PerformanceFrequency() override { return 1'000'000'000; }
     void Sleep(std::uint32_t ms) override;
     void BusyWaitMicroseconds(std::uint32_t us) override;
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 // Virtual time in microseconds. Every counter read charges PollCostUs, so polling loops
@@ -41,22 +45,6 @@ public:
     void Advance(std::int64_t us) { NowUs += us; }
     std::int64_t NowUs = 0;
     std::int64_t PollCostUs = 1;
-};
-
-// The process-wide clock; real unless a test or a simulated session installs another.
-IClock& Clock();
-void SetClock(IClock* clock); // nullptr restores the real clock
-
-// Installs a clock for a scope (tests).
-class TScopedClock {
-public:
-    explicit TScopedClock(IClock& clock) : previous_(&Clock()) { SetClock(&clock); }
-    ~TScopedClock() { SetClock(previous_); }
-    TScopedClock(const TScopedClock&) = delete;
-    TScopedClock& operator=(const TScopedClock&) = delete;
-
-private:
-    IClock* previous_;
 };
 
 } // namespace zel

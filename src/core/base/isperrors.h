@@ -2,7 +2,6 @@
 // Exception classes shared by every subsystem. Commands never catch them: they travel to
 // TMain::AppException, which turns each class into its failure line.
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -17,16 +16,14 @@ public:
 
 class EISPException : public Exception {
 public:
-    // immediateBox: an error box with the message is shown at construction, before the
-    // exception travels (through the hook below, so core never opens a dialog itself).
+    // immediateBox: an error box with the message is shown before the failure line; the
+    // window's exception handler shows it, so core never opens a dialog itself and the
+    // exception needs no process-wide hook.
     explicit EISPException(const std::string& message, bool immediateBox = false,
                            std::string hintText = {}, std::string source = {});
     std::string Source;
     std::string HintText;
     bool ImmediateBox = false;
-
-    // Set by the main window; shows an error box with an OK button.
-    static std::function<void(const std::string&)>& ImmediateBoxHook();
 };
 
 class EAbortOp : public Exception {

@@ -9,7 +9,7 @@
 #include "commands/ToolCommands.h"
 #include "devices/DeviceObj.h"
 #include "fuses/BaseFuseFrame.h"
-#include "programmer/ProgrammerState.h"
+#include "programmer/SessionContext.h"
 #include "tools/Checksums.h"
 #include "tools/SerialNumbers.h"
 
@@ -109,9 +109,9 @@ void TAutoProgramCommands::AutoProgramUpdate(TAction& action) {
 }
 
 void TAutoProgramCommands::ApplySpeed(std::uint8_t speed) {
-    if (!main_.CurrentProgrammer || speed == SckSpeed)
+    if (!main_.CurrentProgrammer || speed == main_.Context().Link.SckSpeed)
         return;
-    SckSpeed = speed;
+    main_.Context().Link.SckSpeed = speed;
     main_.CurrentProgrammer->SaveSettings();
 }
 
@@ -127,8 +127,9 @@ void TAutoProgramCommands::AutoProgramoptionsExecute() {
         (device->HasCapability(main_.CurrentProgrammer->HardwareMask(), dcCalibrationByte) ||
          device->HasCapability(main_.CurrentProgrammer->HardwareMask(), dcFourCalibrationBytes));
     dialog.SetItemEnabled(apCopyCalibration, calibration);
-    const std::optional<std::uint8_t> speed = dialog.ShowOptions(
-        HasEeprom(), device && device->PageSize == 0, *main_.AppSettings, SckSpeed);
+    const std::optional<std::uint8_t> speed =
+        dialog.ShowOptions(HasEeprom(), device && device->PageSize == 0, *main_.AppSettings,
+                           main_.Context().Link.SckSpeed);
     if (speed)
         ApplySpeed(*speed);
 }
@@ -229,7 +230,7 @@ void TAutoProgramCommands::AutoProgramExecute() {
     };
 
     TRunState run;
-    run.StartTick = Clock().TickCount();
+    run.StartTick = main_.Context().Clock().TickCount();
     run.Record.Time = IsoLocalTime(WallClock());
     const TDevice* device = SelectedDevice();
     run.Record.Device = device ? device->Name : std::string();
@@ -240,8 +241,9 @@ void TAutoProgramCommands::AutoProgramExecute() {
         ++main_.DevicesProgrammed;
         if (!StepsOverride && !options.AnyChecked()) {
             TAutoProgramForm dialog(main_.UI());
-            const std::optional<std::uint8_t> speed = dialog.ShowOptions(
-                HasEeprom(), device && device->PageSize == 0, *main_.AppSettings, SckSpeed);
+            const std::optional<std::uint8_t> speed =
+                dialog.ShowOptions(HasEeprom(), device && device->PageSize == 0, *main_.AppSettings,
+                                   main_.Context().Link.SckSpeed);
             if (speed)
                 ApplySpeed(*speed);
             options = dialog.Options();
@@ -287,9 +289,10 @@ void TAutoProgramCommands::AutoProgramExecute() {
             run.Failed = true;
             const std::string where =
                 run.Step >= 0 ? std::string(AutoProgramItemText(run.Step)) : "Auto Program";
-            run.Record.Result = where + ": " +
-                                (main_.StatusLog.Items.size() != lines ? main_.StatusLog.Items.back()
-                                                                      : std::string("failed"));
+            run.Record.Result =
+                where + ": " +
+                (main_.StatusLog.Items.size() != lines ? main_.StatusLog.Items.back()
+                                                       : std::string("failed"));
         }
     }
     FinishRecord(run);
@@ -304,7 +307,7 @@ void TAutoProgramCommands::FinishRecord(TRunState& run) {
         if (HasEeprom())
             r.EepromCrc = UsedCrc32(main_.CurrentProject->EEPROMBuffer);
     }
-    r.Seconds = (Clock().TickCount() - run.StartTick) / 1000.0;
+    r.Seconds = (main_.Context().Clock().TickCount() - run.StartTick) / 1000.0;
     lastRun_ = TAutoProgramRun{!run.Failed, r};
     if (log_)
         main_.Dispatch([&] { log_->Append(r); }, "AutoProgram");

@@ -79,10 +79,10 @@ const TDeviceOptions* TDeviceCommands::Options() const {
     if (!device)
         return nullptr;
     // Looked up without raising: the rules run inside every operation.
-    const int index = FindHardware(main_.CurrentProgrammer->HardwareName);
+    const int index = main_.Context().Hardware.FindHardware(main_.CurrentProgrammer->HardwareName);
     if (index < 0)
         return nullptr;
-    return device->FindOptions(GetHardware(index).HardwareMask);
+    return device->FindOptions(main_.Context().Hardware.GetHardware(index).HardwareMask);
 }
 
 bool TDeviceCommands::Has(TDeviceCapabilities flag) const {

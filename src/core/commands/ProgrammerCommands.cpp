@@ -7,7 +7,7 @@
 #include "base/ProcessLauncher.h"
 #include "base/SilentAbort.h"
 #include "commands/StartUp.h"
-#include "programmer/ProgrammerState.h"
+#include "programmer/SessionContext.h"
 #include "programmer/SmartParallel.h"
 
 #include <cstdio>
@@ -87,8 +87,8 @@ void TDeviceCommands::FirmwareUpdate1Click() {
         failure = std::current_exception();
     }
     // Whatever happened, the programmer is rebuilt on the reopened port.
-    if (!HasLptDriver() && MakeLptDriver)
-        SetLptDriver(MakeLptDriver());
+    if (!main_.Context().HasLptDriver() && MakeLptDriver)
+        main_.Context().SetLptDriver(MakeLptDriver());
     startUp_.SwitchDevice(main_.DeviceSelector.Text(), main_.HardwareSelector.Text());
     try {
         main_.CurrentProgrammer->Connect();
@@ -101,7 +101,7 @@ void TDeviceCommands::FirmwareUpdate1Click() {
 
     main_.CurrentProgrammer->Connect();
     const TDevice* device = main_.CurrentProgrammer->Device;
-    ResetDelay = device && device->ResetDelay > 0 ? device->ResetDelay : 50;
+    main_.Context().Link.ResetDelay = device && device->ResetDelay > 0 ? device->ResetDelay : 50;
 }
 
 void TDeviceCommands::SlowTargetExecute() {

@@ -7,7 +7,7 @@
 #include "base/isperrors.h"
 #include "fuses/FuseFrameFactory.h"
 #include "programmer/HardwareRegistry.h"
-#include "programmer/ProgrammerState.h"
+#include "programmer/SessionContext.h"
 
 #include <filesystem>
 
@@ -39,9 +39,12 @@ void TStartUp::InitialiseProgrammer() {
                           TMsgDlgType::mtWarning, mbOK);
     }
 
-    const std::string hardware = ValidHardwareName(
-        m.AppSettings->GetSetting("ENVIRONMENT", "LASTHARDWARE", GetHardware(0).Name).AsString());
-    const THardwareMask mask = GetHardwareByName(hardware).HardwareMask;
+    const std::string hardware = main_.Context().Hardware.ValidHardwareName(
+        m.AppSettings
+            ->GetSetting("ENVIRONMENT", "LASTHARDWARE",
+                         main_.Context().Hardware.GetHardware(0).Name)
+            .AsString());
+    const THardwareMask mask = main_.Context().Hardware.GetHardwareByName(hardware).HardwareMask;
     const TDevice* first = catalogue_.FirstDevice(mask);
     const std::string device =
         m.AppSettings->GetSetting("ENVIRONMENT", "LASTDEVICE", first ? first->Name : std::string{})
@@ -110,12 +113,12 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
             m.CurrentProgrammer.reset();
         }
         std::string name(hardwareName);
-        int index = FindHardware(name);
+        int index = main_.Context().Hardware.FindHardware(name);
         if (index == -1) {
             index = 0;
-            name = GetHardware(0).Name;
+            name = main_.Context().Hardware.GetHardware(0).Name;
         }
-        m.CurrentProgrammer = CreateHardware(index);
+        m.CurrentProgrammer = main_.Context().Hardware.CreateHardware(index);
         TISPProgrammer& created = *m.CurrentProgrammer;
         created.HardwareName = name;
         created.Settings = m.AppSettings.get();
@@ -126,7 +129,7 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
             m.View().LogChanged();
         };
         m.DeviceSelector.SetItems(catalogue_.DeviceNames(created.HardwareMask()));
-        m.HardwareSelector.SetItems(HardwareNames());
+        m.HardwareSelector.SetItems(main_.Context().Hardware.HardwareNames());
         m.View().SelectorsChanged();
     }
 
@@ -166,7 +169,7 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
 
     const int flashIndex = m.Tabs.IndexOfName("FlashTab");
     m.Tabs.ActivePageIndex = flashIndex;
-    const int hardwareIndex = FindHardware(programmer.HardwareName);
+    const int hardwareIndex = main_.Context().Hardware.FindHardware(programmer.HardwareName);
     m.HardwareSelector.ItemIndex =
         hardwareIndex < static_cast<int>(m.HardwareSelector.Items.size()) ? hardwareIndex : -1;
     m.DeviceSelector.SelectText(device->Name);
@@ -177,15 +180,15 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
     m.TabsChange(flashIndex);
 
     if (device->HasCapability(mask, dcSlowDevice)) {
-        SckSpeed = 1;
+        main_.Context().Link.SckSpeed = 1;
         m.SetStatusMessage({}, smBusy, SlowDeviceHint);
     } else {
-        SckSpeed = 0;
+        main_.Context().Link.SckSpeed = 0;
     }
     if (device->FixedSckSpeed >= 0)
-        SckSpeed = device->FixedSckSpeed;
+        main_.Context().Link.SckSpeed = device->FixedSckSpeed;
     if (device->ResetDelay > 0)
-        ResetDelay = device->ResetDelay;
+        main_.Context().Link.ResetDelay = device->ResetDelay;
 
     programmer.SaveSettings();
 }

@@ -78,10 +78,11 @@ TCalibrationCapabilities TToolCommands::Calibration() const {
     if (!device || !main_.CurrentProgrammer)
         return {};
     // Looked up without raising: the rules run inside every operation.
-    const int index = FindHardware(main_.CurrentProgrammer->HardwareName);
+    const int index = main_.Context().Hardware.FindHardware(main_.CurrentProgrammer->HardwareName);
     if (index < 0)
         return {};
-    const TDeviceOptions* options = device->FindOptions(GetHardware(index).HardwareMask);
+    const TDeviceOptions* options =
+        device->FindOptions(main_.Context().Hardware.GetHardware(index).HardwareMask);
     if (!options)
         return {};
     return {(options->Capabilities & dcCalibrationByte) != 0,

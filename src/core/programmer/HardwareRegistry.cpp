@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "base/isperrors.h"
+#include "programmer/SessionContext.h"
 #include "programmer/SmartParallel.h"
 #include "programmer/SmartSerial.h"
 
@@ -59,49 +60,22 @@ std::vector<std::string> THardwareRegistry::HardwareNames() const {
     return names;
 }
 
-THardwareRegistry& HardwareRegistry() {
-    static THardwareRegistry registry;
-    return registry;
-}
-
-void RegisterHardware(std::string_view name, THardwareMask mask, THardwareCreator creator,
-                      bool visible) {
-    HardwareRegistry().RegisterHardware(name, mask, std::move(creator), visible);
-}
-int FindHardware(std::string_view name) {
-    return HardwareRegistry().FindHardware(name);
-}
-THardware GetHardware(int index) {
-    return HardwareRegistry().GetHardware(index);
-}
-THardware GetHardwareByName(std::string_view name) {
-    return HardwareRegistry().GetHardwareByName(name);
-}
-std::string ValidHardwareName(std::string_view name) {
-    return HardwareRegistry().ValidHardwareName(name);
-}
-std::unique_ptr<TISPProgrammer> CreateHardware(int index) {
-    return HardwareRegistry().CreateHardware(index);
-}
-std::vector<std::string> HardwareNames() {
-    return HardwareRegistry().HardwareNames();
-}
-
-void RegisterHardwareTypes() {
-    if (HardwareRegistry().LastIndex() >= 0)
+void RegisterHardwareTypes(TSessionContext& context) {
+    THardwareRegistry& registry = context.Hardware;
+    if (registry.LastIndex() >= 0)
         return;
-    RegisterHardware(
+    registry.RegisterHardware(
         LptHardwareName, 4,
-        [] {
-            auto programmer = std::make_unique<TSmartParallel>();
+        [&context] {
+            auto programmer = std::make_unique<TSmartParallel>(context);
             programmer->AltEdition = true;
             return std::unique_ptr<TISPProgrammer>(std::move(programmer));
         },
         true);
-    RegisterHardware(
+    registry.RegisterHardware(
         ComHardwareName, 4,
-        [] {
-            auto programmer = std::make_unique<TSmartSerial>();
+        [&context] {
+            auto programmer = std::make_unique<TSmartSerial>(context);
             programmer->AltEdition = true;
             return std::unique_ptr<TISPProgrammer>(std::move(programmer));
         },

@@ -1,6 +1,7 @@
 #pragma once
-// The hardware registry: named programmer types, each with a creator. Filled once at
-// start-up, before the main window exists. Names compare without regard to case.
+// The hardware registry: named programmer types, each with a creator. The session's context
+// holds one, filled at start-up before the main window exists. Names compare without regard to
+// case.
 
 #include <functional>
 #include <memory>
@@ -43,23 +44,15 @@ private:
     std::vector<THardware> entries_;
 };
 
-// The process-wide registry and its functions.
-THardwareRegistry& HardwareRegistry();
-void RegisterHardware(std::string_view name, THardwareMask mask, THardwareCreator creator,
-                      bool visible);
-int FindHardware(std::string_view name);
-THardware GetHardware(int index);
-THardware GetHardwareByName(std::string_view name);
-std::string ValidHardwareName(std::string_view name);
-std::unique_ptr<TISPProgrammer> CreateHardware(int index);
-std::vector<std::string> HardwareNames();
-
 inline constexpr std::string_view LptHardwareName = "AVR ZEL ISP (LPT)";
 inline constexpr std::string_view ComHardwareName = "AVR ZEL ISP (COM)";
 
-// The start-up step: registers the two programmer types of this system, once. Installing
-// the parallel-port backend is the caller's part (SetLptDriver), since core reaches no
-// operating-system port.
-void RegisterHardwareTypes();
+class TSessionContext;
+
+// The start-up step: registers the two programmer types of this system in the context's
+// registry, once; the programmers they make share that context. Installing the
+// parallel-port backend is the caller's part (TSessionContext::SetLptDriver), since core
+// reaches no operating-system port.
+void RegisterHardwareTypes(TSessionContext& context);
 
 } // namespace zel

@@ -1,7 +1,7 @@
 #include "programmer/ISPProgrammer.h"
 
 #include "base/isperrors.h"
-#include "programmer/HardwareRegistry.h"
+#include "programmer/SessionContext.h"
 
 namespace zel {
 
@@ -36,7 +36,7 @@ void TISPProgrammer::DoProgress(std::int32_t position, std::int32_t maximum) {
 }
 
 THardwareMask TISPProgrammer::HardwareMask() const {
-    return GetHardware(FindHardware(HardwareName)).HardwareMask;
+    return Context.Hardware.GetHardware(Context.Hardware.FindHardware(HardwareName)).HardwareMask;
 }
 
 void TISPProgrammer::StatusLine(const std::string& line) {

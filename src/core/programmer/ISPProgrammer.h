@@ -1,7 +1,7 @@
 #pragma once
 // The abstract programmer: every operation that touches real hardware. The main window holds
 // one instance (CurrentProgrammer), made by the hardware registry, and calls these
-// operations for every device command. Failures are exceptions (app/isperrors.h).
+// operations for every device command. Failures are exceptions (base/isperrors.h).
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +15,7 @@ class THexList;
 class TISPSettings;
 class IUIService;
 class TInformationTextForm;
+class TSessionContext;
 
 // Progress and abort hook: the main window's handler moves its bar and raises EAbortOp
 // when the user asked to abort, so every call is a point where an operation may end.
@@ -24,11 +25,13 @@ using TStatusLineEvent = std::function<void(const std::string& line)>;
 
 class TISPProgrammer {
 public:
-    TISPProgrammer() = default;
+    // Every programmer of a session shares its context: clock, ports, link values.
+    explicit TISPProgrammer(TSessionContext& context) : Context(context) {}
     virtual ~TISPProgrammer();
     TISPProgrammer(const TISPProgrammer&) = delete;
     TISPProgrammer& operator=(const TISPProgrammer&) = delete;
 
+    TSessionContext& Context;
     bool SupportsSlowTarget = false;
     std::uint8_t EcrValue = 0;
     const TDevice* Device = nullptr; // not owned

@@ -7,14 +7,14 @@
 
 #include "base/SilentAbort.h"
 #include "base/isperrors.h"
-#include "ui/InformationTextForm.h"
 #include "devices/DeviceObj.h"
-#include "programmer/ProgrammerState.h"
-#include "programmer/SerialPorts.h"
-#include "programmer/SmartParallel.h"
-#include "programmer/SmartSerial.h"
 #include "programmer/ProgrammerInfoForm.h"
 #include "programmer/ProgrammerSetupForm.h"
+#include "programmer/SerialPorts.h"
+#include "programmer/SessionContext.h"
+#include "programmer/SmartParallel.h"
+#include "programmer/SmartSerial.h"
+#include "ui/InformationTextForm.h"
 
 namespace zel {
 
@@ -58,12 +58,13 @@ TSetupChoice readChoice(const TProgrammerSetupForm& dialog) {
 // rather than dropping it.
 void takeChoice(TSmartParallel& driver, const TProgrammerSetupForm& dialog) {
     const TSetupChoice choice = readChoice(dialog);
+    TLinkValues& link = driver.Context.Link;
     driver.PortIndex = choice.Port;
-    SckSpeed = choice.Speed;
+    link.SckSpeed = choice.Speed;
     driver.EepromTime = choice.EepromTime;
     driver.FlashTime = choice.FlashTime;
-    ResetDelay = choice.ResetDelay;
-    PartialWrite = choice.PartialWrite;
+    link.ResetDelay = choice.ResetDelay;
+    link.PartialWrite = choice.PartialWrite;
     driver.SaveSettings();
     driver.Disconnect();
     driver.Connect();
@@ -110,24 +111,26 @@ TBoardVersions readVersions(TSmartParallel& driver) {
 } // namespace
 
 void TSmartParallel::ShowSetup() {
-    TProgrammerSetupForm dialog(uiOf(*this), Device);
-    ILptDriverKit& kit = LptDriver();
+    TProgrammerSetupForm dialog(uiOf(*this), Device, Context.Link);
+    ILptDriverKit& kit = Context.LptDriver();
     kit.Open();
     for (int n = 1; n <= kit.PortCount(); ++n)
         dialog.AddPort("LPT" + std::to_string(n));
-    if (!dialog.Execute(PortIndex, SckSpeed, PartialWrite, ResetDelay))
+    const TLinkValues& link = Context.Link;
+    if (!dialog.Execute(PortIndex, link.SckSpeed, link.PartialWrite, link.ResetDelay))
         throw EAbort();
     takeChoice(*this, dialog);
 }
 
 void TSmartSerial::ShowSetup() {
-    LinkMode = 1;
-    TProgrammerSetupForm dialog(uiOf(*this), Device);
+    Context.Link.LinkMode = 1;
+    TProgrammerSetupForm dialog(uiOf(*this), Device, Context.Link);
     if (Settings)
-        LoadComPortPins(*Settings);
-    for (const TComPortEntry& entry : ComPortTable())
+        Context.SerialPorts.LoadPins(*Settings);
+    for (const TComPortEntry& entry : Context.SerialPorts.Table())
         dialog.AddPort(entry.Name, entry.Path);
-    if (!dialog.Execute(PortIndex, SckSpeed, PartialWrite, ResetDelay))
+    const TLinkValues& link = Context.Link;
+    if (!dialog.Execute(PortIndex, link.SckSpeed, link.PartialWrite, link.ResetDelay))
         return;
     takeChoice(*this, dialog);
 }
@@ -137,7 +140,7 @@ void TSmartParallel::ShowInformation(const std::string& softwareVersion) {
     dialog.SoftRev.Caption = softwareVersion;
     dialog.FirmRev.Caption = "Unknown Hardware not available";
 
-    ILptDriverKit& kit = LptDriver();
+    ILptDriverKit& kit = Context.LptDriver();
     std::uint16_t base = 0;
     if (kit.IsOpen()) {
         kit.SelectPort(PortIndex + 1);

@@ -2,7 +2,7 @@
 // so the parallel and the serial programmer keep their own values.
 
 #include "base/isperrors.h"
-#include "programmer/ProgrammerState.h"
+#include "programmer/SessionContext.h"
 #include "programmer/SmartParallel.h"
 #include "settings/ISPSettings.h"
 
@@ -40,11 +40,11 @@ void TSmartParallel::LoadSettings() {
     const TISPSettings& s = *Settings;
     const std::string& section = HardwareName;
     PortIndex = static_cast<std::uint16_t>(readInteger(s, section, "BASEPORT", 0));
-    SckSpeed = static_cast<std::uint8_t>(readInteger(s, section, "SCKSLOWDOWN", 0));
+    Context.Link.SckSpeed = static_cast<std::uint8_t>(readInteger(s, section, "SCKSLOWDOWN", 0));
     FlashTime = static_cast<std::uint8_t>(readInteger(s, section, "FLASHTIME", 0));
     EepromTime = static_cast<std::uint8_t>(readInteger(s, section, "EEPROMTIME", 0));
-    PartialWrite = readBoolean(s, section, "PARTIALWRITE", true);
-    ResetDelay = static_cast<std::uint16_t>(readInteger(s, section, "RESETDELAY", 50));
+    Context.Link.PartialWrite = readBoolean(s, section, "PARTIALWRITE", true);
+    Context.Link.ResetDelay = static_cast<std::uint16_t>(readInteger(s, section, "RESETDELAY", 50));
 }
 
 void TSmartParallel::SaveSettings() {
@@ -53,11 +53,14 @@ void TSmartParallel::SaveSettings() {
     TISPSettings& s = *Settings;
     const std::string& section = HardwareName;
     s.PutSetting(section, "BASEPORT", EnvironmentStore, TSettingValue(int(PortIndex)));
-    s.PutSetting(section, "SCKSLOWDOWN", EnvironmentStore, TSettingValue(int(SckSpeed)));
+    s.PutSetting(section, "SCKSLOWDOWN", EnvironmentStore,
+                 TSettingValue(int(Context.Link.SckSpeed)));
     s.PutSetting(section, "FLASHTIME", EnvironmentStore, TSettingValue(int(FlashTime)));
     s.PutSetting(section, "EEPROMTIME", EnvironmentStore, TSettingValue(int(EepromTime)));
-    s.PutSetting(section, "RESETDELAY", EnvironmentStore, TSettingValue(int(ResetDelay)));
-    s.PutSetting(section, "PARTIALWRITE", EnvironmentStore, TSettingValue(PartialWrite));
+    s.PutSetting(section, "RESETDELAY", EnvironmentStore,
+                 TSettingValue(int(Context.Link.ResetDelay)));
+    s.PutSetting(section, "PARTIALWRITE", EnvironmentStore,
+                 TSettingValue(Context.Link.PartialWrite));
 }
 
 } // namespace zel

@@ -2,7 +2,7 @@
 
 #include "base/isperrors.h"
 #include "devices/DeviceObj.h"
-#include "programmer/ProgrammerState.h"
+#include "programmer/SessionContext.h"
 
 namespace zel {
 
@@ -17,8 +17,9 @@ void decimalField(THexEditControl& field, bool validate) {
 
 } // namespace
 
-TProgrammerSetupForm::TProgrammerSetupForm(IUIService& ui, const TDevice* device)
-    : ui_(ui), device_(device) {
+TProgrammerSetupForm::TProgrammerSetupForm(IUIService& ui, const TDevice* device,
+                                           const TLinkValues& link)
+    : ui_(ui), device_(device), link_(link) {
     Caption = "ISP Configuration";
     PortGroup.Caption = "Communications Device";
     PortHelp.Caption =
@@ -73,7 +74,7 @@ void TProgrammerSetupForm::ShowDeviceDelays() {
 
 bool TProgrammerSetupForm::Execute(int portIndex, int speedIndex, bool partialWrite,
                                    int resetDelay) {
-    const int linkMode = LinkMode;
+    const int linkMode = link_.LinkMode;
     PartialWriteBox.Checked = partialWrite;
     std::vector<std::string> speeds(SpeedNames,
                                     SpeedNames + (linkMode == 1 ? SerialSpeedCount : SpeedCount));
@@ -97,7 +98,7 @@ bool TProgrammerSetupForm::Execute(int portIndex, int speedIndex, bool partialWr
 }
 
 int TProgrammerSetupForm::GetPort() const {
-    const int linkMode = LinkMode;
+    const int linkMode = link_.LinkMode;
     const int selected = PortSelector.ItemIndex;
     if (selected < 0 || selected >= int(PortSelector.Items.size()))
         throw EISPException(NoPortSelectedMessage);

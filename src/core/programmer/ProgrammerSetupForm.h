@@ -14,6 +14,7 @@
 namespace zel {
 
 class TDevice;
+struct TLinkValues;
 
 // A numeric edit box of a form: its model and the state of the edit control.
 struct THexEditControl : TControl {
@@ -30,8 +31,9 @@ inline constexpr int SerialSpeedCount = 6;
 
 class TProgrammerSetupForm : public TFormModel {
 public:
-    // `device` gives the built-in delays shown and restored by "Defaults" (may be null).
-    TProgrammerSetupForm(IUIService& ui, const TDevice* device);
+    // `device` gives the built-in delays shown and restored by "Defaults" (may be null);
+    // `link` is the session's, whose LinkMode tells how ports are named.
+    TProgrammerSetupForm(IUIService& ui, const TDevice* device, const TLinkValues& link);
 
     // "Communications Device"
     TLabel PortGroup;
@@ -85,6 +87,7 @@ private:
 
     IUIService& ui_;
     const TDevice* device_;
+    const TLinkValues& link_;
 };
 
 inline constexpr const char* NoPortSelectedMessage =

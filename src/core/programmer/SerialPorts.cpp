@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "base/isperrors.h"
 #include "base/TextCase.h"
+#include "base/isperrors.h"
 #include "settings/ISPSettings.h"
 
 namespace zel {
@@ -40,31 +40,18 @@ private:
     std::string name_;
 };
 
-struct TSerialState {
-    std::mutex Lock;
-    TSerialPortFactory Factory;
-    TSerialDeviceLister Lister;
-    std::map<int, std::string> ProgramPins;
-    std::map<int, std::string> StoredPins;
-};
-
-TSerialState& State() {
-    static TSerialState state;
-    return state;
-}
-
 } // namespace
 
-TSerialPortFactory SetSerialPortFactory(TSerialPortFactory factory) {
-    std::lock_guard lock(State().Lock);
-    return std::exchange(State().Factory, std::move(factory));
+TSerialPortFactory TSerialPorts::SetFactory(TSerialPortFactory factory) {
+    std::lock_guard lock(lock_);
+    return std::exchange(factory_, std::move(factory));
 }
 
-std::unique_ptr<ISerialPort> MakeSerialPort() {
+std::unique_ptr<ISerialPort> TSerialPorts::MakePort() const {
     TSerialPortFactory factory;
     {
-        std::lock_guard lock(State().Lock);
-        factory = State().Factory;
+        std::lock_guard lock(lock_);
+        factory = factory_;
     }
     if (factory)
         if (auto port = factory())
@@ -72,31 +59,31 @@ std::unique_ptr<ISerialPort> MakeSerialPort() {
     return std::make_unique<TNoSerialPort>();
 }
 
-bool HasSerialPortFactory() {
-    std::lock_guard lock(State().Lock);
-    return bool(State().Factory);
+bool TSerialPorts::HasFactory() const {
+    std::lock_guard lock(lock_);
+    return bool(factory_);
 }
 
-TSerialDeviceLister SetSerialDeviceLister(TSerialDeviceLister lister) {
-    std::lock_guard lock(State().Lock);
-    return std::exchange(State().Lister, std::move(lister));
+TSerialDeviceLister TSerialPorts::SetLister(TSerialDeviceLister lister) {
+    std::lock_guard lock(lock_);
+    return std::exchange(lister_, std::move(lister));
 }
 
-void SetComPortPin(int number, std::string path) {
-    std::lock_guard lock(State().Lock);
+void TSerialPorts::SetPin(int number, std::string path) {
+    std::lock_guard lock(lock_);
     if (path.empty())
-        State().ProgramPins.erase(number);
+        programPins_.erase(number);
     else
-        State().ProgramPins[number] = std::move(path);
+        programPins_[number] = std::move(path);
 }
 
-void ClearComPortPins() {
-    std::lock_guard lock(State().Lock);
-    State().ProgramPins.clear();
-    State().StoredPins.clear();
+void TSerialPorts::ClearPins() {
+    std::lock_guard lock(lock_);
+    programPins_.clear();
+    storedPins_.clear();
 }
 
-void LoadComPortPins(const TISPSettings& settings) {
+void TSerialPorts::LoadPins(const TISPSettings& settings) {
     std::map<int, std::string> pins;
     for (const TSetting& entry : settings.Entries()) {
         if (!SameText(entry.Section, ComPortsSection))
@@ -107,8 +94,8 @@ void LoadComPortPins(const TISPSettings& settings) {
         if (number > 0 && !path.empty() && !pins.contains(number))
             pins[number] = path;
     }
-    std::lock_guard lock(State().Lock);
-    State().StoredPins = std::move(pins);
+    std::lock_guard lock(lock_);
+    storedPins_ = std::move(pins);
 }
 
 int ComPortNumber(std::string_view name) {
@@ -145,27 +132,27 @@ std::vector<TComPortEntry> BuildComPortTable(const std::vector<std::string>& dev
     return entries;
 }
 
-std::vector<TComPortEntry> ComPortTable() {
+std::vector<TComPortEntry> TSerialPorts::Table() const {
     TSerialDeviceLister lister;
     std::map<int, std::string> pins;
     {
-        std::lock_guard lock(State().Lock);
-        lister = State().Lister;
-        pins = State().StoredPins;
-        for (const auto& [n, path] : State().ProgramPins)
+        std::lock_guard lock(lock_);
+        lister = lister_;
+        pins = storedPins_;
+        for (const auto& [n, path] : programPins_)
             pins[n] = path;
     }
     return BuildComPortTable(lister ? lister() : std::vector<std::string>{}, pins);
 }
 
-std::string ResolveComPort(std::string_view name) {
+std::string TSerialPorts::Resolve(std::string_view name) const {
     if (name.starts_with("/"))
         return std::string(name);
     const int number = ComPortNumber(name);
     if (number == 0)
         return {};
     const std::string wanted = "COM" + std::to_string(number);
-    for (const TComPortEntry& entry : ComPortTable())
+    for (const TComPortEntry& entry : Table())
         if (entry.Name == wanted)
             return entry.Path;
     return {};

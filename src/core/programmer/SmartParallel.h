@@ -17,7 +17,7 @@ namespace zel {
 
 class TSmartParallel : public TISPProgrammer {
 public:
-    TSmartParallel();
+    explicit TSmartParallel(TSessionContext& context);
     ~TSmartParallel() override;
 
     // Device operations.

@@ -7,10 +7,10 @@
 #include "base/MessagePump.h"
 #include "base/isperrors.h"
 #include "devices/DeviceObj.h"
-#include "programmer/ProgrammerIds.h"
-#include "programmer/ProgrammerState.h"
-#include "programmer/SmartParallel.h"
 #include "programmer/DelayTimer.h"
+#include "programmer/ProgrammerIds.h"
+#include "programmer/SessionContext.h"
+#include "programmer/SmartParallel.h"
 #include "settings/ISPSettings.h"
 #include "ui/UIService.h"
 
@@ -29,17 +29,16 @@ std::uint8_t speedCode(std::uint8_t index) {
 constexpr int BitAckPolls = 65535;
 
 // Performance-counter time since `start`, compared with `seconds`.
-bool elapsedMoreThan(std::int64_t start, std::int64_t seconds) {
-    IClock& clock = Clock();
+bool elapsedMoreThan(IClock& clock, std::int64_t start, std::int64_t seconds) {
     return clock.PerformanceCounter() - start > seconds * clock.PerformanceFrequency();
 }
 
 } // namespace
 
-TSmartParallel::TSmartParallel() {
+TSmartParallel::TSmartParallel(TSessionContext& context) : TISPProgrammer(context) {
     HasOptions = true;
     HasInformation = true;
-    ResetDelay = 20;
+    Context.Link.ResetDelay = 20;
 }
 
 TSmartParallel::~TSmartParallel() = default;
@@ -53,12 +52,12 @@ bool TSmartParallel::Capable(TDeviceCapabilities flag) const {
 }
 
 bool TSmartParallel::WaitReady() {
-    auto& kit = LptDriver();
-    const std::int64_t start = Clock().PerformanceCounter();
+    auto& kit = Context.LptDriver();
+    const std::int64_t start = Context.Clock().PerformanceCounter();
     for (;;) {
-        if (elapsedMoreThan(start, 2))
+        if (elapsedMoreThan(Context.Clock(), start, 2))
             Fail(TimedOutMessage);
-        ProcessPendingMessages();
+        Context.ProcessPendingMessages();
         if (kit.GetPin(ReadyPin))
             break;
     }
@@ -68,7 +67,7 @@ bool TSmartParallel::WaitReady() {
 void TSmartParallel::SendByte(std::uint8_t value) {
     if (WaitReady())
         Fail(TimedOutMessage);
-    auto& kit = LptDriver();
+    auto& kit = Context.LptDriver();
     std::uint8_t echo = 0;
     for (int bit = 7; bit >= 0; --bit) {
         echo = static_cast<std::uint8_t>(echo << 1);
@@ -83,9 +82,9 @@ void TSmartParallel::SendByte(std::uint8_t value) {
         if (kit.GetPin(DataInPin))
             echo |= 1;
         kit.SetPin(ClockPin, false);
-        const std::int64_t start = Clock().PerformanceCounter();
+        const std::int64_t start = Context.Clock().PerformanceCounter();
         while (!kit.GetPin(ReadyPin))
-            if (elapsedMoreThan(start, 1))
+            if (elapsedMoreThan(Context.Clock(), start, 1))
                 Fail(TimedOutMessage);
     }
     // While listening the programmer shifts back a fixed pattern instead of our bits.
@@ -100,7 +99,7 @@ void TSmartParallel::SendCommand(std::uint8_t value) {
 std::uint8_t TSmartParallel::ReceiveByte() {
     if (!WaitReady())
         Fail(CommsFailedMessage);
-    auto& kit = LptDriver();
+    auto& kit = Context.LptDriver();
     std::uint8_t result = 0;
     for (int bit = 0; bit < 8; ++bit) {
         result = static_cast<std::uint8_t>(result << 1);
@@ -200,7 +199,7 @@ void TSmartParallel::LoadExtendedAddress(std::uint8_t b) {
 }
 
 void TSmartParallel::WaitMicroseconds(std::uint32_t n) {
-    TDelayTimer(Clock()).WaitMicroseconds(n);
+    TDelayTimer(Context.Clock()).WaitMicroseconds(n);
 }
 
 void TSmartParallel::GetExpectedId(std::string& text) const {
@@ -227,7 +226,7 @@ void TSmartParallel::WrongProgrammer() {
 
 bool TSmartParallel::Connect() {
     LinkInterrupted = false;
-    auto& kit = LptDriver();
+    auto& kit = Context.LptDriver();
     kit.Open();
     if (!kit.IsOpen())
         throw EISPException("LPT port not found or in use by another program", false,
@@ -244,13 +243,13 @@ bool TSmartParallel::Connect() {
         kit.SetPin(pin, false);
     for (int pin = 2; pin <= 9; ++pin)
         kit.SetPin(pin, true);
-    Clock().Sleep(300);
+    Context.Clock().Sleep(300);
     kit.SetPin(ClockPin, false);
     kit.SetPin(EnablePin, false);
     kit.SetPin(ResetPin, false);
-    Clock().Sleep(500);
+    Context.Clock().Sleep(500);
     kit.SetPin(ResetPin, true);
-    Clock().Sleep(500);
+    Context.Clock().Sleep(500);
 
     // Out of reset the programmer sends its identification text unasked.
     std::string id;
@@ -263,12 +262,12 @@ bool TSmartParallel::Connect() {
 
     CheckFirmware();
     SendParameters(false);
-    LinkMode = 2;
+    Context.Link.LinkMode = 2;
     return true;
 }
 
 void TSmartParallel::Disconnect() {
-    auto& kit = LptDriver();
+    auto& kit = Context.LptDriver();
     kit.SetPin(ResetPin, false);
     kit.SetPin(EnablePin, false);
     kit.Close();
@@ -298,7 +297,7 @@ void TSmartParallel::SendParameters(bool slow) {
         option += 4;
     if (Capable(dcSetupOption3))
         option += 8;
-    const std::uint8_t speed = slow ? SlowSpeedCode : speedCode(SckSpeed);
+    const std::uint8_t speed = slow ? SlowSpeedCode : speedCode(Context.Link.SckSpeed);
 
     const auto low8 = [](std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
     const std::uint8_t flash = FlashTime != 0 ? FlashTime : low8(Device->FlashDelay);
@@ -310,8 +309,8 @@ void TSmartParallel::SendParameters(bool slow) {
     ReadAck();
 
     SendCommand('X');
-    SendByte(static_cast<std::uint8_t>(ResetDelay >> 8));
-    SendByte(static_cast<std::uint8_t>(ResetDelay & 0xFF));
+    SendByte(static_cast<std::uint8_t>(Context.Link.ResetDelay >> 8));
+    SendByte(static_cast<std::uint8_t>(Context.Link.ResetDelay & 0xFF));
     ReadAck();
 
     SendCommand('O');
@@ -369,19 +368,19 @@ void TSmartParallel::EnsureTarget() {
 }
 
 void TSmartParallel::ApplyEcr() {
-    auto& kit = LptDriver();
+    auto& kit = Context.LptDriver();
     SavedEcr = kit.ReadEcr();
     kit.WriteEcr(EcrValue);
 }
 
 void TSmartParallel::RestoreEcr() {
-    LptDriver().WriteEcr(SavedEcr);
+    Context.LptDriver().WriteEcr(SavedEcr);
 }
 
 void TSmartParallel::DetectEcr() {
     DoProgress(0, 255);
     for (int v = 0; v <= 255; ++v) {
-        LptDriver().WriteEcr(static_cast<std::uint8_t>(v));
+        Context.LptDriver().WriteEcr(static_cast<std::uint8_t>(v));
         bool works = true;
         try {
             EnsureTarget();

@@ -8,7 +8,7 @@
 #include "base/isperrors.h"
 #include "buffers/HexList.h"
 #include "devices/DeviceObj.h"
-#include "programmer/ProgrammerState.h"
+#include "programmer/SessionContext.h"
 #include "programmer/SmartParallel.h"
 #include "programmer/ThreadPriority.h"
 
@@ -69,13 +69,13 @@ void TSmartParallel::EraseChip() {
     } catch (const Exception&) {
         // Erasing is what revives a locked or confused target, so it goes ahead regardless.
     }
-    if (LinkMode != 1)
+    if (Context.Link.LinkMode != 1)
         SendParameters(true);
     SetAddress(0);
     SendCommand('E');
-    Clock().Sleep(20);
+    Context.Clock().Sleep(20);
     ReadAck();
-    if (LinkMode != 1)
+    if (Context.Link.LinkMode != 1)
         SendParameters(false);
 }
 
@@ -83,7 +83,7 @@ void TSmartParallel::ReadSignature(std::string& text) {
     text.clear();
     if (!InProgMode)
         EnsureTarget();
-    if (LinkMode != 1)
+    if (Context.Link.LinkMode != 1)
         SendParameters(true);
     SendCommand('s');
     for (int i = 0; i < 3; ++i)
@@ -94,7 +94,7 @@ void TSmartParallel::ReadSignature(std::string& text) {
 
 void TSmartParallel::ProgramFlash(THexList& image) {
     EnsureTarget();
-    TLowPriorityScope lowPriority;
+    TLowPriorityScope lowPriority(Context.ThreadPriority);
     if (Capable(dcPagedFlash)) {
         ProgramFlashPaged(image);
         return;
@@ -150,9 +150,9 @@ void TSmartParallel::ProgramFlashPaged(const THexList& image) {
                         SendByte(image.GetValue(address + i));
                     ++sent;
                 }
-                if (LinkMode == 1)
-                    WaitMicroseconds(std::uint32_t(SckSpeed) * std::uint32_t(Device->FlashDelay) *
-                                     1000);
+                if (Context.Link.LinkMode == 1)
+                    WaitMicroseconds(std::uint32_t(Context.Link.SckSpeed) *
+                                     std::uint32_t(Device->FlashDelay) * 1000);
                 report(p, sent);
             }
         });
@@ -192,7 +192,7 @@ void TSmartParallel::ProgramFlashPaged(const THexList& image) {
 // Reads the whole Flash in 16-byte blocks into the image, or compares it with the image.
 void TSmartParallel::TransferFlash(THexList& image, bool verify) {
     EnsureTarget();
-    TLowPriorityScope lowPriority;
+    TLowPriorityScope lowPriority(Context.ThreadPriority);
     const bool extended = Capable(dcExtendedAddress);
     const std::int32_t flashSize = Device->FlashSize;
     SetAddress(0);
@@ -226,7 +226,7 @@ void TSmartParallel::TransferFlash(THexList& image, bool verify) {
                 ++differences;
             }
         }
-        ProcessPendingMessages();
+        Context.ProcessPendingMessages();
     }
     if (!verify) {
         for (std::int32_t a = 0; a < flashSize; ++a)
@@ -249,7 +249,7 @@ void TSmartParallel::ProgramEEPROM(THexList& image) {
     const std::int32_t eepromSize = Device->EepromSize;
     const std::int32_t block =
         Capable(dcEepromPaged) && Device->EepromPageSize > 0 ? Device->EepromPageSize : 16;
-    const bool partial = PartialWrite;
+    const bool partial = Context.Link.PartialWrite;
     std::int32_t count = eepromSize / block;
     if (partial) {
         count = 0;
@@ -274,7 +274,7 @@ void TSmartParallel::ProgramEEPROM(THexList& image) {
                 SendByte(static_cast<std::uint8_t>(block & 0xFF));
                 for (std::int32_t i = 0; i < block; ++i)
                     SendByte(image.GetValue(std::uint32_t(a + i)));
-                if (LinkMode == 1)
+                if (Context.Link.LinkMode == 1)
                     WaitMicroseconds(std::uint32_t(block) * std::uint32_t(Device->EepromDelay) *
                                      1000);
             }
@@ -295,7 +295,7 @@ void TSmartParallel::TransferEEPROM(THexList& image, bool verify) {
         DoProgress(0, eepromSize);
         SetAddress(0);
     }
-    const bool skipBlank = verify && PartialWrite;
+    const bool skipBlank = verify && Context.Link.PartialWrite;
     bool failed = false;
     std::uint32_t address = 0;
     for (std::int32_t i = 0; i < eepromSize; i += EepromReadBlock) {
@@ -306,7 +306,7 @@ void TSmartParallel::TransferEEPROM(THexList& image, bool verify) {
                 const std::uint8_t value = ReceiveByte();
                 if (!verify) {
                     image.SetValue(address, value);
-                    ProcessPendingMessages();
+                    Context.ProcessPendingMessages();
                     image.SetStatus(address, ps_read);
                     continue;
                 }

@@ -9,16 +9,15 @@
 #include "base/Clock.h"
 #include "base/MessagePump.h"
 #include "base/isperrors.h"
-#include "programmer/ProgrammerState.h"
 #include "programmer/SerialPorts.h"
+#include "programmer/SessionContext.h"
 
 namespace zel {
 
 namespace {
 
 // Milliseconds of performance-counter time since `start`.
-std::int64_t elapsedMs(std::int64_t start) {
-    IClock& clock = Clock();
+std::int64_t elapsedMs(IClock& clock, std::int64_t start) {
     return (clock.PerformanceCounter() - start) * 1000 / clock.PerformanceFrequency();
 }
 
@@ -27,7 +26,7 @@ constexpr int EagerPolls = 200;
 
 } // namespace
 
-TSmartSerial::TSmartSerial() {
+TSmartSerial::TSmartSerial(TSessionContext& context) : TSmartParallel(context) {
     AltEdition = true;
 }
 
@@ -38,7 +37,7 @@ TSmartSerial::~TSmartSerial() {
 void TSmartSerial::CreatePort() {
     if (PortCreated)
         return;
-    Port = MakeSerialPort();
+    Port = Context.SerialPorts.MakePort();
     PortCreated = true;
 }
 
@@ -56,7 +55,7 @@ bool TSmartSerial::Connect() {
     CreatePort();
     LoadSettings();
     if (Settings)
-        LoadComPortPins(*Settings);
+        Context.SerialPorts.LoadPins(*Settings);
     LinkInterrupted = false;
     InProgMode = false;
 
@@ -67,11 +66,11 @@ bool TSmartSerial::Connect() {
     for (int i = 0; i < 3; ++i) {
         Port->SetDTR(true);
         Port->SetRTS(true);
-        Clock().Sleep(250);
+        Context.Clock().Sleep(250);
     }
     Port->FlushOutput();
     Port->SetParity(TParity::None);
-    Clock().Sleep(250);
+    Context.Clock().Sleep(250);
 
     // Asked, not reset: the board answers 'S' with its identification.
     std::string id;
@@ -83,7 +82,7 @@ bool TSmartSerial::Connect() {
 
     SendParameters(false);
     CheckFirmware();
-    LinkMode = 1;
+    Context.Link.LinkMode = 1;
     return true;
 }
 
@@ -96,10 +95,10 @@ void TSmartSerial::Disconnect() {
 std::uint8_t TSmartSerial::ReceiveByte() {
     if (!Port)
         Fail(CommsFailedMessage);
-    const std::int64_t start = Clock().PerformanceCounter();
+    const std::int64_t start = Context.Clock().PerformanceCounter();
     std::uint8_t byte = 0;
     for (;;) {
-        const std::int64_t left = ByteTimeoutMs - elapsedMs(start);
+        const std::int64_t left = ByteTimeoutMs - elapsedMs(Context.Clock(), start);
         if (left <= 0)
             Fail(CommsFailedMessage);
         if (Port->Read(std::span(&byte, 1), int(left)) == 1)
@@ -111,22 +110,22 @@ void TSmartSerial::SendByte(std::uint8_t value) {
     if (!Port)
         Fail(CommsFailedMessage);
     Port->Write(std::span(&value, 1));
-    if (LinkMode == 1)
-        WaitMicroseconds(std::uint32_t(SckSpeed) * 300 + 150);
+    if (Context.Link.LinkMode == 1)
+        WaitMicroseconds(std::uint32_t(Context.Link.SckSpeed) * 300 + 150);
 }
 
 bool TSmartSerial::WaitReady() {
     if (!Port)
         Fail(TimedOutMessage);
-    const std::int64_t start = Clock().PerformanceCounter();
+    const std::int64_t start = Context.Clock().PerformanceCounter();
     for (int polls = 0;; ++polls) {
-        if (elapsedMs(start) > ByteTimeoutMs)
+        if (elapsedMs(Context.Clock(), start) > ByteTimeoutMs)
             Fail(TimedOutMessage);
-        ProcessPendingMessages();
+        Context.ProcessPendingMessages();
         if (Port->InputCount() > 0)
             return true;
         if (polls >= EagerPolls)
-            Clock().Sleep(1);
+            Context.Clock().Sleep(1);
     }
 }
 
@@ -135,12 +134,12 @@ void TSmartSerial::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t comman
     RequestBlock(buffer, command, count, offset);
 
     // The request must be on the wire before the answer can come.
-    const std::int64_t sent = Clock().PerformanceCounter();
+    const std::int64_t sent = Context.Clock().PerformanceCounter();
     for (int polls = 0; Port->OutputCount() > 0; ++polls) {
-        if (elapsedMs(sent) > ByteTimeoutMs)
+        if (elapsedMs(Context.Clock(), sent) > ByteTimeoutMs)
             Fail(CommsFailedMessage);
         if (polls >= EagerPolls)
-            Clock().Sleep(1);
+            Context.Clock().Sleep(1);
     }
 
     // One read of the whole block; each further byte may take as long as ReceiveByte allows,

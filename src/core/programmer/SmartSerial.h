@@ -13,7 +13,7 @@ namespace zel {
 
 class TSmartSerial : public TSmartParallel {
 public:
-    TSmartSerial();
+    explicit TSmartSerial(TSessionContext& context);
     ~TSmartSerial() override;
 
     bool Connect() override;

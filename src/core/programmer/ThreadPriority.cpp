@@ -2,30 +2,17 @@
 
 namespace zel {
 
-namespace {
-TThreadPriorityHook& hook() {
-    static TThreadPriorityHook h;
-    return h;
-}
-} // namespace
-
-void SetThreadPriorityHook(TThreadPriorityHook h) {
-    hook() = std::move(h);
-}
-
-TLowPriorityScope::TLowPriorityScope() {
-    const auto& h = hook();
-    if (!h.Get || !h.Set)
+TLowPriorityScope::TLowPriorityScope(const TThreadPriorityHook& hook) : hook_(hook) {
+    if (!hook_.Get || !hook_.Set)
         return;
-    saved_ = h.Get();
-    h.Set(TThreadPriority::tpLowest);
+    saved_ = hook_.Get();
+    hook_.Set(TThreadPriority::tpLowest);
     active_ = true;
 }
 
 TLowPriorityScope::~TLowPriorityScope() {
-    const auto& h = hook();
-    if (active_ && h.Set)
-        h.Set(saved_);
+    if (active_ && hook_.Set)
+        hook_.Set(saved_);
 }
 
 } // namespace zel

@@ -2,6 +2,7 @@
 
 #include "base/TextCase.h"
 #include "settings/IniFile.h"
+#include "settings/MemoryRegistry.h"
 #include "settings/Registry.h"
 
 #include <algorithm>
@@ -57,7 +58,11 @@ void TISPSettings::TRegistryCopy::AddSection(std::string_view section) {
 }
 
 IRegistry& TISPSettings::registry() const {
-    return registry_ ? *registry_ : Registry();
+    if (registry_)
+        return *registry_;
+    if (!own_)
+        own_ = std::make_shared<TMemoryRegistry>();
+    return *own_;
 }
 
 std::string TISPSettings::RegistryReadFailure() const {

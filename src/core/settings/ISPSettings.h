@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,8 +34,8 @@ struct TSetting {
 
 class TISPSettings {
 public:
-    // Registry-form loads and saves go to `registry`, or to the process-wide Registry()
-    // at the time of the call when none is given.
+    // Registry-form loads and saves go to `registry` (the session's); a store made without
+    // one keeps them in an in-memory registry of its own.
     explicit TISPSettings(IRegistry* registry = nullptr) : registry_(registry) {}
 
     // First entry whose section and ident match without regard to case, in any store.
@@ -95,6 +96,7 @@ private:
     // What each store held in the registry when it was last loaded or saved there.
     std::map<std::uint8_t, TRegistryCopy> loaded_;
     IRegistry* registry_;
+    mutable std::shared_ptr<IRegistry> own_; // made on first use when registry_ is null
 };
 
 } // namespace zel

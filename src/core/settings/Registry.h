@@ -42,23 +42,4 @@ public:
     virtual std::string ReadFailure() const { return {}; }
 };
 
-// The process-wide registry. Until the program installs its persistent one, this is an
-// in-memory registry that lives as long as the process, so tests never touch user files.
-IRegistry& Registry();
-void SetRegistry(IRegistry* registry); // nullptr restores the in-memory one
-
-// Installs a registry for a scope (tests).
-class TScopedRegistry {
-public:
-    explicit TScopedRegistry(IRegistry& registry) : previous_(&Registry()) {
-        SetRegistry(&registry);
-    }
-    ~TScopedRegistry() { SetRegistry(previous_); }
-    TScopedRegistry(const TScopedRegistry&) = delete;
-    TScopedRegistry& operator=(const TScopedRegistry&) = delete;
-
-private:
-    IRegistry* previous_;
-};
-
 } // namespace zel

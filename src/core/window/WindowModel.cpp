@@ -4,10 +4,11 @@
 
 namespace zel {
 
-TWindowModel::TWindowModel(IUIService& ui, std::string programFolder, std::string version,
-                           TMainCommandsConfig commands)
-    : Main(ui, std::move(programFolder), std::move(version)), Commands(Main, std::move(commands)),
-      Files(Main), AutoProgram(Main, Commands.Commands, Commands.Tools, Files) {
+TWindowModel::TWindowModel(TSessionContext& context, IUIService& ui, std::string programFolder,
+                           std::string version, TMainCommandsConfig commands)
+    : Main(context, ui, std::move(programFolder), std::move(version)),
+      Commands(Main, std::move(commands)), Files(Main),
+      AutoProgram(Main, Commands.Commands, Commands.Tools, Files) {
     Files.Attach();
     AutoProgram.Attach();
 }

@@ -22,8 +22,8 @@ namespace zel {
 
 class TWindowModel {
 public:
-    TWindowModel(IUIService& ui, std::string programFolder, std::string version,
-                 TMainCommandsConfig commands);
+    TWindowModel(TSessionContext& context, IUIService& ui, std::string programFolder,
+                 std::string version, TMainCommandsConfig commands);
     TWindowModel(const TWindowModel&) = delete;
     TWindowModel& operator=(const TWindowModel&) = delete;
 

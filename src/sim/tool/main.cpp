@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
             }
         }
         auto board = TSimBoard::ForDeviceName(chip, faults);
-        TSimPtyServer server(*board);
+        zel::TRealClock clock;
+        TSimPtyServer server(clock, *board);
         server.Open();
         std::cout << server.SlavePath() << std::endl;
         // A terminal on standard input is not watched: a program started in the background

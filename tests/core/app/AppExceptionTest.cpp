@@ -117,15 +117,18 @@ TEST_F(Handler, AnExceptionOutsideAnyOperationStillGivesItsLine) {
     EXPECT_EQ(main_.StatusText.substr(0, 2), "2|");
 }
 
-TEST_F(Handler, ImmediateBoxIsShownAtConstruction) {
-    main_.Dispatch([&] {
-        EISPException e("Internal error: Invalid Hardware Select", true);
-        EXPECT_EQ(ui_.MessageTexts(),
-                  std::vector<std::string>{"Internal error: Invalid Hardware Select"});
-        throw e;
-    });
-    EXPECT_EQ(ui_.Messages.size(), 1u); // the handler adds no second box
+TEST_F(Handler, ImmediateBoxIsShownOnceBeforeTheFailureLine) {
+    std::size_t linesAtBox = 0;
+    ui_.OnMessage = [&] { linesAtBox = main_.StatusLog.Items.size(); };
+    main_.Dispatch([] { throw EISPException("Internal error: Invalid Hardware Select", true); });
+    EXPECT_EQ(ui_.MessageTexts(),
+              std::vector<std::string>{"Internal error: Invalid Hardware Select"});
+    EXPECT_EQ(linesAtBox, 0u);
     EXPECT_EQ(LastLine(), "Internal error: Invalid Hardware Select");
+    // Without the request the line comes alone.
+    main_.Dispatch([] { throw EISPException("ISP timed out", false); });
+    EXPECT_EQ(ui_.Messages.size(), 1u);
+    EXPECT_EQ(LastLine(), "ISP timed out");
 }
 
 TEST_F(Handler, ErrorLogRecordsClassAndMessageWhenSwitchedOn) {

@@ -1,11 +1,13 @@
 #pragma once
-// TMain with a scripted UI, a fake view and the virtual clock, in a scratch program folder.
+// TMain with a scripted UI, a fake view and a fresh session context on the virtual clock, in
+// a scratch program folder.
 
 #include "app/MainForm.h"
 #include "base/Clock.h"
 #include "common/FakeMainView.h"
 #include "common/FakeProgrammer.h"
 #include "common/ScriptedUIService.h"
+#include "common/TestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,9 @@ namespace zel::test {
 
 class AppTest : public ::testing::Test {
 protected:
-    AppTest() : folder_(MakeFolder()), scoped_(clock_), main_(ui_, folder_.string(), "1.2.3") {
+    AppTest()
+        : folder_(MakeFolder()),
+          main_(OnVirtualTime(context_, clock_), ui_, folder_.string(), "1.2.3") {
         main_.SetView(&view_);
     }
     ~AppTest() override {
@@ -36,7 +40,7 @@ protected:
     void AdvanceMs(std::int64_t ms) { clock_.Advance(ms * 1000); }
     const std::string& LastLine() const { return main_.StatusLog.Items.back(); }
     void GiveProgrammer() {
-        main_.CurrentProgrammer = std::make_unique<TFakeProgrammer>();
+        main_.CurrentProgrammer = std::make_unique<TFakeProgrammer>(context_);
         main_.CurrentProgrammer->HardwareName = "AVR ZEL ISP (LPT)";
     }
     // Wires an action to a command, as a subsystem does when it plugs in.
@@ -55,7 +59,7 @@ protected:
 
     std::filesystem::path folder_;
     TVirtualClock clock_;
-    TScopedClock scoped_;
+    TSessionContext context_;
     TScriptedUIService ui_;
     TFakeMainView view_;
     TMain main_;

@@ -354,7 +354,7 @@ TEST_F(Window, ProgramFilesAreFoundInTheInstalledDataFolderToo) {
     const std::filesystem::path bin = folder_ / "bin", data = folder_ / "share" / "zel-isp";
     std::filesystem::create_directories(bin);
     std::filesystem::create_directories(data);
-    TMain installed(ui_, bin.string(), "1.2.3");
+    TMain installed(context_, ui_, bin.string(), "1.2.3");
     EXPECT_EQ(installed.HelpFilePath(), "");
     std::ofstream(data / "readme.txt") << "shared\n";
     std::ofstream(data / "ISP.chm") << "x";

@@ -7,36 +7,24 @@ namespace zel {
 
 TEST(VirtualClock, PollingLetsTimePassSoTimeoutsFire) {
     TVirtualClock clock;
-    TScopedClock scoped(clock);
-    const auto start = Clock().PerformanceCounter();
+    IClock& c = clock;
+    const auto start = c.PerformanceCounter();
     int polls = 0;
-    while (Clock().PerformanceCounter() - start <= 2 * Clock().PerformanceFrequency())
+    while (c.PerformanceCounter() - start <= 2 * c.PerformanceFrequency())
         ++polls;
     EXPECT_EQ(polls, 2'000'000);
-    Clock().Sleep(500);
-    EXPECT_EQ(Clock().TickCount(), 2500u);
+    c.Sleep(500);
+    EXPECT_EQ(c.TickCount(), 2500u);
 }
 
-TEST(ScopedClock, RestoresThePreviousClock) {
-    IClock* before = &Clock();
-    {
-        TVirtualClock clock;
-        TScopedClock scoped(clock);
-        EXPECT_EQ(&Clock(), &clock);
-    }
-    EXPECT_EQ(&Clock(), before);
-}
-
-TEST(EISPException, ImmediateBoxIsShownAtConstructionOnlyWhenAsked) {
-    std::string shown;
-    EISPException::ImmediateBoxHook() = [&](const std::string& m) { shown = m; };
+TEST(EISPException, CarriesItsBoxRequestHintAndSource) {
     EISPException quiet("quiet", false, "hint", "src");
-    EXPECT_TRUE(shown.empty());
     EISPException loud("loud", true);
-    EXPECT_EQ(shown, "loud");
+    EXPECT_FALSE(quiet.ImmediateBox);
+    EXPECT_TRUE(loud.ImmediateBox);
     EXPECT_EQ(quiet.HintText, "hint");
     EXPECT_EQ(quiet.Source, "src");
-    EISPException::ImmediateBoxHook() = nullptr;
+    EXPECT_EQ(loud.Message(), "loud");
 }
 
 } // namespace zel

@@ -1,7 +1,7 @@
 #pragma once
 // TMain headless with the start-up and device commands installed: a fake window, scripted
-// answers, the virtual clock, an in-memory registry and the simulated board on the
-// parallel port.
+// answers and a fresh session context on the virtual clock and an in-memory registry, with
+// the simulated board on the parallel port.
 
 #include "app/MainForm.h"
 #include "app/MainView.h"
@@ -9,9 +9,9 @@
 #include "base/ProcessLauncher.h"
 #include "commands/MainCommands.h"
 #include "common/ScriptedUIService.h"
+#include "common/TestContext.h"
 #include "devices/DeviceObj.h"
 #include "programmer/HardwareRegistry.h"
-#include "programmer/ProgrammerState.h"
 #include "settings/MemoryRegistry.h"
 #include "sim/SimBoard.h"
 #include "sim/SimParallelPort.h"
@@ -75,16 +75,12 @@ public:
 class CommandsTest : public ::testing::Test {
 protected:
     CommandsTest() : folder(MakeFolder()) {
-        RegisterHardwareTypes();
-        SckSpeed = 0;
-        ResetDelay = 50;
-        LinkMode = 0;
-        PartialWrite = true;
+        OnVirtualTime(context, clock);
+        context.UseRegistry(&registry);
+        context.Link.ResetDelay = 50;
+        context.Link.PartialWrite = true;
     }
     ~CommandsTest() override {
-        commands.reset();
-        main.reset();
-        SetLptDriver(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
@@ -100,15 +96,15 @@ protected:
     // The board on LPT1, its target the catalogue device `chip`.
     void Board(const std::string& chip, const std::string& faults = {}) {
         board = sim::TSimBoard::ForDeviceName(chip, sim::ParseSimFaults(faults));
-        auto kit = std::make_unique<sim::TSimParallelPort>(*board);
+        auto kit = std::make_unique<sim::TSimParallelPort>(clock, *board);
         port = kit.get();
-        SetLptDriver(std::move(kit));
+        context.SetLptDriver(std::move(kit));
     }
     void Board(const TDevice& chip) {
         board = sim::TSimBoard::ForDevice(chip);
-        auto kit = std::make_unique<sim::TSimParallelPort>(*board);
+        auto kit = std::make_unique<sim::TSimParallelPort>(clock, *board);
         port = kit.get();
-        SetLptDriver(std::move(kit));
+        context.SetLptDriver(std::move(kit));
     }
 
     void StoreEnvironment(const std::string& device, const std::string& hardware,
@@ -125,7 +121,7 @@ protected:
     // Creates the window's model with the commands installed (not yet started).
     void Create(std::vector<std::string> commandLine = {}, const TDeviceList* catalogue = nullptr,
                 bool connect = true) {
-        main = std::make_unique<TMain>(ui, folder.string(), "1.2.3");
+        main = std::make_unique<TMain>(context, ui, folder.string(), "1.2.3");
         main->SetView(&window);
         TMainCommandsConfig config;
         config.CommandLine = std::move(commandLine);
@@ -188,14 +184,14 @@ protected:
 
     std::filesystem::path folder;
     TVirtualClock clock;
-    TScopedClock scopedClock{clock};
     TMemoryRegistry registry;
-    TScopedRegistry scopedRegistry{registry};
     TScriptedUIService ui;
     TFakeWindow window;
     TFakeLauncher launcher;
     std::unique_ptr<sim::TSimBoard> board;
     sim::TSimParallelPort* port = nullptr;
+    // After the board, so the kit on it goes first; before what uses it.
+    TSessionContext context;
     std::unique_ptr<TMain> main;
     std::unique_ptr<TMainCommands> commands;
 };

@@ -96,7 +96,7 @@ TEST_F(DeviceCommandsTest, ProgramFlashWithABlankBufferSendsNothing) {
 
 TEST_F(DeviceCommandsTest, ABlankEepromBufferIsProgrammedAnyway) {
     StartWith("ATmega8");
-    PartialWrite = false;
+    context.Link.PartialWrite = false;
     const std::size_t from = Lines().size();
     Run("ProgramEEPROM");
     EXPECT_EQ(LinesFrom(from).back(), "EEPROM: Programming Complete - 00:00");

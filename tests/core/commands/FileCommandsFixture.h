@@ -1,7 +1,7 @@
 #pragma once
-// TMain headless with the File commands attached: scripted dialogs, the virtual clock, a
-// project on a small catalogue device, a programmer that does nothing; TMain's two viewer
-// models show the project's buffers as the window's viewers do.
+// TMain headless with the File commands attached: scripted dialogs, a fresh session context
+// on the virtual clock, a project on a small catalogue device, a programmer that does
+// nothing; TMain's two viewer models show the project's buffers as the window's viewers do.
 
 #include "app/MainForm.h"
 #include "app/MainView.h"
@@ -9,6 +9,7 @@
 #include "commands/FileMenuCommands.h"
 #include "common/FakeProgrammer.h"
 #include "common/ScriptedUIService.h"
+#include "common/TestContext.h"
 #include "controls/HexWindow.h"
 #include "devices/DeviceObj.h"
 
@@ -63,11 +64,12 @@ inline const TDevice& WithoutEeprom() {
 
 class FileCommandsTest : public ::testing::Test {
 protected:
-    FileCommandsTest() : folder(MakeFolder()), scoped(clock), main(ui, folder.string(), "1.0") {
+    FileCommandsTest()
+        : folder(MakeFolder()), main(OnVirtualTime(context, clock), ui, folder.string(), "1.0") {
         window.Main = &main;
         main.SetView(&window);
         main.CurrentProject = std::make_unique<TZorvaProject>();
-        main.CurrentProgrammer = std::make_unique<TFakeProgrammer>();
+        main.CurrentProgrammer = std::make_unique<TFakeProgrammer>(context);
         main.CurrentProgrammer->HardwareName = "AVR ZEL ISP (LPT)";
         SelectDevice(WithEeprom());
     }
@@ -148,7 +150,7 @@ protected:
 
     std::filesystem::path folder;
     TVirtualClock clock;
-    TScopedClock scoped;
+    TSessionContext context;
     TScriptedUIService ui;
     TFileWindow window;
     TMain main;

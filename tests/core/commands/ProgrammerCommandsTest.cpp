@@ -151,6 +151,7 @@ TEST_F(FuseCommandsTest, AFuseThatFailsVerificationStopsTheRest) {
 
 class TSetupProgrammer : public TSmartParallel {
 public:
+    using TSmartParallel::TSmartParallel;
     bool Cancel = false;
     bool Fail = false;
     int Setups = 0;
@@ -181,7 +182,7 @@ protected:
     // The started programmer replaced by one that offers setup, information and the slow
     // target mode.
     TSetupProgrammer& Replace() {
-        auto p = std::make_unique<TSetupProgrammer>();
+        auto p = std::make_unique<TSetupProgrammer>(context);
         TISPProgrammer& old = *main->CurrentProgrammer;
         p->AltEdition = true;
         p->HardwareName = old.HardwareName;
@@ -300,7 +301,7 @@ TEST_F(ProgrammerCommandsTest, FirmwareUpdateRunsTheUpdaterOnAReleasedPort) {
     std::ofstream(folder / "divaro.upd") << "x";
     bool portFree = false;
     launcher.WhileRunning = [&] { portFree = !port->IsOpen(); };
-    ResetDelay = 7;
+    context.Link.ResetDelay = 7;
     const std::size_t from = Lines().size();
     Run("FirmwareUpdate");
     ASSERT_EQ(launcher.Started.size(), 1u);
@@ -313,7 +314,7 @@ TEST_F(ProgrammerCommandsTest, FirmwareUpdateRunsTheUpdaterOnAReleasedPort) {
     EXPECT_EQ(lines[1], "Attempting to switch to Device:TRIVEX8515 Hardware:" + std::string(Lpt));
     EXPECT_EQ(lines[2].rfind("Firmware Update: Complete - ", 0), 0u);
     EXPECT_TRUE(port->IsOpen());
-    EXPECT_EQ(ResetDelay, 250);
+    EXPECT_EQ(context.Link.ResetDelay, 250);
     EXPECT_FALSE(main->Busy);
 }
 
@@ -321,7 +322,7 @@ TEST_F(ProgrammerCommandsTest, UpdaterThatCannotStartIsReported) {
     StartWith("ATmega8");
     std::ofstream(folder / "divaro.upd") << "x";
     launcher.Fails = true;
-    ResetDelay = 7;
+    context.Link.ResetDelay = 7;
     const std::size_t from = Lines().size();
     Run("FirmwareUpdate");
     const auto lines = LinesFrom(from);
@@ -329,7 +330,8 @@ TEST_F(ProgrammerCommandsTest, UpdaterThatCannotStartIsReported) {
     EXPECT_EQ(lines[2].rfind("Firmware Update: Complete - ", 0), 0u);
     EXPECT_EQ(lines[3], "Firmware Update: the updater could not be started (" +
                             (folder / "Firmwareupdater").string() + ": No such file or directory)");
-    EXPECT_NE(ResetDelay, 50); // the closing steps after the second connection did not run
+    EXPECT_NE(context.Link.ResetDelay,
+              50); // the closing steps after the second connection did not run
     ASSERT_TRUE(main->CurrentProgrammer);
     EXPECT_TRUE(Enabled("ProgramFlash"));
 }

@@ -48,7 +48,7 @@ TEST_F(StartUpTest, RestoresStoredEnvironmentConnectsAndReportsTheDevice) {
     EXPECT_EQ(ActivePage(), "FlashTab");
     EXPECT_EQ(main->FlashViewer.Data(), &Flash());
     EXPECT_EQ(main->EEPROMViewer.Data(), &Eeprom());
-    EXPECT_EQ(SckSpeed, 0);
+    EXPECT_EQ(context.Link.SckSpeed, 0);
     EXPECT_TRUE(Enabled("ProgramFlash"));
 }
 
@@ -203,7 +203,7 @@ TEST_F(StartUpTest, DeviceSwitchRules) {
                           Case{"TRIVEXM162", 0, false, 250, "TMapFuseFrame"},
                           Case{"AT90S8535", 1, true, 250, "TS8535Tiny22FuseFrame"},
                           Case{"ATmega8", 0, false, 250, "TMapFuseFrame"}}) {
-        SckSpeed = 3; // whatever was stored
+        context.Link.SckSpeed = 3; // whatever was stored
         main->HintLabel.Caption = "HINT: old";
         Fill(Flash(), 0, 64);
         Fill(Eeprom(), 0, 16);
@@ -215,8 +215,8 @@ TEST_F(StartUpTest, DeviceSwitchRules) {
         EXPECT_EQ(lines[0],
                   std::string("Attempting to switch to Device:") + c.device + " Hardware:" + Lpt);
         EXPECT_EQ(lines[1].rfind("ISP Initialized; Detected Device: ATmega8", 0), 0u);
-        EXPECT_EQ(SckSpeed, c.speed) << c.device;
-        EXPECT_EQ(ResetDelay, c.resetDelay) << c.device;
+        EXPECT_EQ(context.Link.SckSpeed, c.speed) << c.device;
+        EXPECT_EQ(context.Link.ResetDelay, c.resetDelay) << c.device;
         // The detected-device hint comes last; the slow hint was shown before it.
         EXPECT_EQ(Hint().substr(0, 20), "HINT: If the device ") << c.device;
         EXPECT_NE(main->CurrentProgrammer.get(), nullptr);
@@ -418,7 +418,7 @@ TEST_F(StartUpTest, UnreadableSettingsAreToldAtTheStartAndAtTheClose) {
             return "Cannot read \"registry.reg\": Input/output error";
         }
     } unreadable;
-    TScopedRegistry use(unreadable);
+    context.UseRegistry(&unreadable);
     const std::string first = DeviceCatalogue().FirstDevice(4)->Name;
     Board(first);
     Create();

@@ -5,13 +5,13 @@
 #include "common/FuseTestSupport.h"
 
 #include "base/Clock.h"
+#include "common/TestContext.h"
 #include "fuses/MapFuseFrame.h"
 #include "fuses/Mega103FuseFrame.h"
 #include "fuses/Mega83163FuseFrame.h"
-#include "fuses/Tiny1011FuseFrame.h"
 #include "fuses/S8535Tiny22FuseFrame.h"
+#include "fuses/Tiny1011FuseFrame.h"
 #include "programmer/HardwareRegistry.h"
-#include "programmer/ProgrammerState.h"
 #include "programmer/SmartParallel.h"
 #include "settings/ISPSettings.h"
 #include "sim/SimBoard.h"
@@ -24,14 +24,13 @@ namespace {
 
 class SimFusesTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetLptDriver(nullptr); }
+    SimFusesTest() { OnVirtualTime(context, clock); }
 
     void Select(const std::string& name) {
-        RegisterHardwareTypes();
         device = &fusetest::Device(name);
         board = sim::TSimBoard::ForDevice(*device);
-        SetLptDriver(std::make_unique<sim::TSimParallelPort>(*board));
-        programmer = CreateHardware(0);
+        context.SetLptDriver(std::make_unique<sim::TSimParallelPort>(clock, *board));
+        programmer = context.Hardware.CreateHardware(0);
         programmer->SetDevice(*device);
         programmer->SetUIService(&selected.UI);
         programmer->SetSettings(&settings);
@@ -82,10 +81,10 @@ protected:
 
     const THardwareMask mask = fusetest::kProgrammerMask;
     TVirtualClock clock;
-    TScopedClock scopedClock{clock};
     TISPSettings settings;
     const TDevice* device = nullptr;
     std::unique_ptr<sim::TSimBoard> board;
+    TSessionContext context; // after the board its kit is on
     std::unique_ptr<TISPProgrammer> programmer;
     fusetest::TSelectedFrame selected{"AT90S8515"}; // replaced by Select
 };

@@ -13,7 +13,7 @@ using LinkTest = SimParallelTest;
 TEST_F(LinkTest, ConnectResetsIdentifiesChecksFirmwareAndSendsParameters) {
     Make("ATmega8");
     EXPECT_TRUE(programmer->Connect());
-    EXPECT_EQ(LinkMode, 2);
+    EXPECT_EQ(context.Link.LinkMode, 2);
     EXPECT_FALSE(programmer->InProgMode);
     EXPECT_EQ(Log().Letters(), "VTXO");
     EXPECT_EQ(Log().Of('T')[0].Data, (std::vector<std::uint8_t>{std::uint8_t(device->FlashDelay),
@@ -54,7 +54,7 @@ TEST_F(LinkTest, IdentificationTexts) {
         EXPECT_EQ(ui.Messages[0].Text, WrongProgrammerText);
         EXPECT_EQ(ui.Messages[0].Type, TMsgDlgType::mtWarning);
         EXPECT_EQ(ui.Messages[0].Buttons, std::uint32_t(mbOK));
-        EXPECT_NE(LinkMode, 2);
+        EXPECT_NE(context.Link.LinkMode, 2);
         ui.Messages.clear();
     }
 }
@@ -75,7 +75,7 @@ TEST_F(LinkTest, MissingDriverPortOrBoard) {
               "LPT port not found or in use by another program");
 
     // No kit installed at all: the same failure, with a hint.
-    SetLptDriver(nullptr);
+    context.SetLptDriver(nullptr);
     try {
         programmer->Connect();
         FAIL();
@@ -110,7 +110,7 @@ TEST_F(LinkTest, SpeedCodesFollowTheTable) {
     const std::pair<int, int> table[] = {{0, 0},  {1, 1},   {2, 3},   {3, 4}, {4, 6},
                                          {5, 10}, {6, 100}, {7, 255}, {8, 0}, {255, 0}};
     for (auto [index, code] : table) {
-        SckSpeed = std::uint8_t(index);
+        context.Link.SckSpeed = std::uint8_t(index);
         programmer->SendParameters(false);
         EXPECT_EQ(board->Parameters().Speed, code) << index;
         programmer->SendParameters(true);
@@ -230,7 +230,7 @@ TEST_F(LinkTest, ProgrammerIdAndDisconnect) {
     EXPECT_FALSE(port->IsOpen());
     EXPECT_FALSE(port->DrivenLevel(1));
     EXPECT_FALSE(port->DrivenLevel(17));
-    EXPECT_EQ(LinkMode, 2); // Disconnect leaves it
+    EXPECT_EQ(context.Link.LinkMode, 2); // Disconnect leaves it
 }
 
 TEST_F(LinkTest, EcrIsAppliedRestoredAndFound) {

@@ -184,7 +184,7 @@ TEST_F(OperationsTest, EepromWithAndWithoutPartialWrite) {
     const std::int32_t block = device->HasCapability(4, dcEepromPaged) && device->EepromPageSize
                                    ? device->EepromPageSize
                                    : 16;
-    PartialWrite = false;
+    context.Link.PartialWrite = false;
     board->Chip().Eeprom()[0] = 0x12;
     programmer->ProgramEEPROM(image);
     const auto g = Log().Of('G');
@@ -194,7 +194,7 @@ TEST_F(OperationsTest, EepromWithAndWithoutPartialWrite) {
     EXPECT_EQ(std::int32_t(g[0].Data.size()), 2 + count * (3 + block));
     EXPECT_EQ(board->Chip().Eeprom()[0], 0xFF) << "blank blocks are written too";
 
-    PartialWrite = true;
+    context.Link.PartialWrite = true;
     Fill(image, 0x21, 3);
     board->ClearLog();
     programmer->ProgramEEPROM(image);
@@ -436,7 +436,7 @@ TEST_F(OperationsTest, CurrentPartsProgramVerifyAndReadTheirBytes) {
 TEST_F(OperationsTest, PriorityIsLoweredForFlashAndRestoredOnEveryPath) {
     TThreadPriority current = TThreadPriority::tpHigher;
     std::vector<TThreadPriority> seen;
-    SetThreadPriorityHook({[&] { return current; }, [&](TThreadPriority p) { current = p; }});
+    context.ThreadPriority = {[&] { return current; }, [&](TThreadPriority p) { current = p; }};
     Make("ATmega8");
     programmer->SetOnProgress([&](int, int) {
         seen.push_back(current);

@@ -41,24 +41,25 @@ TEST(PortTable, DevicesInOrderThenPins) {
 }
 
 TEST(PortTable, StoredPinsAndProgramPinsResolveNames) {
-    SetSerialDeviceLister([] { return std::vector<std::string>{"/dev/ttyUSB0"}; });
+    TSerialPorts ports;
+    ports.SetLister([] { return std::vector<std::string>{"/dev/ttyUSB0"}; });
     TISPSettings settings;
     settings.PutSetting("comports", "com2", EnvironmentStore, "/dev/serial/by-id/x");
     settings.PutSetting("COMPORTS", "COM3", EnvironmentStore, "/dev/ttyACM9");
     settings.PutSetting("COMPORTS", "junk", EnvironmentStore, "/dev/null");
-    LoadComPortPins(settings);
-    SetComPortPin(3, "/dev/pts/8"); // the program's pin wins
-    EXPECT_EQ(ResolveComPort("COM1"), "/dev/ttyUSB0");
-    EXPECT_EQ(ResolveComPort("COM2"), "/dev/serial/by-id/x");
-    EXPECT_EQ(ResolveComPort("COM3"), "/dev/pts/8");
-    EXPECT_EQ(ResolveComPort("\\\\.\\COM4"), "");
-    EXPECT_EQ(ResolveComPort("/dev/ttyS3"), "/dev/ttyS3");
-    EXPECT_EQ(ComPortTable().size(), 3u);
-    SetComPortPin(3, "");
-    EXPECT_EQ(ResolveComPort("COM3"), "/dev/ttyACM9");
-    ClearComPortPins();
-    SetSerialDeviceLister({});
-    EXPECT_EQ(ResolveComPort("COM1"), "");
+    ports.LoadPins(settings);
+    ports.SetPin(3, "/dev/pts/8"); // the program's pin wins
+    EXPECT_EQ(ports.Resolve("COM1"), "/dev/ttyUSB0");
+    EXPECT_EQ(ports.Resolve("COM2"), "/dev/serial/by-id/x");
+    EXPECT_EQ(ports.Resolve("COM3"), "/dev/pts/8");
+    EXPECT_EQ(ports.Resolve("\\\\.\\COM4"), "");
+    EXPECT_EQ(ports.Resolve("/dev/ttyS3"), "/dev/ttyS3");
+    EXPECT_EQ(ports.Table().size(), 3u);
+    ports.SetPin(3, "");
+    EXPECT_EQ(ports.Resolve("COM3"), "/dev/ttyACM9");
+    ports.ClearPins();
+    ports.SetLister({});
+    EXPECT_EQ(ports.Resolve("COM1"), "");
 }
 
 TEST(PortTable, NaturalOrder) {

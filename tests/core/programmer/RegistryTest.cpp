@@ -4,52 +4,54 @@
 
 #include "base/Clock.h"
 #include "base/isperrors.h"
+#include "programmer/DelayTimer.h"
 #include "programmer/HardwareRegistry.h"
+#include "programmer/SessionContext.h"
 #include "programmer/SmartParallel.h"
 #include "programmer/SmartSerial.h"
-#include "programmer/DelayTimer.h"
 
 namespace zel {
 namespace {
 
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterHardwareTypes(); }
+    void SetUp() override { RegisterHardwareTypes(context); }
+    TSessionContext context;
 };
 
 TEST_F(RegistryTest, HoldsTheTwoEntriesInOrder) {
-    EXPECT_EQ(HardwareNames(),
+    EXPECT_EQ(context.Hardware.HardwareNames(),
               (std::vector<std::string>{"AVR ZEL ISP (LPT)", "AVR ZEL ISP (COM)"}));
-    RegisterHardwareTypes(); // a second start-up step adds nothing
-    EXPECT_EQ(HardwareRegistry().LastIndex(), 1);
-    EXPECT_EQ(GetHardware(0).HardwareMask, 4);
-    EXPECT_EQ(GetHardware(1).HardwareMask, 4);
-    EXPECT_TRUE(GetHardware(1).Visible);
+    RegisterHardwareTypes(context); // a second start-up step adds nothing
+    EXPECT_EQ(context.Hardware.LastIndex(), 1);
+    EXPECT_EQ(context.Hardware.GetHardware(0).HardwareMask, 4);
+    EXPECT_EQ(context.Hardware.GetHardware(1).HardwareMask, 4);
+    EXPECT_TRUE(context.Hardware.GetHardware(1).Visible);
 }
 
 TEST_F(RegistryTest, LooksNamesUpWithoutRegardToCase) {
-    EXPECT_EQ(FindHardware("avr zel isp (lpt)"), 0);
-    EXPECT_EQ(FindHardware("AVR ZEL ISP (COM)"), 1);
-    EXPECT_EQ(FindHardware("STK500"), -1);
-    EXPECT_EQ(ValidHardwareName("STK500"), "AVR ZEL ISP (LPT)");
-    EXPECT_EQ(ValidHardwareName("avr zel isp (com)"), "avr zel isp (com)");
-    EXPECT_EQ(GetHardwareByName("Avr Zel Isp (Com)").Name, "AVR ZEL ISP (COM)");
+    EXPECT_EQ(context.Hardware.FindHardware("avr zel isp (lpt)"), 0);
+    EXPECT_EQ(context.Hardware.FindHardware("AVR ZEL ISP (COM)"), 1);
+    EXPECT_EQ(context.Hardware.FindHardware("STK500"), -1);
+    EXPECT_EQ(context.Hardware.ValidHardwareName("STK500"), "AVR ZEL ISP (LPT)");
+    EXPECT_EQ(context.Hardware.ValidHardwareName("avr zel isp (com)"), "avr zel isp (com)");
+    EXPECT_EQ(context.Hardware.GetHardwareByName("Avr Zel Isp (Com)").Name, "AVR ZEL ISP (COM)");
 }
 
 TEST_F(RegistryTest, BadIndexOrNameIsAnInternalError) {
     for (int index : {-1, 2}) {
         try {
-            GetHardware(index);
+            context.Hardware.GetHardware(index);
             FAIL() << index;
         } catch (const EISPException& e) {
             EXPECT_EQ(e.Message(), "Internal error: Invalid Hardware Select");
         }
     }
-    EXPECT_THROW(GetHardwareByName("STK500"), EISPException);
+    EXPECT_THROW(context.Hardware.GetHardwareByName("STK500"), EISPException);
 }
 
 TEST_F(RegistryTest, CreatesAnUnconnectedParallelProgrammer) {
-    auto programmer = CreateHardware(0);
+    auto programmer = context.Hardware.CreateHardware(0);
     auto* parallel = dynamic_cast<TSmartParallel*>(programmer.get());
     ASSERT_NE(parallel, nullptr);
     EXPECT_EQ(parallel->HardwareName, "AVR ZEL ISP (LPT)");
@@ -66,7 +68,7 @@ TEST_F(RegistryTest, CreatesAnUnconnectedParallelProgrammer) {
 }
 
 TEST_F(RegistryTest, SerialEntryMakesTheSerialDriver) {
-    auto made = CreateHardware(1);
+    auto made = context.Hardware.CreateHardware(1);
     auto* serial = dynamic_cast<TSmartSerial*>(made.get());
     ASSERT_NE(serial, nullptr);
     EXPECT_EQ(serial->HardwareName, "AVR ZEL ISP (COM)");
@@ -79,9 +81,12 @@ TEST_F(RegistryTest, SerialEntryMakesTheSerialDriver) {
 }
 
 TEST(HardwareRegistry, LaterEntryWinsAndOnlyVisibleAreListed) {
+    TSessionContext context;
     THardwareRegistry registry;
     EXPECT_EQ(registry.LastIndex(), -1);
-    const auto make = [] { return std::unique_ptr<TISPProgrammer>(new TSmartParallel); };
+    const auto make = [&] {
+        return std::unique_ptr<TISPProgrammer>(std::make_unique<TSmartParallel>(context));
+    };
     registry.RegisterHardware("Board", 1, make, true);
     registry.RegisterHardware("hidden", 2, make, false);
     registry.RegisterHardware("BOARD", 8, make, true);
@@ -93,7 +98,8 @@ TEST(HardwareRegistry, LaterEntryWinsAndOnlyVisibleAreListed) {
 }
 
 TEST(ISPProgrammer, ProgressWithoutHandlerDoesNothingAndAbstractOpsFail) {
-    TSmartParallel programmer;
+    TSessionContext context;
+    TSmartParallel programmer(context);
     programmer.DoProgress(1, 2);
     std::vector<std::pair<int, int>> calls;
     programmer.SetOnProgress([&](int p, int m) { calls.emplace_back(p, m); });
@@ -107,8 +113,7 @@ TEST(ISPProgrammer, ProgressWithoutHandlerDoesNothingAndAbstractOpsFail) {
 
 TEST(VavizTimer, WaitsAtLeastTheAskedTimeOnTheCounter) {
     TVirtualClock clock;
-    TScopedClock scoped(clock);
-    TDelayTimer timer(Clock());
+    TDelayTimer timer(clock);
     EXPECT_TRUE(timer.QuantumTimerExists);
     EXPECT_DOUBLE_EQ(timer.QuantumTimerMinmicrosec, 1.0);
     for (std::uint32_t n : {0u, 1u, 150u, 1650u}) {

@@ -15,7 +15,7 @@ using SerialLinkTest = SimSerialTest;
 TEST_F(SerialLinkTest, ConnectAsksForTheIdThenSendsParametersThenChecksFirmware) {
     Make("ATmega8");
     EXPECT_TRUE(programmer->Connect());
-    EXPECT_EQ(LinkMode, 1);
+    EXPECT_EQ(context.Link.LinkMode, 1);
     EXPECT_FALSE(programmer->InProgMode);
     EXPECT_EQ(Log().Letters(), "STXOV");
     EXPECT_EQ(port->DeviceName(), "COM1");
@@ -101,15 +101,15 @@ TEST_F(SerialLinkTest, ByteWaitsFollowTheSpeed) {
     // stores.
     for (auto [speed, wait] :
          {std::pair<int, std::int64_t>{0, 150}, {1, 450}, {5, 1650}, {255, 255 * 300 + 150}}) {
-        SckSpeed = std::uint8_t(speed);
+        context.Link.SckSpeed = std::uint8_t(speed);
         const std::int64_t took = Elapsed([&] { programmer->SendByte('p'); });
         EXPECT_GE(took, wait) << speed;
         EXPECT_LE(took, wait + 5) << speed;
         programmer->ReadAck();
     }
     // Before a serial link is open no wait is added.
-    LinkMode = 2;
-    SckSpeed = 5;
+    context.Link.LinkMode = 2;
+    context.Link.SckSpeed = 5;
     EXPECT_LE(Elapsed([&] { programmer->SendByte('p'); }), 2);
     programmer->ReadAck();
 }
@@ -118,11 +118,10 @@ TEST_F(SerialLinkTest, WaitsEndAfterTwoSecondsWithTheirMessages) {
     Make("ATmega8");
     Connect();
     int pumps = 0;
-    SetMessagePump([&] { ++pumps; });
+    context.MessagePump.Install([&] { ++pumps; });
     const std::int64_t took = Elapsed([&] {
         EXPECT_EQ(MessageOf<EISPException>([&] { programmer->WaitReady(); }), TimedOutMessage);
     });
-    SetMessagePump({});
     EXPECT_GE(took, 2'000'000);
     EXPECT_LT(took, 2'100'000);
     EXPECT_GT(pumps, 10) << "the ready wait keeps the window alive";
@@ -176,12 +175,12 @@ TEST_F(SerialLinkTest, DisconnectDestroysThePortAndSavesTheSettings) {
     EXPECT_EQ(portsMade, 1);
     programmer->EnsureTarget();
     EXPECT_TRUE(programmer->InProgMode);
-    SckSpeed = 3;
+    context.Link.SckSpeed = 3;
     programmer->Disconnect();
     EXPECT_FALSE(programmer->PortCreated);
     EXPECT_FALSE(programmer->InProgMode);
     EXPECT_EQ(settings.GetSetting(ComName, "SCKSLOWDOWN", -1).AsInteger(), 3);
-    EXPECT_EQ(LinkMode, 1) << "Disconnect leaves the link mode";
+    EXPECT_EQ(context.Link.LinkMode, 1) << "Disconnect leaves the link mode";
     programmer->Connect();
     EXPECT_EQ(portsMade, 2) << "each Connect makes a new port";
 }
@@ -210,7 +209,7 @@ TEST_F(SerialLinkTest, NoSlowParametersAroundEraseAndSignature) {
 
 TEST_F(SerialLinkTest, WithoutABackendThePortFailsToOpenWithAHint) {
     Make("ATmega8");
-    SetSerialPortFactory({});
+    context.SerialPorts.SetFactory({});
     try {
         programmer->Connect();
         FAIL();

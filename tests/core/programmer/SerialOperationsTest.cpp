@@ -66,7 +66,7 @@ TEST_F(SerialOperationsTest, FlashPagesAndEepromBlocksWaitOnTheSerialLink) {
     Make("ATmega8");
     Connect();
     programmer->EnsureTarget();
-    SckSpeed = 2;
+    context.Link.SckSpeed = 2;
     THexList flash = Image(device->FlashSize);
     Fill(flash, 0, 64); // one page of data; every page still gets its wait
     board->ClearLog();
@@ -77,7 +77,7 @@ TEST_F(SerialOperationsTest, FlashPagesAndEepromBlocksWaitOnTheSerialLink) {
     EXPECT_GE(took, mandated);
     EXPECT_LE(took, mandated + bytes * 8 + pages * 8 + 20'000);
 
-    SckSpeed = 0;
+    context.Link.SckSpeed = 0;
     THexList eeprom = Image(device->EepromSize);
     Fill(eeprom, 0, 2);
     Fill(eeprom, 100, 1);

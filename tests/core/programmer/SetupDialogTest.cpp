@@ -19,19 +19,14 @@ const std::string LptName(LptHardwareName);
 
 class SetupTest : public SimSerialTest {
 protected:
-    void TearDown() override {
-        SimSerialTest::TearDown();
-        SetLptDriver(nullptr);
-    }
-
     // A parallel programmer on a simulated kit with `ports` ports, the board on LPT1.
     void MakeParallel(const std::string& deviceName, int ports = 1,
                       const std::string& faults = {}) {
         Make(deviceName, faults);
-        auto kit = std::make_unique<sim::TSimParallelPort>(*board, ports);
+        auto kit = std::make_unique<sim::TSimParallelPort>(clock, *board, ports);
         lpt = kit.get();
-        SetLptDriver(std::move(kit));
-        parallelOwner = CreateHardware(0);
+        context.SetLptDriver(std::move(kit));
+        parallelOwner = context.Hardware.CreateHardware(0);
         parallel = dynamic_cast<TSmartParallel*>(parallelOwner.get());
         parallel->SetDevice(*device);
         parallel->SetUIService(&ui);
@@ -66,23 +61,23 @@ protected:
 
 TEST_F(SetupTest, SettingsDefaultsRoundTripAndSectionsPerHardware) {
     Make("ATmega8");
-    SckSpeed = 9;
-    ResetDelay = 1;
-    PartialWrite = false;
+    context.Link.SckSpeed = 9;
+    context.Link.ResetDelay = 1;
+    context.Link.PartialWrite = false;
     programmer->LoadSettings();
     EXPECT_EQ(programmer->PortIndex, 0);
-    EXPECT_EQ(SckSpeed, 0);
+    EXPECT_EQ(context.Link.SckSpeed, 0);
     EXPECT_EQ(programmer->FlashTime, 0);
     EXPECT_EQ(programmer->EepromTime, 0);
-    EXPECT_TRUE(PartialWrite);
-    EXPECT_EQ(ResetDelay, 50);
+    EXPECT_TRUE(context.Link.PartialWrite);
+    EXPECT_EQ(context.Link.ResetDelay, 50);
 
     programmer->PortIndex = 2;
-    SckSpeed = 4;
+    context.Link.SckSpeed = 4;
     programmer->FlashTime = 11;
     programmer->EepromTime = 12;
-    ResetDelay = 300;
-    PartialWrite = false;
+    context.Link.ResetDelay = 300;
+    context.Link.PartialWrite = false;
     programmer->SaveSettings();
     std::vector<std::string> idents;
     for (const TSetting& entry : settings.Entries()) {
@@ -98,13 +93,13 @@ TEST_F(SetupTest, SettingsDefaultsRoundTripAndSectionsPerHardware) {
     MakeParallel("ATmega8");
     parallel->LoadSettings();
     EXPECT_EQ(parallel->PortIndex, 0);
-    EXPECT_EQ(ResetDelay, 50);
+    EXPECT_EQ(context.Link.ResetDelay, 50);
     parallel->PortIndex = 1;
     parallel->SaveSettings();
     programmer->LoadSettings();
     EXPECT_EQ(programmer->PortIndex, 2);
-    EXPECT_EQ(ResetDelay, 300);
-    EXPECT_FALSE(PartialWrite);
+    EXPECT_EQ(context.Link.ResetDelay, 300);
+    EXPECT_FALSE(context.Link.PartialWrite);
 
     // Reads ignore letter case; a hand-edited value that is no number counts as absent.
     TISPSettings edited;
@@ -114,8 +109,8 @@ TEST_F(SetupTest, SettingsDefaultsRoundTripAndSectionsPerHardware) {
     programmer->SetSettings(&edited);
     programmer->LoadSettings();
     EXPECT_EQ(programmer->PortIndex, 3);
-    EXPECT_EQ(SckSpeed, 0);
-    EXPECT_TRUE(PartialWrite);
+    EXPECT_EQ(context.Link.SckSpeed, 0);
+    EXPECT_TRUE(context.Link.PartialWrite);
 
     std::string family;
     programmer->GetFirmwareFamily(family);
@@ -124,7 +119,7 @@ TEST_F(SetupTest, SettingsDefaultsRoundTripAndSectionsPerHardware) {
 
 TEST_F(SetupTest, DialogComponentsAndDefaults) {
     Make("ATmega8");
-    TProgrammerSetupForm dialog(ui, device);
+    TProgrammerSetupForm dialog(ui, device, context.Link);
     EXPECT_EQ(dialog.Caption, "ISP Configuration");
     EXPECT_EQ(dialog.PortGroup.Caption, "Communications Device");
     EXPECT_EQ(dialog.SpeedGroup.Caption, "Programmer ISP Speed");
@@ -151,7 +146,7 @@ TEST_F(SetupTest, DialogComponentsAndDefaults) {
 
     // "Defaults": the fastest speed and the device's delays; port, reset delay and the
     // check box stay.
-    LinkMode = 2;
+    context.Link.LinkMode = 2;
     dialog.AddPort("LPT1");
     dialog.AddPort("LPT2");
     ui.OnForm<TProgrammerSetupForm>([](TProgrammerSetupForm& d) {
@@ -175,12 +170,14 @@ TEST_F(SetupTest, DialogComponentsAndDefaults) {
 TEST_F(SetupTest, SerialSetupListsPortsAndSixSpeedsAndReconnects) {
     boardPortName = "COM2";
     Make("ATmega8");
-    SetSerialDeviceLister([] { return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}; });
+    context.SerialPorts.SetLister([] {
+        return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"};
+    });
     Store("FLASHTIME", 40); // an override; the dialog shows the device's own delay
     Store("BASEPORT", 1);
     Connect();
     const int portsBefore = portsMade;
-    LinkMode = 2; // the setup turns the link mode to serial itself
+    context.Link.LinkMode = 2; // the setup turns the link mode to serial itself
     Answer([](TProgrammerSetupForm& d) {
         d.PortSelector.ItemIndex = 1;
         d.scksel.ItemIndex = 3;
@@ -200,7 +197,7 @@ TEST_F(SetupTest, SerialSetupListsPortsAndSixSpeedsAndReconnects) {
     EXPECT_EQ(shownEeprom, std::to_string(device->EepromDelay));
     EXPECT_EQ(shownReset, "50");
 
-    EXPECT_EQ(LinkMode, 1);
+    EXPECT_EQ(context.Link.LinkMode, 1);
     EXPECT_EQ(portsMade, portsBefore + 1) << "disconnected and connected again";
     EXPECT_EQ(port->DeviceName(), "COM2");
     EXPECT_EQ(settings.GetSetting(ComName, "BASEPORT", -1).AsInteger(), 1);
@@ -217,13 +214,13 @@ TEST_F(SetupTest, SerialSetupListsPortsAndSixSpeedsAndReconnects) {
 
 TEST_F(SetupTest, SerialSpeedWithoutAChoiceIsStoredAs255AndSlowsEveryByte) {
     Make("ATmega8");
-    SetComPortPin(1, "/dev/simulated");
+    context.SerialPorts.SetPin(1, "/dev/simulated");
     Store("SCKSLOWDOWN", 7);
     Connect();
     Answer({}); // OK at once: no speed is selected among six
     programmer->ShowSetup();
     EXPECT_EQ(shownSpeed, -1);
-    EXPECT_EQ(SckSpeed, 255);
+    EXPECT_EQ(context.Link.SckSpeed, 255);
     EXPECT_EQ(settings.GetSetting(ComName, "SCKSLOWDOWN", -1).AsInteger(), 255);
     EXPECT_EQ(board->Parameters().Speed, 0);
     const std::int64_t took = Elapsed([&] { programmer->SendByte('p'); });
@@ -234,14 +231,14 @@ TEST_F(SetupTest, SerialSpeedWithoutAChoiceIsStoredAs255AndSlowsEveryByte) {
 
 TEST_F(SetupTest, SerialCancelAndOkWithoutAPortChangeNothing) {
     Make("ATmega8");
-    SetComPortPin(1, "/dev/simulated");
+    context.SerialPorts.SetPin(1, "/dev/simulated");
     Connect();
     const auto stored = settings.Entries().size();
     const int ports = portsMade;
 
     Answer([](TProgrammerSetupForm& d) { d.scksel.ItemIndex = 5; }, TModalResult::mrCancel);
     EXPECT_NO_THROW(programmer->ShowSetup());
-    EXPECT_EQ(SckSpeed, 0);
+    EXPECT_EQ(context.Link.SckSpeed, 0);
     EXPECT_EQ(portsMade, ports);
     EXPECT_TRUE(Log().Commands.empty());
 
@@ -251,7 +248,7 @@ TEST_F(SetupTest, SerialCancelAndOkWithoutAPortChangeNothing) {
         d.scksel.ItemIndex = 5;
     });
     EXPECT_EQ(MessageOf<EISPException>([&] { programmer->ShowSetup(); }), NoPortSelectedMessage);
-    EXPECT_EQ(SckSpeed, 0);
+    EXPECT_EQ(context.Link.SckSpeed, 0);
     EXPECT_EQ(settings.Entries().size(), stored);
     EXPECT_EQ(settings.GetSetting(ComName, "SCKSLOWDOWN", -1).AsInteger(), -1) << "never saved";
     EXPECT_EQ(portsMade, ports);
@@ -261,7 +258,7 @@ TEST_F(SetupTest, SerialCancelAndOkWithoutAPortChangeNothing) {
 TEST_F(SetupTest, ParallelSetupFlows) {
     MakeParallel("ATmega8", 4);
     parallel->Connect();
-    EXPECT_EQ(LinkMode, 2);
+    EXPECT_EQ(context.Link.LinkMode, 2);
     // LPT4 is stored as chosen, but the next Connect drives LPT1 and the next save stores 0.
     Answer([](TProgrammerSetupForm& d) {
         d.PortSelector.ItemIndex = 3;
@@ -283,7 +280,7 @@ TEST_F(SetupTest, ParallelSetupFlows) {
     // Cancel is the silent abort, with nothing changed.
     Answer([](TProgrammerSetupForm& d) { d.scksel.ItemIndex = 1; }, TModalResult::mrCancel);
     EXPECT_EQ(MessageOf<EAbort>([&] { parallel->ShowSetup(); }), "Cancelled");
-    EXPECT_EQ(SckSpeed, 7);
+    EXPECT_EQ(context.Link.SckSpeed, 7);
 }
 
 TEST_F(SetupTest, ParallelInformation) {

@@ -14,11 +14,6 @@ namespace zel {
 
 class SimParallelTest : public TSimDriverTest<TSmartParallel> {
 protected:
-    void TearDown() override {
-        SetLptDriver(nullptr);
-        SetThreadPriorityHook({});
-    }
-
     // A programmer made by the registry for `deviceName`, wired to a fresh board.
     void Make(const std::string& deviceName, const std::string& faults = {}) {
         const TDevice* found = DeviceCatalogue().FindDevice(deviceName, 4);
@@ -28,9 +23,9 @@ protected:
 
     void MakeFor(const TDevice& target, const std::string& faults = {}) {
         MakeBoard(target, faults);
-        auto kit = std::make_unique<sim::TSimParallelPort>(*board);
+        auto kit = std::make_unique<sim::TSimParallelPort>(clock, *board);
         port = kit.get();
-        SetLptDriver(std::move(kit));
+        context.SetLptDriver(std::move(kit));
         MakeDriver(0, [this](int p, int m) {
             progress.emplace_back(p, m);
             if (abortAt > 0 && int(progress.size()) == abortAt)

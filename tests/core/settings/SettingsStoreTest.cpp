@@ -121,18 +121,17 @@ TEST(SettingsStore, ConversionsOfHandEditedText) {
     }
 }
 
-TEST(SettingsStore, ProcessRegistryIsInMemoryUntilOneIsInstalled) {
-    TISPSettings s; // no registry given: uses the process-wide one at each call
-    TMemoryRegistry mine;
-    {
-        TScopedRegistry scoped(mine);
-        s.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore, "ZEL-ISP");
-        s.SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
-    }
-    EXPECT_EQ(mine.ReadString("Software\\quindo\\QUORIX\\GLOBAL\\ENVIRONMENT", "LASTHARDWARE"),
-              "ZEL-ISP");
-    EXPECT_NE(&Registry(), &mine);
-    EXPECT_FALSE(Registry().KeyExists("Software\\quindo\\QUORIX\\GLOBAL\\ENVIRONMENT"));
+TEST(SettingsStore, WithoutARegistryTheRegistryFormStaysInTheStoresOwnMemory) {
+    TISPSettings s; // no registry given: an in-memory one of its own
+    s.PutSetting("ENVIRONMENT", "LASTHARDWARE", EnvironmentStore, "ZEL-ISP");
+    s.SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    s.ClearStore(EnvironmentStore);
+    s.LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    EXPECT_EQ(s.GetSetting("ENVIRONMENT", "LASTHARDWARE", "").AsString(), "ZEL-ISP");
+
+    TISPSettings other; // shares nothing with the first
+    other.LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    EXPECT_EQ(other.GetSetting("ENVIRONMENT", "LASTHARDWARE", "none").AsString(), "none");
 }
 
 TEST(SettingsStore, ARegistryThatCannotBeWrittenStillLoadsButSaveReports) {

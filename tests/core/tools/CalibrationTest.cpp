@@ -5,6 +5,7 @@
 #include "buffers/HexList.h"
 #include "common/FakeProgrammer.h"
 #include "common/ScriptedUIService.h"
+#include "programmer/SessionContext.h"
 #include "settings/ISPSettings.h"
 #include "tools/CalibrationForm.h"
 
@@ -20,6 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class TCalibratedProgrammer : public TFakeProgrammer {
 public:
+    using TFakeProgrammer::TFakeProgrammer;
     std::uint8_t One = 0xA5;
     std::string Four = "11223344";
     int Reads = 0;
@@ -56,7 +58,8 @@ protected:
         return true;
     }
 
-    TCalibratedProgrammer programmer;
+    TSessionContext context;
+    TCalibratedProgrammer programmer{context};
     THexList flash, eeprom;
 };
 

@@ -3,6 +3,7 @@
 #include "window/WindowModel.h"
 
 #include "common/ScriptedUIService.h"
+#include "programmer/SessionContext.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,9 @@ TMainCommandsConfig Offline() {
 
 class WindowModelTest : public ::testing::Test {
 protected:
+    TSessionContext context;
     TScriptedUIService ui;
-    TWindowModel model{ui, "/nonexistent", "1.0", Offline()};
+    TWindowModel model{context, ui, "/nonexistent", "1.0", Offline()};
 };
 
 // Entries reached by menu path, and the command group that serves each.
@@ -71,8 +73,9 @@ TEST_F(WindowModelTest, EveryCommandGroupIsWiredBeforeAnyView) {
 
 TEST(WindowModel, CommandGroupsGiveTheirHandlersBack) {
     // TMain outlives the groups here only to show what they leave behind.
+    TSessionContext context;
     TScriptedUIService ui;
-    TMain main(ui, "/nonexistent", "1.0");
+    TMain main(context, ui, "/nonexistent", "1.0");
     {
         TMainCommands commands(main, Offline());
         auto files = AttachFileCommands(main);

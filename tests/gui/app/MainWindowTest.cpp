@@ -4,6 +4,7 @@
 #include "base/Clock.h"
 #include "base/isperrors.h"
 #include "common/ScriptedUIService.h"
+#include "common/TestContext.h"
 #include "fuses/BaseFuseFrame.h"
 #include "gui/app/AboutDialog.h"
 #include "gui/app/QtUIService.h"
@@ -54,8 +55,9 @@ const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplic
 
 class Window : public ::testing::Test {
 protected:
-    Window() : scoped_(clock_) {
-        main_ = std::make_unique<TMain>(ui_, "/nonexistent", "1.0.0");
+    Window() {
+        main_ =
+            std::make_unique<TMain>(OnVirtualTime(context_, clock_), ui_, "/nonexistent", "1.0.0");
         window_ = std::make_unique<MainWindow>(*main_);
         window_->show();
         QApplication::processEvents();
@@ -84,7 +86,7 @@ protected:
     }
 
     TVirtualClock clock_;
-    TScopedClock scoped_;
+    TSessionContext context_;
     TScriptedUIService ui_;
     std::unique_ptr<TMain> main_;
     std::unique_ptr<MainWindow> window_;

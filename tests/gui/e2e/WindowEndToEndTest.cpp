@@ -63,7 +63,6 @@ public:
         static char name[] = "test_gui_e2e";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
-        InstallQtMessagePump();
     }
     void TearDown() override { app_.reset(); }
 
@@ -118,6 +117,7 @@ protected:
     WindowEndToEnd()
         : session_(SimulatedOptions(), ui_, config_.Folder().string(), "1.0.0"),
           window_(session_.Main()) {
+        InstallQtMessagePump(session_.Context().MessagePump);
         ui_.SetParent(&window_);
         window_.SetSessionNote(session_.SimulationText());
         views_ = std::make_unique<MainWindowViews>(window_);

@@ -35,7 +35,9 @@ protected:
 TEST_F(SetupViewTest, SerialSetupThroughTheWidgets) {
     boardPortName = "COM2";
     Make("ATmega8");
-    SetSerialDeviceLister([] { return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"}; });
+    context.SerialPorts.SetLister([] {
+        return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"};
+    });
     Store("BASEPORT", 1);
     programmer->SetUIService(&qtUi);
     programmer->Connect();
@@ -85,7 +87,7 @@ TEST_F(SetupViewTest, SerialSetupThroughTheWidgets) {
     });
     EXPECT_NO_THROW(programmer->ShowSetup());
     EXPECT_EQ(flashShown, QString::number(device->FlashDelay));
-    EXPECT_EQ(SckSpeed, 4);
+    EXPECT_EQ(context.Link.SckSpeed, 4);
 }
 
 TEST_F(SetupViewTest, InformationDialogShowsItsLinesAndCopiesThem) {

@@ -1,11 +1,6 @@
-#include "programmer/ProgrammerState.h"
+#include "programmer/SessionContext.h"
 
 namespace zel {
-
-std::int32_t LinkMode = 0;
-std::uint8_t SckSpeed = 0;
-std::uint16_t ResetDelay = 0;
-bool PartialWrite = false;
 
 namespace {
 
@@ -27,31 +22,20 @@ public:
     }
 };
 
-TNoLptDriver& noDriver() {
-    static TNoLptDriver kit;
-    return kit;
-}
-
-std::unique_ptr<ILptDriverKit>& installed() {
-    static std::unique_ptr<ILptDriverKit> kit;
-    return kit;
-}
-
 } // namespace
 
-ILptDriverKit& LptDriver() {
-    auto& kit = installed();
-    return kit ? *kit : static_cast<ILptDriverKit&>(noDriver());
+TSessionContext::TSessionContext() : noLpt_(std::make_unique<TNoLptDriver>()) {}
+
+TSessionContext::~TSessionContext() = default;
+
+ILptDriverKit& TSessionContext::LptDriver() const {
+    return lpt_ ? *lpt_ : *noLpt_;
 }
 
-std::unique_ptr<ILptDriverKit> SetLptDriver(std::unique_ptr<ILptDriverKit> kit) {
-    auto previous = std::move(installed());
-    installed() = std::move(kit);
+std::unique_ptr<ILptDriverKit> TSessionContext::SetLptDriver(std::unique_ptr<ILptDriverKit> kit) {
+    auto previous = std::move(lpt_);
+    lpt_ = std::move(kit);
     return previous;
-}
-
-bool HasLptDriver() {
-    return installed() != nullptr;
 }
 
 } // namespace zel

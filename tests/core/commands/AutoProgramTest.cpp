@@ -294,7 +294,7 @@ TEST_F(AutoProgramTest, OptionsCommandDisablesWhatTheDeviceCannotDo) {
 
 TEST_F(AutoProgramTest, SpeedChosenInTheDialogIsTheProgrammersAndSaved) {
     StartAttached("ATmega8");
-    ASSERT_EQ(SckSpeed, 0);
+    ASSERT_EQ(context.Link.SckSpeed, 0);
     ui.OnForm<TAutoProgramForm>([](TAutoProgramForm& form) {
         EXPECT_EQ(form.SpeedList.ItemIndex, 0);
         form.SpeedList.ItemIndex = 4;
@@ -302,7 +302,7 @@ TEST_F(AutoProgramTest, SpeedChosenInTheDialogIsTheProgrammersAndSaved) {
         return form.ModalResult;
     });
     ClickMenu("AutoProgramOptions1");
-    EXPECT_EQ(SckSpeed, 4);
+    EXPECT_EQ(context.Link.SckSpeed, 4);
     bool saved = false;
     for (const TSetting& s : main->AppSettings->Entries())
         if (s.Ident == "SCKSLOWDOWN" && s.Value.AsString() == "4")

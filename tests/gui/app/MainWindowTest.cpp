@@ -235,9 +235,9 @@ TEST(WindowHotKeys, TheModelsApplicationHotKeysAnswerThroughDispatch) {
     // The window binds the hot keys the model has when the window is built; a failing one
     // ends in AppException like any command.
     TVirtualClock clock;
-    TScopedClock scoped(clock);
+    TSessionContext context;
     TScriptedUIService ui;
-    TMain main(ui, "/nonexistent", "1.0.0");
+    TMain main(OnVirtualTime(context, clock), ui, "/nonexistent", "1.0.0");
     int runs = 0;
     main.ApplicationHotKeys.push_back({"EcrSearchHotKey", "Ctrl+Alt+Z", [&] {
                                            if (++runs == 2)

@@ -1,6 +1,7 @@
 #include "gui/tools/ToolViews.h"
 
 #include "gui/app/QtUIService.h"
+#include "tools/AutoProgramForm.h"
 #include "tools/CalibrationForm.h"
 #include "tools/ChecksumForm.h"
 #include "tools/InputBoxForm.h"
@@ -10,11 +11,13 @@ class QWidget;
 
 namespace zel::gui {
 
+TModalResult RunAutoProgramView(TAutoProgramForm& model, QWidget* parent);
 TModalResult RunCalibrationView(TCalibrationForm& model, QWidget* parent);
 TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent);
 TModalResult RunInputBoxView(TInputBoxForm& model, QWidget* parent);
 
 void RegisterToolViews(QtUIService& ui) {
+    ui.RegisterFormView<TAutoProgramForm>(RunAutoProgramView);
     ui.RegisterFormView<TCalibrationForm>(RunCalibrationView);
     ui.RegisterFormView<TChecksumForm>(RunChecksumView);
     ui.RegisterFormView<TInputBoxForm>(RunInputBoxView);

@@ -15,6 +15,7 @@
 #include "session/Session.h"
 #include "session/SessionOptions.h"
 #include "sim/SimBoard.h"
+#include "tools/AutoProgramOptions.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -447,6 +448,51 @@ TEST_F(WindowEndToEnd, SerialLinkViewersFromTheTopAndTheInformationDialog) {
     EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(NewLines(), (std::vector<std::string>{"Status: Retrieving Status",
                                                     "Status: Operation Complete - 00:00"}));
+}
+
+TEST_F(WindowEndToEnd, F5OpensTheOptionsWhenNothingIsCheckedAndRunsTheChoice) {
+    ASSERT_TRUE(started_);
+    ChooseInSelector(Find<QComboBox>("DeviceSelector"), "ATmega8");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Main().Busy; }));
+    NewLines();
+    bool fusesEnabled = false;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        auto* steps = dialog.findChild<QListWidget*>("StepList");
+        ASSERT_NE(steps, nullptr);
+        fusesEnabled = (steps->item(apProgramFuses)->flags() & Qt::ItemIsEnabled) != 0;
+        steps->item(apEraseDevice)->setCheckState(Qt::Checked);
+        dialog.findChild<QPushButton*>("OKButton")->click();
+    });
+    QTest::keyClick(&window_, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Main().DevicesProgrammed == 1 && !Main().Busy; }));
+    EXPECT_EQ(ui_.Dialogs, std::vector<std::string>{"AutoProgramView"});
+    EXPECT_TRUE(fusesEnabled);
+    EXPECT_EQ(NewLines(),
+              (std::vector<std::string>{
+                  "Auto Programming Device", "Erase: Erasing Device", "Erase: Complete - 00:00",
+                  "Auto Program: Complete (1 devices programmed this session - 00:00"}));
+
+    // The second F5 runs the stored choice without asking.
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QTest::keyClick(&window_, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Main().DevicesProgrammed == 2 && !Main().Busy; }));
+    EXPECT_EQ(ui_.Dialogs.size(), 1u);
+    const std::vector<std::string> second = NewLines();
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.back(), "Auto Program: Complete (2 devices programmed this session - 00:00");
+
+    // The options entry opens the dialog too; unchecking the erase there is stored.
+    ui_.DialogSteps.push_back([](QDialog& dialog) {
+        auto* steps = dialog.findChild<QListWidget*>("StepList");
+        steps->item(apEraseDevice)->setCheckState(Qt::Unchecked);
+        dialog.findChild<QPushButton*>("OKButton")->click();
+    });
+    Click("AutoProgramOptions1");
+    EXPECT_EQ(ui_.Dialogs.size(), 2u);
+    TAutoProgramOptions stored;
+    stored.Load(*Main().AppSettings);
+    EXPECT_FALSE(stored.AnyChecked());
 }
 
 } // namespace

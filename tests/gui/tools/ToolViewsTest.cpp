@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -17,6 +18,8 @@
 #include "gui/app/QtUIService.h"
 #include "gui/tools/SerialNumberView.h"
 #include "gui/tools/ToolViews.h"
+#include "settings/ISPSettings.h"
+#include "tools/AutoProgramForm.h"
 #include "tools/CalibrationForm.h"
 #include "tools/ChecksumForm.h"
 #include "tools/InputBoxForm.h"
@@ -145,6 +148,40 @@ TEST_F(ToolViewsTest, SerialNumberWindowFollowsItsForm) {
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(form.Settings().Mode, snDisabled);
     EXPECT_EQ(serial->text(), "0");
+}
+
+TEST_F(ToolViewsTest, AutoProgramViewChecksStepsAndTakesTheSpeed) {
+    TAutoProgramForm form(qtUi);
+    TISPSettings settings;
+    form.SetItemEnabled(apProgramFuses, false);
+    QString title, flashItem;
+    bool fusesEnabled = true;
+    int speedShown = -1;
+    WhenOpen([&](QWidget& dialog) {
+        title = dialog.windowTitle();
+        auto* steps = dialog.findChild<QListWidget*>("StepList");
+        ASSERT_NE(steps, nullptr);
+        fusesEnabled = (steps->item(apProgramFuses)->flags() & Qt::ItemIsEnabled) != 0;
+        flashItem = steps->item(apProgramFlash)->text();
+        steps->item(apEraseDevice)->setCheckState(Qt::Checked);
+        // Without EEPROM the next click takes the erase out again.
+        steps->item(apProgramFlash)->setCheckState(Qt::Checked);
+        auto* speed = dialog.findChild<QComboBox*>("SpeedList");
+        speedShown = speed->currentIndex();
+        speed->setCurrentIndex(6);
+        emit speed->activated(6);
+        dialog.findChild<QPushButton*>("OKButton")->click();
+    });
+    EXPECT_EQ(form.ShowOptions(false, true, settings, 2), std::optional<std::uint8_t>(6));
+    EXPECT_EQ(title, "Auto Program Options");
+    EXPECT_EQ(flashItem, "Program & Verify Flash Memory");
+    EXPECT_FALSE(fusesEnabled);
+    EXPECT_EQ(speedShown, 2);
+    TAutoProgramOptions stored;
+    stored.Load(settings);
+    TAutoProgramOptions expected;
+    expected.Checked[apProgramFlash] = true;
+    EXPECT_EQ(stored, expected);
 }
 
 } // namespace

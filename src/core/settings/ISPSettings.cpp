@@ -127,8 +127,10 @@ TISPSettings::TRegistryCopy TISPSettings::readRegistry(std::string_view Path) co
 
 void TISPSettings::LoadStore(std::string_view Path, bool UseIniFile, std::uint8_t Store) {
     ClearStore(Store);
+    iniRepeats_.erase(Store);
     if (UseIniFile) {
         TIniFile ini{std::string(Path)};
+        iniRepeats_[Store] = ini.RepeatedIdents();
         for (const auto& section : ini.ReadSections())
             for (const auto& ident : ini.ReadSection(section))
                 PutSetting(section, ident, Store, ini.ReadString(section, ident, ""));
@@ -151,17 +153,17 @@ void TISPSettings::LoadStore(std::string_view Path, bool UseIniFile, std::uint8_
 void TISPSettings::SaveStore(std::string_view Path, bool UseIniFile, std::uint8_t Store) {
     if (UseIniFile) {
         TIniFile ini{std::string(Path)};
-        // An ident the file held twice loaded from its first line; the later lines were
-        // never read, so they go back as they were wherever the store keeps the ident.
-        const auto repeats = ini.RepeatedIdents();
         for (const auto& section : ini.ReadSections())
             ini.EraseSection(section);
         for (const auto& e : entries_)
             if (e.Store == Store)
                 ini.WriteString(e.Section, e.Ident, e.Value.AsString());
-        for (const auto& r : repeats)
-            if (ini.ValueExists(r.Section, r.Ident))
-                ini.AppendString(r.Section, r.Ident, r.Value);
+        // An ident the loaded file held twice loaded from its first line; the later lines
+        // were never read, so they go back as they were wherever the store keeps the ident.
+        if (auto repeats = iniRepeats_.find(Store); repeats != iniRepeats_.end())
+            for (const auto& r : repeats->second)
+                if (ini.ValueExists(r.Section, r.Ident))
+                    ini.AppendString(r.Section, r.Ident, r.Value);
         ini.UpdateFile();
         return;
     }

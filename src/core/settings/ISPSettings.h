@@ -2,6 +2,7 @@
 // The in-memory settings store. Every persistent setting passes through it; loading and
 // saving move one whole store (project or environment) at a time.
 
+#include "settings/IniFile.h"
 #include "settings/SettingValue.h"
 
 #include <cstdint>
@@ -95,6 +96,8 @@ private:
     std::unordered_map<std::string, std::size_t> exact_, folded_;
     // What each store held in the registry when it was last loaded or saved there.
     std::map<std::uint8_t, TRegistryCopy> loaded_;
+    // The later lines of idents the INI file a store was loaded from held twice.
+    std::map<std::uint8_t, std::vector<TIniFile::TRepeatedIdent>> iniRepeats_;
     IRegistry* registry_;
     mutable std::shared_ptr<IRegistry> own_; // made on first use when registry_ is null
 };

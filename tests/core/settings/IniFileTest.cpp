@@ -101,6 +101,12 @@ TEST_F(IniForm, RepeatedIdentsAndLongLinesSurviveALoadAndASave) {
     EXPECT_EQ(Describe(again),
               (std::vector<std::string>{"CONFIG/DEVICE=ATmega8", "CONFIG/HARDWARE=X",
                                         "CONFIG/FLASHFILE=" + longPath, "CONFIG/device=ATmega8"}));
+
+    // Saved over another file, the project takes its own repeated lines, not that file's.
+    const std::string other = temp.File("other.prj");
+    test::TTempFolder::Write(other, "[CONFIG]\nDEVICE=x\nDEVICE=y\n");
+    again.SaveStore(other, true, ProjectStore);
+    EXPECT_EQ(test::TTempFolder::Read(other), test::TTempFolder::Read(file));
 }
 
 TEST_F(IniForm, DamagedFilesLoadWhatCanBeRead) {

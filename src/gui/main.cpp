@@ -6,8 +6,8 @@
 #include "gui/QtMessagePump.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
-#include "gui/tools/SerialNumberView.h"
 #include "gui/app/QtUIService.h"
+#include "gui/tools/SerialNumberView.h"
 #include "platform/ProgramFolder.h"
 #include "session/Session.h"
 #include "session/SessionOptions.h"
@@ -127,15 +127,21 @@ int main(int argc, char** argv) {
 
     zel::gui::MainWindow window(main);
     ui.SetParent(&window);
+    const zel::gui::TUserEntry entry = [&main](const std::function<void()>& input,
+                                               std::string_view sender) {
+        main.Dispatch(input, sender);
+    };
+    ui.SetUserEntry(entry);
     window.SetSessionNote(session.SimulationText());
     // The viewers and the fuse frame's view; destroyed before the window.
     const zel::gui::MainWindowViews views(window);
     // "Serial Numbers": a tool window of the main window, gone before its form.
     const zel::gui::SerialNumberView serialNumbers(session.Window().Commands.Tools.SerialNumberForm,
-                                                   &window);
+                                                   entry, &window);
 
     window.show(); // the start-up runs once the window is on screen
     const int status = app.exec();
     ui.SetParent(nullptr); // boxes after this point must not refer to the closed window
+    ui.SetUserEntry({});
     return status;
 }

@@ -13,7 +13,7 @@ namespace zel::gui {
 
 namespace {
 
-TModalResult RunAboutBox(TAboutBox& about, QWidget* parent) {
+TModalResult RunAboutBox(TAboutBox& about, QWidget* parent, const TUserEntry&) {
     QDialog dialog(parent);
     dialog.setObjectName("AboutBox");
     dialog.setWindowTitle(QString::fromStdString(about.Caption));

@@ -13,8 +13,9 @@
 namespace zel::gui {
 
 // A press of button by the user: its handler runs while the button is enabled.
-inline void PressButton(TButton& button, const char* sender) {
+inline void PressButton(const TUserEntry& entry, TButton& button, const char* sender) {
     UserEntry(
+        entry,
         [&button] {
             if (button.Enabled && button.OnClick)
                 button.OnClick();

@@ -14,7 +14,7 @@ namespace zel::gui {
 
 namespace {
 
-TModalResult RunInformation(TInformationTextForm& model, QWidget* parent) {
+TModalResult RunInformation(TInformationTextForm& model, QWidget* parent, const TUserEntry& entry) {
     QDialog dialog(parent);
     dialog.setObjectName("InformationTextView");
     dialog.resize(480, 360);
@@ -52,7 +52,7 @@ TModalResult RunInformation(TInformationTextForm& model, QWidget* parent) {
             dialog.done(static_cast<int>(model.ModalResult));
     };
     auto forward = [&](TButton& button, const char* sender) {
-        PressButton(button, sender);
+        PressButton(entry, button, sender);
         sync();
     };
     QObject::connect(copy, &QPushButton::clicked, &dialog,

@@ -2,7 +2,6 @@
 
 #include "app/MainForm.h"
 #include "gui/app/StatusPanelView.h"
-#include "gui/app/UserEntry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,7 +71,7 @@ MainWindow::MainWindow(TMain& main, QWidget* parent) : QMainWindow(parent), main
 
     blinkTimer_.setInterval(TMain::BlinkTimerInterval);
     connect(&blinkTimer_, &QTimer::timeout, this,
-            [this] { UserEntry([this] { main_.BlinkTimerTimer(); }, "BlinkTimer"); });
+            [this] { main_.Dispatch([this] { main_.BlinkTimerTimer(); }, "BlinkTimer"); });
 
     resize(619, 522);
     if (QScreen* screen = QApplication::primaryScreen()) {
@@ -82,14 +81,12 @@ MainWindow::MainWindow(TMain& main, QWidget* parent) : QMainWindow(parent), main
     }
 
     main_.SetView(this);
-    SetUserEntryTarget(&main_);
     main_.UpdateActions();
     SyncAll();
 }
 
 MainWindow::~MainWindow() {
     main_.SetView(nullptr);
-    SetUserEntryTarget(nullptr);
     if (waitCursor_)
         QApplication::restoreOverrideCursor();
 }
@@ -515,13 +512,13 @@ void MainWindow::showEvent(QShowEvent* e) {
     main_.FormShow();
     // The start-up runs from a posted message, after the window has painted.
     QMetaObject::invokeMethod(
-        this, [this] { UserEntry([this] { main_.WMStartup(); }, "WMStartup"); },
+        this, [this] { main_.Dispatch([this] { main_.WMStartup(); }, "WMStartup"); },
         Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     TCloseAction action = TCloseAction::caFree;
-    UserEntry([&] { main_.FormClose(action); }, "FormClose");
+    main_.Dispatch([&] { main_.FormClose(action); }, "FormClose");
     if (action == TCloseAction::caNone)
         e->ignore();
     else
@@ -530,7 +527,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
-    UserEntry([this] { main_.FormResize(); }, "FormResize");
+    main_.Dispatch([this] { main_.FormResize(); }, "FormResize");
 }
 
 } // namespace zel::gui

@@ -149,7 +149,7 @@ TModalResult QtUIService::ShowModal(TFormModel& form) {
     auto it = views_.find(std::type_index(typeid(form)));
     if (it == views_.end())
         throw Exception("No window for form \"" + form.Caption + "\"");
-    form.ModalResult = it->second(form, parent_);
+    form.ModalResult = it->second(form, parent_, entry_);
     return form.ModalResult;
 }
 

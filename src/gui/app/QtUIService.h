@@ -2,6 +2,7 @@
 // The UI service of the window program: real message boxes, file dialogs and clipboard, and
 // modal forms shown by the Qt view registered for the form's type.
 
+#include "gui/app/UserEntry.h"
 #include "ui/UIService.h"
 
 #include <functional>
@@ -19,18 +20,21 @@ class QtUIService : public IUIService {
 public:
     explicit QtUIService(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
+    // Where the dialogs' user input goes: the window model's dispatch (empty: none).
+    void SetUserEntry(TUserEntry entry) { entry_ = std::move(entry); }
 
     // Each subsystem's Qt folder registers the views of its forms once at start. A view is
-    // called as view(Form& model, QWidget* parent): it builds the dialog of the model, runs it
-    // modally and returns its result. It copies the model's state, forwards user input to it
-    // (through UserEntry) and sets the model's ModalResult when it closes.
+    // called as view(Form& model, QWidget* parent, const TUserEntry& entry): it builds the
+    // dialog of the model, runs it modally and returns its result. It copies the model's
+    // state, forwards user input to it (through UserEntry with `entry`) and sets the model's
+    // ModalResult when it closes.
     template <class Form, class View> void RegisterFormView(View view) {
         static_assert(std::is_base_of_v<TFormModel, Form>);
-        views_[std::type_index(typeid(Form))] = [view = std::move(view)](TFormModel& form,
-                                                                         QWidget* parent) {
-            // Found by the form's own type, so it is a Form.
-            return view(static_cast<Form&>(form), parent);
-        };
+        views_[std::type_index(typeid(Form))] =
+            [view = std::move(view)](TFormModel& form, QWidget* parent, const TUserEntry& entry) {
+                // Found by the form's own type, so it is a Form.
+                return view(static_cast<Form&>(form), parent, entry);
+            };
     }
     template <class Form> bool HasFormView() const {
         return views_.contains(std::type_index(typeid(Form)));
@@ -47,7 +51,10 @@ public:
 
 private:
     QWidget* parent_;
-    std::unordered_map<std::type_index, std::function<TModalResult(TFormModel&, QWidget*)>> views_;
+    TUserEntry entry_;
+    std::unordered_map<std::type_index,
+                       std::function<TModalResult(TFormModel&, QWidget*, const TUserEntry&)>>
+        views_;
 };
 
 // "Name|*.a;*.b|All|*.*" as Qt's filter list "Name (*.a *.b);;All (*.*)".

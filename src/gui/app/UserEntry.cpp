@@ -1,22 +1,15 @@
 #include "gui/app/UserEntry.h"
 
-#include "app/MainForm.h"
-
 #include <QDebug>
+
+#include <exception>
 
 namespace zel::gui {
 
-namespace {
-TMain* target = nullptr;
-}
-
-void SetUserEntryTarget(TMain* main) {
-    target = main;
-}
-
-void UserEntry(const std::function<void()>& entry, std::string_view sender) {
+void UserEntry(const TUserEntry& target, const std::function<void()>& entry,
+               std::string_view sender) {
     if (target) {
-        target->Dispatch(entry, sender);
+        target(entry, sender);
         return;
     }
     try {

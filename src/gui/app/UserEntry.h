@@ -1,19 +1,19 @@
 #pragma once
 // Every user input of every window and dialog runs through the main window's dispatch
-// routine, so no exception ever reaches Qt's event loop. Dialog views call UserEntry for
-// each signal they forward to their model.
+// routine, so no exception ever reaches Qt's event loop. The window program's UI service
+// carries the entry of its TMain and hands it to each dialog view, which calls UserEntry for
+// each signal it forwards to its model.
 
 #include <functional>
 #include <string_view>
 
-namespace zel {
-class TMain;
-}
-
 namespace zel::gui {
 
-void SetUserEntryTarget(TMain* main); // the application's TMain; nullptr when it is gone
-// Runs `entry` through TMain::Dispatch; without a TMain, still catches everything.
-void UserEntry(const std::function<void()>& entry, std::string_view sender = {});
+// TMain::Dispatch of the program's window model; empty when there is none.
+using TUserEntry = std::function<void(const std::function<void()>& entry, std::string_view sender)>;
+
+// Runs `entry` through `target`; without one, still catches everything.
+void UserEntry(const TUserEntry& target, const std::function<void()>& entry,
+               std::string_view sender = {});
 
 } // namespace zel::gui

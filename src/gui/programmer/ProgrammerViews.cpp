@@ -75,7 +75,7 @@ void chooseItem(TComboBox& combo, int index) {
         combo.OnChange();
 }
 
-TModalResult RunSetup(TProgrammerSetupForm& model, QWidget* parent) {
+TModalResult RunSetup(TProgrammerSetupForm& model, QWidget* parent, const TUserEntry& entry) {
     QDialog dialog(parent);
     dialog.setObjectName("ProgrammerSetupView");
     auto* layout = new QVBoxLayout(&dialog);
@@ -164,12 +164,12 @@ TModalResult RunSetup(TProgrammerSetupForm& model, QWidget* parent) {
         if (model.ModalResult != TModalResult::mrNone)
             dialog.done(static_cast<int>(model.ModalResult));
     };
-    auto forward = [&](const std::function<void()>& entry, const char* sender) {
-        UserEntry(entry, sender);
+    auto forward = [&](const std::function<void()>& input, const char* sender) {
+        UserEntry(entry, input, sender);
         sync();
     };
     auto click = [&](TButton& button, const char* sender) {
-        PressButton(button, sender);
+        PressButton(entry, button, sender);
         sync();
     };
     QObject::connect(ports, &QComboBox::activated, &dialog, [&](int index) {
@@ -212,7 +212,7 @@ TModalResult RunSetup(TProgrammerSetupForm& model, QWidget* parent) {
     return RunModal(dialog, model, sync);
 }
 
-TModalResult RunStatus(TProgrammerInfoForm& model, QWidget* parent) {
+TModalResult RunStatus(TProgrammerInfoForm& model, QWidget* parent, const TUserEntry& entry) {
     QDialog dialog(parent);
     dialog.setObjectName("ProgrammerInfoView");
     dialog.resize(460, 360);
@@ -261,7 +261,7 @@ TModalResult RunStatus(TProgrammerInfoForm& model, QWidget* parent) {
             dialog.done(static_cast<int>(model.ModalResult));
     };
     auto click = [&](TButton& button, const char* sender) {
-        PressButton(button, sender);
+        PressButton(entry, button, sender);
         sync();
     };
     QObject::connect(copy, &QPushButton::clicked, &dialog,

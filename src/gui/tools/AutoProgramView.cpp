@@ -16,7 +16,7 @@
 
 namespace zel::gui {
 
-TModalResult RunAutoProgramView(TAutoProgramForm& model, QWidget* parent) {
+TModalResult RunAutoProgramView(TAutoProgramForm& model, QWidget* parent, const TUserEntry& entry) {
     QDialog dialog(parent);
     dialog.setObjectName("AutoProgramView");
     // A fixed border without the title bar's buttons.
@@ -111,6 +111,7 @@ TModalResult RunAutoProgramView(TAutoProgramForm& model, QWidget* parent) {
         if (i < 0 || static_cast<std::size_t>(i) >= model.StepList.Checked.size())
             return;
         UserEntry(
+            entry,
             [&] {
                 model.StepList.Checked[static_cast<std::size_t>(i)] =
                     item->checkState() == Qt::Checked;
@@ -122,6 +123,7 @@ TModalResult RunAutoProgramView(TAutoProgramForm& model, QWidget* parent) {
     });
     QObject::connect(logCheck, &QCheckBox::clicked, &dialog, [&](bool checked) {
         UserEntry(
+            entry,
             [&] {
                 model.LogCheck.Checked = checked;
                 if (model.LogCheck.OnClick)
@@ -131,11 +133,11 @@ TModalResult RunAutoProgramView(TAutoProgramForm& model, QWidget* parent) {
         sync();
     });
     QObject::connect(logButton, &QPushButton::clicked, &dialog, [&] {
-        PressButton(model.LogFileButton, "LogFileButton");
+        PressButton(entry, model.LogFileButton, "LogFileButton");
         sync();
     });
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-        PressButton(model.OKButton, "OKButton");
+        PressButton(entry, model.OKButton, "OKButton");
         sync();
     });
     const TModalResult result = RunModal(dialog, model, sync);

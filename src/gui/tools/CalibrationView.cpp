@@ -12,7 +12,7 @@
 
 namespace zel::gui {
 
-TModalResult RunCalibrationView(TCalibrationForm& model, QWidget* parent) {
+TModalResult RunCalibrationView(TCalibrationForm& model, QWidget* parent, const TUserEntry& entry) {
     QDialog dialog(parent);
     dialog.setObjectName("CalibrationView");
     auto* layout = new QVBoxLayout(&dialog);
@@ -66,21 +66,22 @@ TModalResult RunCalibrationView(TCalibrationForm& model, QWidget* parent) {
     };
     for (std::size_t i = 0; i < choices.size(); ++i)
         QObject::connect(choices[i], &QRadioButton::clicked, &dialog, [&, i] {
-            UserEntry([&] { model.Choices[i].OnClick(); }, "Choice");
+            UserEntry(
+                entry, [&] { model.Choices[i].OnClick(); }, "Choice");
             sync();
         });
     QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
         location->Model().FocusExit();
-        PressButton(model.OKButton, "OKButton");
+        PressButton(entry, model.OKButton, "OKButton");
         sync();
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] {
-        PressButton(model.CancelButton, "CancelButton");
+        PressButton(entry, model.CancelButton, "CancelButton");
         sync();
     });
     QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] {
         if (model.ModalResult == TModalResult::mrNone)
-            PressButton(model.CancelButton, "CancelButton");
+            PressButton(entry, model.CancelButton, "CancelButton");
     });
     return RunModal(dialog, model, sync);
 }

@@ -15,7 +15,7 @@
 
 namespace zel::gui {
 
-TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent) {
+TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent, const TUserEntry& entry) {
     QDialog dialog(parent);
     dialog.setObjectName("ChecksumView");
     auto* layout = new QVBoxLayout(&dialog);
@@ -71,6 +71,7 @@ TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent) {
         // A whole Flash takes a moment on the large devices.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         UserEntry(
+            entry,
             [&] {
                 model.Algorithms.ItemIndex = index;
                 if (model.Algorithms.OnChange)
@@ -81,12 +82,12 @@ TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent) {
         sync();
     });
     QObject::connect(close, &QPushButton::clicked, &dialog, [&] {
-        PressButton(model.CloseButton, "CloseButton");
+        PressButton(entry, model.CloseButton, "CloseButton");
         sync();
     });
     QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] {
         if (model.ModalResult == TModalResult::mrNone)
-            PressButton(model.CloseButton, "CloseButton");
+            PressButton(entry, model.CloseButton, "CloseButton");
     });
     return RunModal(dialog, model, sync);
 }

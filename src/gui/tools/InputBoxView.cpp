@@ -11,7 +11,7 @@
 
 namespace zel::gui {
 
-TModalResult RunInputBoxView(TInputBoxForm& model, QWidget* parent) {
+TModalResult RunInputBoxView(TInputBoxForm& model, QWidget* parent, const TUserEntry&) {
     QDialog dialog(parent);
     dialog.setObjectName("InputBoxView");
     dialog.setWindowTitle(ToolText(model.Caption));

@@ -39,8 +39,9 @@ struct SerialNumberView::Widgets {
     }
 };
 
-SerialNumberView::SerialNumberView(TSerialNumberForm& model, QWidget* parent)
-    : QWidget(parent, Qt::Tool), model_(model), w_(std::make_unique<Widgets>(model, this)) {
+SerialNumberView::SerialNumberView(TSerialNumberForm& model, TUserEntry entry, QWidget* parent)
+    : QWidget(parent, Qt::Tool), model_(model), entry_(std::move(entry)),
+      w_(std::make_unique<Widgets>(model, this)) {
     setObjectName("SerialNumberView");
     auto* layout = new QVBoxLayout(this);
     auto* choices = new QHBoxLayout;
@@ -60,7 +61,7 @@ SerialNumberView::SerialNumberView(TSerialNumberForm& model, QWidget* parent)
     layout->addLayout(row);
 
     auto forward = [this](const std::function<void()>& entry, const char* sender) {
-        UserEntry(entry, sender);
+        UserEntry(entry_, entry, sender);
         Sync();
     };
     auto choose = [this, forward](TRadioGroup& group, const char* sender) {
@@ -128,7 +129,8 @@ void SerialNumberView::Sync() {
 
 void SerialNumberView::closeEvent(QCloseEvent* e) {
     // The window's close button keeps the settings, as hiding the form does.
-    UserEntry([this] { model_.Close(); }, "SerialNumberView");
+    UserEntry(
+        entry_, [this] { model_.Close(); }, "SerialNumberView");
     e->accept();
 }
 

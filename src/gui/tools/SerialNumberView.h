@@ -2,6 +2,7 @@
 // "Serial Number Generation": a tool window beside the main window that shows the
 // serial-number form and follows its Visible flag.
 
+#include "gui/app/UserEntry.h"
 #include <QWidget>
 
 #include <memory>
@@ -16,7 +17,8 @@ class SerialNumberView : public QWidget {
     Q_OBJECT
 public:
     // The model must outlive the view; the view takes over its OnChange.
-    SerialNumberView(TSerialNumberForm& model, QWidget* parent);
+    // User input goes through `entry` (the window model's dispatch).
+    SerialNumberView(TSerialNumberForm& model, TUserEntry entry, QWidget* parent);
     ~SerialNumberView() override;
 
     // Copies the whole state into the widgets and shows or hides the window.
@@ -28,6 +30,7 @@ protected:
 private:
     struct Widgets;
     TSerialNumberForm& model_;
+    TUserEntry entry_;
     std::unique_ptr<Widgets> w_; // pointers into this widget's tree
 };
 

@@ -11,10 +11,10 @@ class QWidget;
 
 namespace zel::gui {
 
-TModalResult RunAutoProgramView(TAutoProgramForm& model, QWidget* parent);
-TModalResult RunCalibrationView(TCalibrationForm& model, QWidget* parent);
-TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent);
-TModalResult RunInputBoxView(TInputBoxForm& model, QWidget* parent);
+TModalResult RunAutoProgramView(TAutoProgramForm& model, QWidget* parent, const TUserEntry& entry);
+TModalResult RunCalibrationView(TCalibrationForm& model, QWidget* parent, const TUserEntry& entry);
+TModalResult RunChecksumView(TChecksumForm& model, QWidget* parent, const TUserEntry& entry);
+TModalResult RunInputBoxView(TInputBoxForm& model, QWidget* parent, const TUserEntry& entry);
 
 void RegisterToolViews(QtUIService& ui) {
     ui.RegisterFormView<TAutoProgramForm>(RunAutoProgramView);

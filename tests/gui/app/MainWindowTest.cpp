@@ -354,6 +354,28 @@ TEST(InformationDialog, CopiesItsTextAndClosesWithOk) {
     EXPECT_TRUE(info.TextBoxAllSelected);
 }
 
+// A dialog's input runs through the entry its UI service carries (the window model's dispatch),
+// so an exception from a handler ends in AppException, not in Qt's event loop.
+TEST(InformationDialog, ItsInputGoesThroughTheServicesEntry) {
+    QtUIService ui;
+    RegisterAppViews(ui);
+    std::vector<std::string> senders;
+    ui.SetUserEntry([&](const std::function<void()>& input, std::string_view sender) {
+        senders.emplace_back(sender);
+        input();
+    });
+    TInformationTextForm info(ui);
+    const std::vector<std::string> lines{"Firmware: 0364"};
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>("CopyButton")->click();
+        dialog->findChild<QPushButton*>("CloseButton")->click();
+    });
+    EXPECT_EQ(info.ShowLines(lines), TModalResult::mrOk);
+    EXPECT_EQ(senders, (std::vector<std::string>{"CopyButton", "CloseButton"}));
+}
+
 TEST(QtFilter, SystemFiltersBecomeQtFilters) {
     EXPECT_EQ(QtFilter("Log file|*.log"), "Log file (*.log)");
     EXPECT_EQ(QtFilter("Intel Hex|*.hex;*.ihx|All files|*.*"),

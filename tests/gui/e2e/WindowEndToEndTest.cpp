@@ -120,6 +120,9 @@ protected:
           window_(session_.Main()) {
         InstallQtMessagePump(session_.Context().MessagePump);
         ui_.SetParent(&window_);
+        ui_.SetUserEntry([this](const std::function<void()>& input, std::string_view sender) {
+            Main().Dispatch(input, sender);
+        });
         window_.SetSessionNote(session_.SimulationText());
         views_ = std::make_unique<MainWindowViews>(window_);
         window_.show();

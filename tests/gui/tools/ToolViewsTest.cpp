@@ -123,7 +123,7 @@ TEST_F(ToolViewsTest, SerialNumberWindowFollowsItsForm) {
     int applied = 0;
     form.OnApply = [&] { ++applied; };
     QWidget main;
-    gui::SerialNumberView view(form, &main);
+    gui::SerialNumberView view(form, {}, &main);
     EXPECT_FALSE(view.isVisible());
     form.Show();
     EXPECT_TRUE(view.isVisible());

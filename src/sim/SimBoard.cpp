@@ -171,7 +171,10 @@ std::uint8_t TSimBoard::TakeOutput() {
     ++sentCount_;
     if (sentCount_ == faults_.GarbleByte)
         byte = static_cast<std::uint8_t>(~byte);
-    log_.Sent.push_back(byte);
+    if (KeepsLog()) {
+        log_.Sent.push_back(byte);
+        Trim();
+    }
     return byte;
 }
 
@@ -243,23 +246,61 @@ std::uint8_t TSimBoard::TargetInstruction(std::array<std::uint8_t, 4> bytes, TSi
     return TargetAvailable() ? chip_.Instruction(bytes, access) : 0xFF;
 }
 
+std::size_t TSimBoard::LogBytes() const {
+    std::size_t bytes = log_.Received.size() + log_.Sent.size();
+    for (const auto& record : log_.Commands)
+        bytes += 1 + record.Data.size();
+    return bytes;
+}
+
+void TSimBoard::Trim() {
+    const auto halve = [&](auto& list) {
+        if (list.size() > logLimit_)
+            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(list.size() / 2));
+    };
+    halve(log_.Received);
+    halve(log_.Sent);
+    if (commandBytes_ <= logLimit_)
+        return;
+    auto& commands = log_.Commands;
+    if (commands.size() > 1)
+        commands.erase(commands.begin(),
+                       commands.begin() + static_cast<std::ptrdiff_t>(commands.size() / 2));
+    else
+        halve(commands.back().Data); // one command longer than the limit: its last bytes
+    commandBytes_ = 0;
+    for (const auto& record : commands)
+        commandBytes_ += 1 + record.Data.size();
+}
+
 void TSimBoard::Receive(std::uint8_t byte) {
     if (inReset_)
         return;
-    log_.Received.push_back(byte);
+    if (KeepsLog()) {
+        log_.Received.push_back(byte);
+        if (command_ != 0) {
+            if (log_.Commands.empty()) { // the log was cleared inside a command
+                log_.Commands.push_back({static_cast<char>(command_), {}});
+                ++commandBytes_;
+            }
+            log_.Commands.back().Data.push_back(byte);
+            ++commandBytes_;
+        }
+        Trim();
+    }
     if (command_ == 0) {
         StartCommand(byte);
         return;
     }
-    if (log_.Commands.empty()) // the log was cleared inside a command
-        log_.Commands.push_back({static_cast<char>(command_), {}});
-    log_.Commands.back().Data.push_back(byte);
     args_.push_back(byte);
     Continue();
 }
 
 void TSimBoard::StartCommand(std::uint8_t command) {
-    log_.Commands.push_back({static_cast<char>(command), {}});
+    if (KeepsLog()) {
+        log_.Commands.push_back({static_cast<char>(command), {}});
+        ++commandBytes_;
+    }
     if (command != 'I')
         instructionPos_ = 0;
     const int fixed = FixedArguments(command);

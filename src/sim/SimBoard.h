@@ -127,8 +127,20 @@ public:
     std::string IdentificationText() const;
     std::uint16_t FirmwareVersion() const;
 
+    // The trace of bytes and commands is kept only once a test asks for it, and then only
+    // about the last `limit` bytes each way and `limit` bytes of commands (older ones are
+    // dropped in halves), so a board that runs for hours stays the size it started with.
+    // A limit of 0 keeps no trace.
+    static constexpr std::size_t DefaultLogLimit = 1u << 20;
+    void KeepLog(std::size_t limit = DefaultLogLimit) { logLimit_ = limit; }
+    bool KeepsLog() const { return logLimit_ != 0; }
     const TSimLog& Log() const { return log_; }
-    void ClearLog() { log_ = {}; }
+    void ClearLog() {
+        log_ = {};
+        commandBytes_ = 0;
+    }
+    // The bytes the trace holds now (sent, received and the commands' data).
+    std::size_t LogBytes() const;
 
     // The last failure to keep the chip's state in its file; empty when none.
     const std::string& StateError() const { return stateError_; }
@@ -145,6 +157,7 @@ private:
     void SendText(const std::string& text);
     void Reply(TReply reply);
     void EndCommand();
+    void Trim(); // holds the trace to its limit
     // Counts one write; true when it is to fail, and notes the reply it fails with.
     bool WriteFails();
     bool TargetAvailable() const { return progMode_ && !faults_.NoTarget; }
@@ -174,6 +187,8 @@ private:
     std::array<std::uint8_t, 4> instruction_{};
     int instructionPos_ = 0;
     std::int64_t busyUs_ = 0;
+    std::size_t logLimit_ = 0;     // 0: no trace
+    std::size_t commandBytes_ = 0; // of log_.Commands, as LogBytes counts them
     std::uint32_t writes_ = 0;
     TReply writeFault_ = TReply::Ok; // the failure of a write in the current command
     std::uint64_t keptRevision_ = 0;

@@ -36,6 +36,7 @@ protected:
         context.Link.PartialWrite = true;
         device = &target;
         board = sim::TSimBoard::ForDevice(*device, sim::ParseSimFaults(faults));
+        board->KeepLog();
     }
 
     // The registry's hardware `index` for the device, reporting progress to onProgress.

@@ -36,6 +36,7 @@ protected:
         device = DeviceCatalogue().FindDevice(deviceName, 4);
         ASSERT_NE(device, nullptr);
         board = sim::TSimBoard::ForDevice(*device, sim::ParseSimFaults(faults));
+        board->KeepLog();
         server = std::make_unique<sim::TSimPtyServer>(context.Clock(), *board);
         server->Open();
         server->Start();

@@ -146,6 +146,7 @@ TEST(SimFaults, GarbleInvertsTheNthByteSent) {
 TEST(SimFaults, BadEchoBreaksTheReceiveEcho) {
     TVirtualClock clock;
     TSimBoard board(TSimChipParams{}, ParseSimFaults("bad-echo"));
+    board.KeepLog();
     TSimParallelPort port(clock, board);
     TPinHost host(port);
     host.Start();

@@ -16,7 +16,9 @@ namespace zel::sim::test {
 
 namespace {
 std::unique_ptr<TSimBoard> Board(const std::string& faults = "") {
-    return TSimBoard::ForDeviceName("ATmega8", ParseSimFaults(faults));
+    auto board = TSimBoard::ForDeviceName("ATmega8", ParseSimFaults(faults));
+    board->KeepLog();
+    return board;
 }
 } // namespace
 

@@ -190,6 +190,7 @@ Bytes TPtyHost::Receive(std::size_t count) {
 TRig MakeRig(TLinkKind kind, std::unique_ptr<TSimBoard> board) {
     TRig rig;
     rig.Board = std::move(board);
+    rig.Board->KeepLog();
     switch (kind) {
     case TLinkKind::Parallel:
         rig.Parallel = std::make_unique<TSimParallelPort>(*rig.Clock, *rig.Board);

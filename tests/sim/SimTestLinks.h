@@ -96,6 +96,7 @@ struct TRig {
     std::unique_ptr<TSimPtyServer> Pty;
     std::unique_ptr<TTestLink> Link;
 };
+// The rig's board keeps its trace (KeepLog).
 TRig MakeRig(TLinkKind kind, std::unique_ptr<TSimBoard> board);
 
 Bytes Text(const std::string& text);

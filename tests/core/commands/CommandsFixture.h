@@ -96,12 +96,14 @@ protected:
     // The board on LPT1, its target the catalogue device `chip`.
     void Board(const std::string& chip, const std::string& faults = {}) {
         board = sim::TSimBoard::ForDeviceName(chip, sim::ParseSimFaults(faults));
+        board->KeepLog();
         auto kit = std::make_unique<sim::TSimParallelPort>(clock, *board);
         port = kit.get();
         context.SetLptDriver(std::move(kit));
     }
     void Board(const TDevice& chip) {
         board = sim::TSimBoard::ForDevice(chip);
+        board->KeepLog();
         auto kit = std::make_unique<sim::TSimParallelPort>(clock, *board);
         port = kit.get();
         context.SetLptDriver(std::move(kit));

@@ -3,7 +3,9 @@
 #include "app/MainForm.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 namespace zel::cli {
@@ -62,6 +64,14 @@ void TBatchView::LogChanged() {
         }
     }
     std::fflush(out_);
+    if (std::ferror(out_) && !outputLost_) {
+        outputLost_ = true;
+        const int error = errno;
+        ClearBar();
+        std::fprintf(err_, "zel-isp-cli: standard output: %s; the steps run on\n",
+                     std::strerror(error));
+        std::fflush(err_);
+    }
 }
 
 void TBatchView::ProgressChanged() {

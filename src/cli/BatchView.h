@@ -2,7 +2,9 @@
 // The main view of a batch run: every line the status list receives goes to standard
 // output as it is added (a failure line to standard error too), the progress bar to
 // standard error when that is a terminal. An interrupt (Ctrl+C) is the Abort button
-// with its question answered Yes.
+// with its question answered Yes. When standard output goes away (a reader that ended),
+// that is said once on standard error and the run goes on: its exit code and its failure
+// lines on standard error still say what happened to the chip.
 
 #include "app/MainView.h"
 
@@ -38,7 +40,8 @@ private:
     bool progressBar_;
     std::size_t shown_ = 0; // lines of the list already written
     std::size_t written_ = 0;
-    int barPercent_ = -1; // -1: no bar on screen
+    bool outputLost_ = false; // standard output refused a write; said once on standard error
+    int barPercent_ = -1;     // -1: no bar on screen
 };
 
 } // namespace zel::cli

@@ -17,6 +17,7 @@
 #include "platform/ProgramFolder.h"
 #include "session/Session.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -63,6 +64,9 @@ int UsageError(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard output (`| head -1`) must not end the run in the middle of a chip
+    // operation: writes fail with EPIPE instead, the view says so once, the steps run on.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         Help();

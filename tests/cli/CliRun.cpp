@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -51,7 +52,8 @@ CliTest::~CliTest() {
     std::filesystem::remove_all(folder_, ec);
 }
 
-TCliResult CliTest::Run(const std::vector<std::string>& args, const std::string& input) {
+TCliResult CliTest::Run(const std::vector<std::string>& args, const std::string& input,
+                        bool closedOutput) {
     const std::string out = File("stdout.txt"), err = File("stderr.txt"), in = File("stdin.txt");
     if (!input.empty())
         std::ofstream(in, std::ios::binary) << input;
@@ -59,7 +61,19 @@ TCliResult CliTest::Run(const std::vector<std::string>& args, const std::string&
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : in.c_str(),
                                      O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int pipeFds[2] = {-1, -1};
+    if (closedOutput) {
+        if (::pipe(pipeFds) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return {};
+        }
+        ::close(pipeFds[0]); // nobody reads: the first write meets a broken pipe
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     std::vector<std::string> env;
@@ -81,16 +95,28 @@ TCliResult CliTest::Run(const std::vector<std::string>& args, const std::string&
 
     TCliResult result;
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, ZEL_CLI, &actions, nullptr, argp.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const int rc = posix_spawn(&pid, ZEL_CLI, &actions, &attributes, argp.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (pipeFds[1] >= 0)
+        ::close(pipeFds[1]);
     if (rc != 0) {
         ADD_FAILURE() << "cannot start " << ZEL_CLI;
         return result;
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
-    result.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Out = ReadAll(out);
+    result.Code = WIFEXITED(status)     ? WEXITSTATUS(status)
+                  : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                        : -1;
+    result.Out = closedOutput ? std::string() : ReadAll(out);
     result.Err = ReadAll(err);
     return result;
 }

@@ -28,8 +28,11 @@ protected:
     ~CliTest() override;
 
     // The program with these arguments; XDG_CONFIG_HOME is this test's folder. Standard
-    // input reads `input` (nothing when empty).
-    TCliResult Run(const std::vector<std::string>& args, const std::string& input = {});
+    // input reads `input` (nothing when empty). With closedOutput its standard output is a
+    // pipe nobody reads (as `| head -1` once head has ended), SIGPIPE at its default. A
+    // program ended by a signal gets 128 + the signal.
+    TCliResult Run(const std::vector<std::string>& args, const std::string& input = {},
+                   bool closedOutput = false);
 
     std::string File(const std::string& name) const { return (folder_ / name).string(); }
     std::string ConfigFile() const { return (folder_ / "config/zel-isp/registry.reg").string(); }

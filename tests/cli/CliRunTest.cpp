@@ -244,6 +244,27 @@ TEST_F(CliTest, TheSimulatedChipKeepsItsStateBetweenRuns) {
     EXPECT_EQ(again.Code, 0) << "the recovery keeps the memories";
 }
 
+// `zel-isp-cli ... | head -1`: the reader is gone, the chip is still programmed to the end
+// and the exit code says so.
+TEST_F(CliTest, AClosedStandardOutputDoesNotStopTheSteps) {
+    const std::string blink = ZEL_SOURCE_DIR "/examples/blink/blink.hex";
+    const std::string state = "--simulate=state=" + File("bench.state");
+    const TCliResult r = Run({state, "--device", "ATmega8", "load-flash", blink, "erase",
+                              "program-flash", "verify-flash"},
+                             {}, true);
+    EXPECT_EQ(r.Code, 0) << r.Err;
+    const auto err = r.ErrLines();
+    ASSERT_EQ(err.size(), 1u) << r.Err;
+    EXPECT_EQ(err[0], "zel-isp-cli: standard output: Broken pipe; the steps run on");
+    const TCliResult check = Run({state, "load-flash", blink, "verify-flash"});
+    EXPECT_EQ(check.Code, 0) << "the whole image is on the chip\n" << check.Out;
+
+    const TCliResult failed = Run({"--simulate=no-target", "read-fuses"}, {}, true);
+    EXPECT_EQ(failed.Code, 1);
+    EXPECT_NE(failed.Err.find("Your target device is not responding"), std::string::npos)
+        << failed.Err;
+}
+
 TEST_F(CliTest, RefusesAStepTheDeviceCannotTake) {
     // AT90S1200 has no fuse bytes to read.
     const TCliResult r = Run({"--simulate", "--device", "AT90S1200", "read-fuses", "erase"});

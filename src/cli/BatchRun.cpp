@@ -70,12 +70,15 @@ void ShowValues(TMain& main, const TBatchStep& step) {
         return;
     }
     need(dcWriteFuses, "writable fuse bytes");
-    frame.ShowLowFuses(values[0]);
-    if (values.size() > 1) {
+    // The named form leaves a byte it does not name empty: the frame keeps that one.
+    const auto given = [&](std::size_t i) { return values.size() > i && !values[i].empty(); };
+    if (given(0))
+        frame.ShowLowFuses(values[0]);
+    if (given(1)) {
         need(dcHighFuses, "high fuse byte");
         frame.ShowHighFuses(values[1]);
     }
-    if (values.size() > 2) {
+    if (given(2)) {
         need(dcExtFuses, "extended fuse byte");
         frame.ShowExtFuses(values[2]);
     }

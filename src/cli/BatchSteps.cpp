@@ -39,9 +39,10 @@ constexpr std::array<TStepKind, 32> Kinds{{
     {"read-fuses", actions::ReadFuses, None, "", "read the fuse bytes"},
     {"program-fuses", actions::ProgramFuses, FuseValues, "[=LOW[,HIGH[,EXT]]]",
      "program the fuse bytes: each a hex byte (E1) or 8 bits\n"
-     "(11100001); =elf: the .fuse section of the ELF file\n"
-     "loaded by load-flash; without values the fuse frame's\n"
-     "current ones"},
+     "(11100001); or named, =low:F2,ext:FE (also high:), the\n"
+     "others as the frame holds them; =elf: the .fuse section\n"
+     "of the ELF file loaded by load-flash; without values the\n"
+     "fuse frame's current ones (which bytes a device has: below)"},
     {"read-lockbits", actions::ReadLockBits, None, "", "read the lock bits"},
     {"program-lockbits", actions::ProgramLockbits, LockValue, "[=BYTE]",
      "program the lock bits (a hex byte or 8 bits; =elf: the lock\n"
@@ -122,9 +123,41 @@ void SplitSaveFile(const std::string& text, TBatchStep& step) {
     }
 }
 
+// program-fuses=low:F2,ext:FE: each byte by its slot's name, the others left as they are.
+void TakeNamedFuses(std::string_view list, TBatchStep& step) {
+    constexpr std::string_view names[] = {"low", "high", "ext"};
+    step.Values.assign(3, std::string());
+    while (true) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        const std::size_t colon = item.find(':');
+        const std::string_view name = item.substr(0, colon);
+        std::size_t slot = 0;
+        while (slot < 3 && !SameText(names[slot], name))
+            ++slot;
+        if (colon == std::string_view::npos || slot == 3)
+            Usage("'" + std::string(item) + "' in " + step.Text +
+                  " is no named byte (low:HH, high:HH or ext:HH)");
+        if (!step.Values[slot].empty())
+            Usage(step.Text + " names the " + std::string(names[slot]) + " byte twice");
+        const std::string bits = FuseValueBits(item.substr(colon + 1));
+        if (bits.empty())
+            Usage("'" + std::string(item.substr(colon + 1)) + "' in " + step.Text +
+                  " is no hex byte (E1) or 8-bit text (11100001)");
+        step.Values[slot] = bits;
+        if (comma == std::string_view::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+}
+
 void TakeValues(std::string_view list, std::size_t most, TBatchStep& step) {
     if (SameText(list, "elf")) {
         step.FromElf = true;
+        return;
+    }
+    if (most == 3 && list.find(':') != std::string_view::npos) {
+        TakeNamedFuses(list, step);
         return;
     }
     while (true) {
@@ -425,6 +458,43 @@ std::string StepsHelp() {
             help.remove_prefix(cut + 1);
         }
         text += line + std::string(help) + "\n";
+    }
+    return text;
+}
+
+std::string FuseBytesHelp(THardwareMask mask) {
+    // Grouped by the bytes program-fuses takes; ATmega163/323 keep their second byte in
+    // the extended slot, so it is named ext there.
+    constexpr std::string_view groups[] = {"none", "low", "low, high", "low, ext",
+                                           "low, high, ext"};
+    std::vector<std::string> names[std::size(groups)];
+    const TDeviceList& list = DeviceCatalogue();
+    for (int i = 0; i < list.DeviceCount(); ++i) {
+        const TDevice& device = list.DeviceAt(i);
+        const TDeviceOptions* options = device.FindOptions(mask);
+        if (options == nullptr)
+            continue;
+        std::size_t group = 0;
+        if ((options->Capabilities & dcWriteFuses) != 0 && options->LowFuse) {
+            const bool high = options->HighFuse != nullptr;
+            const bool ext = options->ExtFuse != nullptr;
+            group = high && ext ? 4 : ext ? 3 : high ? 2 : 1;
+        }
+        names[group].push_back(device.Name);
+    }
+    std::string text;
+    for (std::size_t g = 0; g < std::size(groups); ++g) {
+        if (names[g].empty())
+            continue;
+        std::string line = "  " + std::string(groups[g]) + ":";
+        for (const std::string& name : names[g]) {
+            if (line.size() + 1 + name.size() > 78) {
+                text += line + "\n";
+                line = "   ";
+            }
+            line += " " + name;
+        }
+        text += line + "\n";
     }
     return text;
 }

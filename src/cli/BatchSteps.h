@@ -3,6 +3,7 @@
 // the command line, with the file, format or values it needs.
 
 #include "buffers/FileLoader.h"
+#include "devices/DeviceObj.h"
 #include "tools/AutoProgramOptions.h"
 
 #include <cstdint>
@@ -40,7 +41,9 @@ struct TBatchStep {
     std::string Text;                      // as written on the command line
     std::string File;                      // OpenFile, SaveFile
     FileTypeCode Format = ftIntelIntellex; // SaveFile
-    std::vector<std::string> Values;       // FuseValues, LockValue: 8-character bit texts
+    // FuseValues, LockValue: 8-character bit texts; in the named form (low:HH,...) three
+    // entries, empty for a byte not given.
+    std::vector<std::string> Values;
     bool FromElf = false;      // =elf: the values of the ELF file loaded into the Flash buffer
     int CalibrationKind = 0;   // CalibrationPlace: 1-4, 0 for the stored one
     std::int32_t Address = -1; // CalibrationPlace: the custom address
@@ -92,6 +95,10 @@ std::span<const TSaveFormat> SaveFormats();
 // returns true; false for a word that is no step. A missing or bad argument raises
 // session::EUsageError.
 bool TakeStep(std::span<const std::string> args, std::size_t& i, std::vector<TBatchStep>& steps);
+
+// The devices of the catalogue for hardware `mask`, grouped by the fuse bytes
+// program-fuses can set on them (low, high, ext), for the help text.
+std::string FuseBytesHelp(THardwareMask mask);
 
 // "E1" or "11100001" as the 8-character bit text; empty for anything else.
 std::string FuseValueBits(std::string_view value);

@@ -15,6 +15,7 @@
 #include "commands/FileMenuCommands.h"
 #include "devices/DeviceListing.h"
 #include "platform/ProgramFolder.h"
+#include "programmer/HardwareRegistry.h"
 #include "session/Session.h"
 
 #include <csignal>
@@ -43,6 +44,11 @@ void Help() {
             "  --version           print the program version\n"
             "  --help              print this text\n\nSteps, run in order:\n";
     text += zel::cli::StepsHelp();
+    // Both programmer entries take the same devices.
+    zel::RegisterHardwareTypes();
+    text +=
+        "\nFuse bytes program-fuses takes, by device (ATmega163/323: the second byte is ext):\n";
+    text += zel::cli::FuseBytesHelp(zel::GetHardwareByName(zel::LptHardwareName).HardwareMask);
     text += "\nFormats for save-flash and save-eeprom (FILE:FORMAT); loading detects the format:\n";
     text += zel::cli::FormatsHelp();
     text += "\nSimulator words for --simulate=LIST (comma-separated):\n";

@@ -256,13 +256,52 @@ TEST_F(CliTest, AClosedStandardOutputDoesNotStopTheSteps) {
     const auto err = r.ErrLines();
     ASSERT_EQ(err.size(), 1u) << r.Err;
     EXPECT_EQ(err[0], "zel-isp-cli: standard output: Broken pipe; the steps run on");
-    const TCliResult check = Run({state, "load-flash", blink, "verify-flash"});
-    EXPECT_EQ(check.Code, 0) << "the whole image is on the chip\n" << check.Out;
+    const TCliResult check =
+        Run({state, "--device", "ATmega8", "load-flash", blink, "verify-flash"});
+    EXPECT_EQ(check.Code, 0) << "the whole image is on the chip\n" << check.Out << check.Err;
 
     const TCliResult failed = Run({"--simulate=no-target", "read-fuses"}, {}, true);
     EXPECT_EQ(failed.Code, 1);
     EXPECT_NE(failed.Err.find("Your target device is not responding"), std::string::npos)
         << failed.Err;
+}
+
+// ATmega163 keeps its second fuse byte in the extended slot: only the named form reaches it,
+// and --help says which bytes each device has.
+TEST_F(CliTest, ProgramsNamedFuseBytes) {
+    const std::string stateFile = File("m163.state");
+    const TCliResult r = Run(
+        {"--simulate=state=" + stateFile, "--device", "ATmega163", "program-fuses=low:F2,ext:FE"});
+    ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
+    std::ifstream in(stateFile);
+    std::string line;
+    while (std::getline(in, line) && !line.starts_with("fuses "))
+        ;
+    EXPECT_EQ(line.substr(0, 15), "fuses F2 FF FE ") << "low F2, ext FE on the chip";
+    // The positional form cannot name the ext byte without a high byte the chip lacks.
+    const TCliResult positional =
+        Run({"--simulate", "--device", "ATmega163", "program-fuses=F2,FF,FE"});
+    EXPECT_EQ(positional.Code, 1);
+    EXPECT_EQ(positional.ErrLines().at(0),
+              "zel-isp-cli: program-fuses=F2,FF,FE: ATmega163 has no high fuse byte");
+    // Only the named bytes change; the frame keeps the others.
+    const TCliResult high =
+        Run({"--simulate", "--device", "ATmega2560", "read-fuses", "program-fuses=high:D8"});
+    ASSERT_EQ(high.Code, 0) << high.Out << high.Err;
+    EXPECT_TRUE(HasLineStarting(high.OutLines(), "Fuses: Programmed -  Fuses=01100010 "
+                                                 "HighFuses=11011000 ExtFuses=11111111 - "))
+        << high.Out;
+
+    const std::string help = Run({"--help"}).Out;
+    const auto group = [&](const std::string& name) {
+        const auto at = help.find("\n  " + name + ":");
+        return at == std::string::npos ? std::string()
+                                       : help.substr(at, help.find(":\n", at + 1) - at);
+    };
+    EXPECT_NE(group("low, ext").find(" ATmega163"), std::string::npos) << help;
+    EXPECT_NE(group("low, ext").find(" ATmega323"), std::string::npos) << help;
+    EXPECT_NE(group("low, high, ext").find(" ATmega2560"), std::string::npos) << help;
+    EXPECT_NE(group("low, high").find(" ATmega8 "), std::string::npos) << help;
 }
 
 TEST_F(CliTest, RefusesAStepTheDeviceCannotTake) {

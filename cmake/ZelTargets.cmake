@@ -15,6 +15,11 @@ function(zel_warnings target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
         target_compile_options(${target} PRIVATE
             $<$<CONFIG:Release>:-Wno-error=restrict -Wno-error=maybe-uninitialized>)
+        # The sanitizers' instrumentation hides initialisation from GCC 12's flow analysis,
+        # which then warns inside <regex> (std::function's storage); visible, not fatal.
+        if(ZEL_SANITIZE)
+            target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+        endif()
     endif()
 endfunction()
 

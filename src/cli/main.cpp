@@ -16,6 +16,7 @@
 #include "devices/DeviceListing.h"
 #include "platform/ProgramFolder.h"
 #include "programmer/HardwareRegistry.h"
+#include "programmer/SessionContext.h"
 #include "session/Session.h"
 
 #include <csignal>
@@ -45,10 +46,12 @@ void Help() {
             "  --help              print this text\n\nSteps, run in order:\n";
     text += zel::cli::StepsHelp();
     // Both programmer entries take the same devices.
-    zel::RegisterHardwareTypes();
+    zel::TSessionContext context;
+    zel::RegisterHardwareTypes(context);
     text +=
         "\nFuse bytes program-fuses takes, by device (ATmega163/323: the second byte is ext):\n";
-    text += zel::cli::FuseBytesHelp(zel::GetHardwareByName(zel::LptHardwareName).HardwareMask);
+    text += zel::cli::FuseBytesHelp(
+        context.Hardware.GetHardwareByName(zel::LptHardwareName).HardwareMask);
     text += "\nFormats for save-flash and save-eeprom (FILE:FORMAT); loading detects the format:\n";
     text += zel::cli::FormatsHelp();
     text += "\nSimulator words for --simulate=LIST (comma-separated):\n";

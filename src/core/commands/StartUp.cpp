@@ -85,12 +85,11 @@ void TStartUp::CommandLineProject() {
         m.FailOp("Project file specified in commandline not found!");
         return;
     }
-    if (!LoadWorkspace) {
-        m.FailOp("Project loading is not available yet!" + StatusName(path));
+    if (!LoadWorkspace)
         return;
-    }
     m.StartOp("Loading Workspace");
-    LoadWorkspace(path);
+    if (!LoadWorkspace(path))
+        return;
     m.WorkspaceFile = path;
     m.CurrentProgrammer->SaveSettings();
     m.EndOp("Workspace loaded successfully");

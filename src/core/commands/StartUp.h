@@ -47,9 +47,9 @@ public:
     // Reads the signature and closes the open operation with the detected device line.
     void ReportDetectedDevice();
 
-    // Loads a workspace file named on the command line. Until projects can be loaded it is
-    // empty and an existing file ends the start-up with a failure line.
-    std::function<void(const std::string& path)> LoadWorkspace;
+    // Loads a workspace file named on the command line (the project commands); false when
+    // the load ended with a failure line of its own.
+    std::function<bool(const std::string& path)> LoadWorkspace;
 
     // The "Information" text dialog every new programmer is given.
     TInformationTextForm* InformationDialog = nullptr;

@@ -8,9 +8,11 @@ TWindowModel::TWindowModel(TSessionContext& context, IUIService& ui, std::string
                            std::string version, TMainCommandsConfig commands)
     : Main(context, ui, std::move(programFolder), std::move(version)),
       Commands(Main, std::move(commands)), Files(Main),
-      AutoProgram(Main, Commands.Commands, Commands.Tools, Files) {
+      AutoProgram(Main, Commands.Commands, Commands.Tools, Files),
+      Projects(Main, Commands, Files) {
     Files.Attach();
     AutoProgram.Attach();
+    Projects.Attach();
 }
 
 } // namespace zel

@@ -141,8 +141,10 @@ TEST_F(StartUpTest, CommandLineProject) {
         std::string line; // the last line, or empty for "the detected-device line"
     };
     const std::vector<Case> cases = {
-        {"PROJECT=" + path, "Project loading is not available yet - " + path},
-        {"project=" + path, "Project loading is not available yet - " + path},
+        // Without the project commands an existing file is found and nothing loads it (the
+        // load itself: ProjectCommandsTest).
+        {"PROJECT=" + path, ""},
+        {"project=" + path, ""},
         {"Project=" + (folder / "missing.prj").string(),
          "Project file specified in commandline not found"},
         // The path keeps its case: the lower-cased name is another file.
@@ -177,7 +179,10 @@ TEST_F(StartUpTest, CommandLineProjectIsLoadedWhenProjectsAreThere) {
     Board("ATmega8");
     Create({"PROJECT=" + file.string()});
     std::vector<std::string> loaded;
-    commands->StartUp.LoadWorkspace = [&](const std::string& path) { loaded.push_back(path); };
+    commands->StartUp.LoadWorkspace = [&](const std::string& path) {
+        loaded.push_back(path);
+        return true;
+    };
     Start();
     EXPECT_EQ(loaded, std::vector<std::string>{file.string()});
     EXPECT_EQ(main->WorkspaceFile, file.string());

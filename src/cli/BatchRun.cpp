@@ -182,6 +182,9 @@ bool RunStep(TMain& main, TBatchCommands commands, TBatchUIService& ui, const TB
     case TStepArgument::SaveFile:
         ui.AnswerSave(step.File, step.Format);
         break;
+    case TStepArgument::ProjectFile:
+        ui.AnswerSave(step.File, 1);
+        break;
     case TStepArgument::CalibrationPlace:
         ui.AnswerCalibration(step.CalibrationKind, step.Address);
         break;

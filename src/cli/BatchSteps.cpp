@@ -17,7 +17,7 @@ namespace {
 
 using enum TStepArgument;
 
-constexpr std::array<TStepKind, 32> Kinds{{
+constexpr std::array<TStepKind, 34> Kinds{{
     {"load-flash", actions::LoadFlash, OpenFile, " FILE", "load a file into the Flash buffer"},
     {"load-eeprom", actions::LoadEEPROM, OpenFile, " FILE", "load a file into the EEPROM buffer"},
     {"reload-flash", actions::ReloadFlash, None, "", "load the Flash buffer's file again"},
@@ -79,6 +79,10 @@ constexpr std::array<TStepKind, 32> Kinds{{
      "program-eeprom, verify-eeprom, fuses, lockbits, run (they\n"
      "always run in this order; serial adds 1, then stores)"},
     {"self-test", "", None, "", "the programming self-test (Support, Test Routines)"},
+    {"load-project", actions::LoadWorkSpace, OpenFile, " FILE",
+     "load a project: hardware, device, program files, fuses,\n"
+     "lock bits, serial numbers, calibration, auto-program steps"},
+    {"save-project", actions::SaveWorkspace, ProjectFile, " FILE", "save the set-up as a project"},
 }};
 
 constexpr std::array<TSaveFormat, 7> Formats{{
@@ -425,6 +429,7 @@ bool TakeStep(std::span<const std::string> args, std::size_t& i, std::vector<TBa
     switch (kind->Argument) {
     case OpenFile:
     case SaveFile:
+    case ProjectFile:
         if (i >= args.size() || args[i].empty())
             Usage("step " + std::string(kind->Word) + " needs a file name");
         step.Text += " " + args[i];

@@ -19,6 +19,7 @@ enum class TStepArgument {
     None,
     OpenFile,         // FILE: the open dialog's answer
     SaveFile,         // FILE[:FORMAT]: the save dialog's answer
+    ProjectFile,      // FILE: the save dialog's answer, no format
     FuseValues,       // [=LOW[,HIGH[,EXT]]] or =elf
     LockValue,        // [=BYTE] or =elf
     CalibrationPlace, // [=KIND[,ADDR]]

@@ -41,6 +41,9 @@ void Help() {
     text += zel::session::SessionOptionsHelp();
     text += zel::cli::SerialOptionsHelp();
     text += zel::cli::RunOptionsHelp();
+    text += "  --accept-changed-files\n"
+            "                      load a project whose Flash or EEPROM file changed since the\n"
+            "                      project was saved (the load fails otherwise)\n";
     text += "  --list-devices      print the device catalogue, one TAB-separated line per device\n"
             "  --version           print the program version\n"
             "  --help              print this text\n\nSteps, run in order:\n";
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
     std::vector<zel::cli::TBatchStep> steps;
     zel::cli::TBatchSerialOptions serial;
     zel::cli::TBatchRunOptions run;
+    bool acceptChangedFiles = false;
     try {
         for (std::size_t i = 0; i < args.size();) {
             // zel-isp --batch hands its whole command line over.
@@ -110,6 +114,11 @@ int main(int argc, char** argv) {
             }
             if (zel::session::TakeSessionOption(args, i, options))
                 continue;
+            if (args[i] == "--accept-changed-files") {
+                acceptChangedFiles = true;
+                ++i;
+                continue;
+            }
             if (zel::cli::TakeSerialOption(args, i, serial))
                 continue;
             if (zel::cli::TakeRunOption(args, i, run))
@@ -129,6 +138,8 @@ int main(int argc, char** argv) {
         zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), ZEL_VERSION);
         zel::cli::TBatchView view(session.Main(), stdout, stderr, ::isatty(STDERR_FILENO) == 1);
         session.Main().SetView(&view);
+        // An operator's job runs the files the engineer saved, or says why not.
+        session.Window().Projects.RefuseChangedFiles = !acceptChangedFiles;
         zel::cli::TBatchView::InstallInterruptHandler();
         const int code = zel::cli::RunBatch(session, ui, view, steps, serial, run);
         session.Main().SetView(nullptr);

@@ -70,6 +70,10 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
     window_ = std::make_unique<TWindowModel>(context_, ui, std::move(programFolder),
                                              std::move(version), std::move(config));
     window_->Files.LoadOptions.IgnoreChecksums = options_.IgnoreChecksums;
+    // Old projects exported from a Windows registry join the settings file's registry.
+    window_->Projects.ImportRegistryExport = [this](const std::string& path) {
+        return registryFile_.Import(path);
+    };
 }
 
 TSession::~TSession() {

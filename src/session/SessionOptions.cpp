@@ -119,8 +119,8 @@ TSessionOptions ParseSessionOptions(std::span<const std::string> args) {
 }
 
 std::string SessionOptionsHelp() {
-    return "  PROJECT=FILE        a project file for the start-up (loading projects is not\n"
-           "                      available in this version: the start-up fails)\n"
+    return "  PROJECT=FILE        load this project at the end of the start-up (the keyword in\n"
+           "                      any letter case, the path as given)\n"
            "  --hardware NAME     start with this programmer hardware (letter case ignored):\n"
            "                      \"AVR ZEL ISP (LPT)\" or \"AVR ZEL ISP (COM)\"\n"
            "  --device NAME       start with this target device, by name or avrdude part name\n"

@@ -23,9 +23,8 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
 std::vector<std::string> ProjectSetUp(const std::string& path) {
     TIniFile file(path);
     std::vector<std::string> values;
-    for (const char* ident : {"HARDWARE", "DEVICE", "FLASHFILE", "EEPROMFILE", "FUSES",
-                              "HIGHFUSES", "LOCKBITS", "SERIALNUMBER", "SERIALLOC", "SERIALMODE",
-                              "SERIALSIZE"})
+    for (const char* ident : {"HARDWARE", "DEVICE", "FLASHFILE", "EEPROMFILE", "FUSES", "HIGHFUSES",
+                              "LOCKBITS", "SERIALNUMBER", "SERIALLOC", "SERIALMODE", "SERIALSIZE"})
         values.push_back(std::string(ident) + "=" + file.ReadString("CONFIG", ident, "<none>"));
     for (const char* ident : {"Located", "Location"})
         values.push_back(std::string(ident) + "=" +
@@ -37,12 +36,29 @@ std::vector<std::string> ProjectSetUp(const std::string& path) {
 TEST_F(CliProject, SavedSetUpIsRestoredWholeInAFreshConfiguration) {
     const std::string eeprom = Write(Pattern(512, 7), 1, "data.eep");
     const std::string project = File("job.prj");
-    const TCliResult saved = Run(
-        {"--simulate", "--device", "ATmega8", "--serial-mode", "eeprom", "--serial-size", "3",
-         "--serial-location", "1F0", "serial=d:1193046", "load-flash", Blink, "load-eeprom",
-         eeprom, "save-flash", File("flash1.hex"), "save-eeprom", File("eeprom1.hex"),
-         "program-fuses=E1,D9", "program-lockbits=FC", "copy-calibration=flash,1FFF",
-         "save-project", project});
+    const TCliResult saved = Run({"--simulate",
+                                  "--device",
+                                  "ATmega8",
+                                  "--serial-mode",
+                                  "eeprom",
+                                  "--serial-size",
+                                  "3",
+                                  "--serial-location",
+                                  "1F0",
+                                  "serial=d:1193046",
+                                  "load-flash",
+                                  Blink,
+                                  "load-eeprom",
+                                  eeprom,
+                                  "save-flash",
+                                  File("flash1.hex"),
+                                  "save-eeprom",
+                                  File("eeprom1.hex"),
+                                  "program-fuses=E1,D9",
+                                  "program-lockbits=FC",
+                                  "copy-calibration=flash,1FFF",
+                                  "save-project",
+                                  project});
     ASSERT_EQ(saved.Code, 0) << saved.Out << saved.Err;
     EXPECT_TRUE(HasLine(saved.OutLines(), "Saving Workspace"));
     EXPECT_TRUE(HasLine(saved.OutLines(), "Workspace Saved successfully"));
@@ -72,10 +88,10 @@ TEST_F(CliProject, ChangedFlashFileFailsTheRunUnlessAccepted) {
     const std::string flash = File("app.hex");
     std::filesystem::copy_file(Blink, flash);
     const std::string project = File("job.prj");
-    ASSERT_EQ(Run({"--offline", "--device", "ATmega8", "load-flash", flash, "save-project",
-                   project})
-                  .Code,
-              0);
+    ASSERT_EQ(
+        Run({"--offline", "--device", "ATmega8", "load-flash", flash, "save-project", project})
+            .Code,
+        0);
     const std::string line = "Flash file changed since the project was saved: " + flash;
 
     // Unchanged: the operator's job runs.
@@ -91,14 +107,14 @@ TEST_F(CliProject, ChangedFlashFileFailsTheRunUnlessAccepted) {
     EXPECT_TRUE(HasLine(refused.OutLines(), line)) << refused.Out;
     EXPECT_FALSE(HasLine(refused.OutLines(), "Erase")) << refused.Out;
 
-    const TCliResult step = Run({"--simulate=chip=ATmega8", "--device", "ATmega8",
-                                 "load-project", project, "program-flash"});
+    const TCliResult step = Run({"--simulate=chip=ATmega8", "--device", "ATmega8", "load-project",
+                                 project, "program-flash"});
     EXPECT_EQ(step.Code, 1) << step.Out << step.Err;
     EXPECT_NE(step.Err.find("steps skipped: program-flash"), std::string::npos) << step.Err;
 
-    const TCliResult accepted = Run({"PROJECT=" + project, "--simulate=chip=ATmega8",
-                                     "--accept-changed-files", "erase", "program-flash",
-                                     "verify-flash"});
+    const TCliResult accepted =
+        Run({"PROJECT=" + project, "--simulate=chip=ATmega8", "--accept-changed-files", "erase",
+             "program-flash", "verify-flash"});
     EXPECT_EQ(accepted.Code, 0) << accepted.Out << accepted.Err;
     EXPECT_TRUE(HasLine(accepted.OutLines(), line));
 }

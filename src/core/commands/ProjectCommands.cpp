@@ -1,6 +1,7 @@
 // Project load and save, the command line's project and the import of old projects.
 #include "commands/ProjectCommands.h"
 
+#include "app/ActionNames.h"
 #include "app/MainForm.h"
 #include "buffers/FileLoader.h"
 #include "commands/FileMenuCommands.h"
@@ -41,13 +42,13 @@ TProjectCommands::~TProjectCommands() {
 // ---- wiring
 
 void TProjectCommands::Attach() {
-    TAction& load = main_.ActionList1["LoadWorkSpace"];
+    TAction& load = main_.Actions[actions::LoadWorkSpace];
     load.OnExecute = [this] { LoadWorkSpaceExecute(); };
     load.OnUpdate = [this](TAction& self) { LoadUpdate(self); };
-    TAction& save = main_.ActionList1["SaveWorkspace"];
+    TAction& save = main_.Actions[actions::SaveWorkspace];
     save.OnExecute = [this] { SaveWorkspaceExecute(); };
     save.OnUpdate = [this](TAction& self) { SaveUpdate(self); };
-    if (TMenuItem* item = main_.MainMenu1.Find("ImportOldProjects1")) {
+    if (TMenuItem* item = main_.MainMenu.Find("ImportOldProjects1")) {
         item->OnClick = [this] { ImportOldProjectsClick(); };
         item->OnUpdate = [this](TMenuItem& self) {
             self.Enabled = !main_.Busy && main_.CurrentProject != nullptr;
@@ -58,13 +59,13 @@ void TProjectCommands::Attach() {
 }
 
 void TProjectCommands::Detach() {
-    for (const char* name : {"LoadWorkSpace", "SaveWorkspace"})
-        if (TAction* action = main_.ActionList1.Find(name)) {
+    for (const char* name : {actions::LoadWorkSpace, actions::SaveWorkspace})
+        if (TAction* action = main_.Actions.Find(name)) {
             action->OnExecute = nullptr;
             action->OnUpdate = nullptr;
             action->Enabled = false;
         }
-    if (TMenuItem* item = main_.MainMenu1.Find("ImportOldProjects1")) {
+    if (TMenuItem* item = main_.MainMenu.Find("ImportOldProjects1")) {
         item->OnClick = nullptr;
         item->OnUpdate = nullptr;
         item->Enabled = false;
@@ -86,8 +87,8 @@ void TProjectCommands::SaveUpdate(TAction& action) const {
 // ---- commands
 
 void TProjectCommands::LoadWorkSpaceExecute() {
-    const auto chosen =
-        main_.UI().OpenFileDialog(ProjectDialogRequest("Load Project Settings", main_.WorkspaceFile));
+    const auto chosen = main_.UI().OpenFileDialog(
+        ProjectDialogRequest("Load Project Settings", main_.WorkspaceFile));
     if (!chosen)
         return;
     main_.StartOp("Loading Workspace");
@@ -98,8 +99,8 @@ void TProjectCommands::LoadWorkSpaceExecute() {
 }
 
 void TProjectCommands::SaveWorkspaceExecute() {
-    const auto chosen =
-        main_.UI().SaveFileDialog(ProjectDialogRequest("Save Project Settings", main_.WorkspaceFile));
+    const auto chosen = main_.UI().SaveFileDialog(
+        ProjectDialogRequest("Save Project Settings", main_.WorkspaceFile));
     if (!chosen)
         return;
     main_.StartOp("Saving Workspace");
@@ -124,7 +125,7 @@ const TDevice* TProjectCommands::Device() const {
 }
 
 void TProjectCommands::Note(const std::string& line) {
-    main_.ListBox1.Items.push_back(line);
+    main_.StatusLog.Items.push_back(line);
     main_.View().LogChanged();
 }
 
@@ -139,8 +140,8 @@ void TProjectCommands::SwitchToProjectDevice() {
         Note("Project hardware \"" + hardware + "\" is not known: " + used +
              " is selected instead");
     } else if (hardware.empty()) {
-        used = main_.CurrentProgrammer ? main_.CurrentProgrammer->HardwareName
-                                       : GetHardware(0).Name;
+        used =
+            main_.CurrentProgrammer ? main_.CurrentProgrammer->HardwareName : GetHardware(0).Name;
     }
     const THardwareMask mask = GetHardwareByName(used).HardwareMask;
     const TDeviceList& catalogue = commands_.StartUp.Catalogue();
@@ -346,8 +347,8 @@ void TProjectCommands::ImportProject(const std::string& keyPath) {
     // Old editions read text formats only: a binary image is refused.
     const auto load = [&](std::string_view what, const std::string& file, THexList& buffer) {
         if (TFileLoader::DetectFileType(file) <= 0) {
-            m.UI().MessageDlg(std::string(what) + ": Could not open " + file,
-                              TMsgDlgType::mtError, mbOK);
+            m.UI().MessageDlg(std::string(what) + ": Could not open " + file, TMsgDlgType::mtError,
+                              mbOK);
             return;
         }
         TFileLoader::LoadFile(file, buffer);

@@ -77,9 +77,9 @@ std::optional<TPinnedFile> PinFile(const std::string& path) {
     if (!content)
         return std::nullopt;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(content->data());
-    return TPinnedFile{content->size(),
-                       Checksum(TChecksumAlgorithm::Crc32,
-                                std::span<const std::uint8_t>(bytes, content->size()))};
+    return TPinnedFile{
+        content->size(),
+        Checksum(TChecksumAlgorithm::Crc32, std::span<const std::uint8_t>(bytes, content->size()))};
 }
 
 std::string_view ProjectFileIdent(TProjectMemory memory) {
@@ -103,7 +103,8 @@ void StorePin(TISPSettings& settings, TProjectMemory memory, const std::string& 
 }
 
 std::optional<TPinnedFile> StoredPin(const TISPSettings& settings, TProjectMemory memory) {
-    const std::string text = settings.GetSetting(PinnedFilesSection, PinIdent(memory), "").AsString();
+    const std::string text =
+        settings.GetSetting(PinnedFilesSection, PinIdent(memory), "").AsString();
     const std::size_t comma = text.find(',');
     if (comma == std::string::npos)
         return std::nullopt;

@@ -3,10 +3,10 @@
 // EEPROM, and the import of old projects kept as registry keys.
 #include "CommandsFixture.h"
 
+#include "base/WholeFile.h"
 #include "commands/FileMenuCommands.h"
 #include "commands/ProjectCommands.h"
 #include "fuses/BaseFuseFrame.h"
-#include "base/WholeFile.h"
 #include "settings/IniFile.h"
 #include "settings/RegistryExport.h"
 #include "tools/Calibration.h"
@@ -133,8 +133,7 @@ TEST_F(ProjectCommandsTest, RoundTripRestoresTheWholeSetUp) {
     calibration.Store(Settings());
     // The auto-program options dialog's OK: the current numbering, Version 2.
     for (int step = 0; step < 13; ++step)
-        Settings().PutSetting("AUTOPROGRAM", std::to_string(step), EnvironmentStore,
-                              step % 3 == 0);
+        Settings().PutSetting("AUTOPROGRAM", std::to_string(step), EnvironmentStore, step % 3 == 0);
     Settings().PutSetting("PROJECT", "Version", EnvironmentStore, 2);
 
     const auto project = folder / "Job.prj";
@@ -145,8 +144,7 @@ TEST_F(ProjectCommandsTest, RoundTripRestoresTheWholeSetUp) {
     EXPECT_EQ(main->WorkspaceFile, project.string());
     EXPECT_EQ(Setting("ENVIRONMENT", "LASTPROJECT"), project.string());
     const std::vector<std::uint8_t> flashBytes(Flash().Values().begin(), Flash().Values().end());
-    const std::vector<std::uint8_t> eepromBytes(Eeprom().Values().begin(),
-                                                Eeprom().Values().end());
+    const std::vector<std::uint8_t> eepromBytes(Eeprom().Values().begin(), Eeprom().Values().end());
 
     FreshStart("AT90S8515");
     ASSERT_EQ(DeviceName(), "AT90S8515");
@@ -221,7 +219,7 @@ TEST_F(ProjectCommandsTest, Version1NumberingIsTranslatedBySave) {
     ASSERT_EQ(LastLine(), "Workspace Saved successfully - 00:00");
     TIniFile file(saved.string());
     EXPECT_EQ(file.ReadString("PROJECT", "Version", ""), "2");
-    const char* expected[13] = {"True",  "False", "True", "False", "True",  "True", "True",
+    const char* expected[13] = {"True",  "False", "True",  "False", "True",  "True", "True",
                                 "False", "False", "False", "False", "False", "True"};
     for (int step = 0; step < 13; ++step)
         EXPECT_EQ(file.ReadString("AUTOPROGRAM", std::to_string(step), "<none>"), expected[step])
@@ -255,8 +253,7 @@ struct TEepromCatalogue {
                 4, dcWriteLockBits, nullptr,
                 std::make_unique<TLockBits>("11111UT1", "11111111", "ACE0XX??", "", "11111111"),
                 nullptr, nullptr, TTimings(30, 9, 9)));
-            auto device =
-                std::make_unique<TDevice>(name, 4, 0, 2048, eeprom, std::move(options));
+            auto device = std::make_unique<TDevice>(name, 4, 0, 2048, eeprom, std::move(options));
             const std::string_view signature[] = {"1E91F0"};
             device->AddSignatures(signature);
             List.AddDevice(std::move(device));
@@ -424,8 +421,8 @@ class ImportTest : public ProjectCommandsTest {
 protected:
     static constexpr const char* Root2 = "Software\\quindo\\QUORIX\\PROJECTS\\";
     static constexpr const char* Root5 = "Software\\Zorva\\QUORIX\\PROJECTS\\";
-    void StoredProject(const std::string& root, const std::string& name,
-                       const std::string& device, const std::string& flash = {}) {
+    void StoredProject(const std::string& root, const std::string& name, const std::string& device,
+                       const std::string& flash = {}) {
         const std::string key = root + name + "\\CONFIG";
         registry.WriteString(key, "DEVICE", device);
         registry.WriteString(key, "HARDWARE", Lpt);
@@ -440,7 +437,7 @@ protected:
             return form.ModalResult;
         });
     }
-    void Import() { main->UserClick(*main->MainMenu1.Find("ImportOldProjects1")); }
+    void Import() { main->UserClick(*main->MainMenu.Find("ImportOldProjects1")); }
 };
 
 TEST_F(ImportTest, TwoRootsWithTheSameNameEachLoadTheirOwnKey) {
@@ -450,8 +447,8 @@ TEST_F(ImportTest, TwoRootsWithTheSameNameEachLoadTheirOwnKey) {
     ui.OnForm<TLoadConfigForm>([](TLoadConfigForm& form) {
         EXPECT_EQ(form.Caption, "Load Configuration");
         EXPECT_EQ(form.lbselect.Items, (std::vector<std::string>{"Job", "Job"}));
-        EXPECT_EQ(form.Paths(),
-                  (std::vector<std::string>{std::string(Root2) + "Job", std::string(Root5) + "Job"}));
+        EXPECT_EQ(form.Paths(), (std::vector<std::string>{std::string(Root2) + "Job",
+                                                          std::string(Root5) + "Job"}));
         form.lbselectClick(1);
         form.lbselectDblClick();
         return form.ModalResult;
@@ -511,9 +508,10 @@ TEST_F(ImportTest, CancelDoesNothing) {
 
 TEST_F(ImportTest, RegistryExportFileIsReadThenListed) {
     // As regedit writes it: UTF-16LE with its byte-order mark, CR LF.
-    const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n"
-                             "[HKEY_CURRENT_USER\\Software\\Zorva\\MELDRA\\PROJECTS\\Line 4\\CONFIG]\r\n"
-                             "\"DEVICE\"=\"ATmega16\"\r\n\"HARDWARE\"=\"AVR ZEL ISP (LPT)\"\r\n";
+    const std::string text =
+        "Windows Registry Editor Version 5.00\r\n\r\n"
+        "[HKEY_CURRENT_USER\\Software\\Zorva\\MELDRA\\PROJECTS\\Line 4\\CONFIG]\r\n"
+        "\"DEVICE\"=\"ATmega16\"\r\n\"HARDWARE\"=\"AVR ZEL ISP (LPT)\"\r\n";
     std::string utf16 = "\xFF\xFE";
     for (char c : text) {
         utf16 += c;

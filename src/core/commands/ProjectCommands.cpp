@@ -135,15 +135,15 @@ void TProjectCommands::SwitchToProjectDevice() {
     const std::string hardware = Config(settings, "HARDWARE");
     // The switch falls back on names it does not find; the user is told which, first.
     std::string used = hardware;
-    if (!hardware.empty() && FindHardware(hardware) == -1) {
-        used = GetHardware(0).Name;
+    if (!hardware.empty() && main_.Context().Hardware.FindHardware(hardware) == -1) {
+        used = main_.Context().Hardware.GetHardware(0).Name;
         Note("Project hardware \"" + hardware + "\" is not known: " + used +
              " is selected instead");
     } else if (hardware.empty()) {
         used =
-            main_.CurrentProgrammer ? main_.CurrentProgrammer->HardwareName : GetHardware(0).Name;
+            main_.CurrentProgrammer ? main_.CurrentProgrammer->HardwareName : main_.Context().Hardware.GetHardware(0).Name;
     }
-    const THardwareMask mask = GetHardwareByName(used).HardwareMask;
+    const THardwareMask mask = main_.Context().Hardware.GetHardwareByName(used).HardwareMask;
     const TDeviceList& catalogue = commands_.StartUp.Catalogue();
     if (!catalogue.FindDevice(device, mask)) {
         const TDevice* first = catalogue.FirstDevice(mask);

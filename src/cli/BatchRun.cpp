@@ -5,6 +5,7 @@
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
 #include "commands/AutoProgramCommands.h"
+#include "commands/DeviceCommands.h"
 #include "commands/MainCommands.h"
 #include "devices/DeviceObj.h"
 #include "fuses/BaseFuseFrame.h"
@@ -269,6 +270,11 @@ int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& 
     TAutoProgramCommands& autoProgram = session.Window().AutoProgram;
     if (run.Log)
         autoProgram.LogFileOverride = *run.Log;
+    TDeviceCommands& device = session.Commands().Commands;
+    if (device.WrongDevice == TWrongDevicePolicy::Ask) {
+        device.WrongDevice = TWrongDevicePolicy::Refuse;
+        device.WrongDeviceNote = " (--force writes anyway)";
+    }
     TSerialNumberSettings settings = tools.SerialNumberForm.Settings();
     settings.Mode = serial.Mode.value_or(settings.Mode);
     settings.Size = serial.Size.value_or(settings.Size);

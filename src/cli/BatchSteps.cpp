@@ -38,7 +38,7 @@ constexpr std::array<TStepKind, 34> Kinds{{
      "verify the device's EEPROM against its buffer"},
     {"read-fuses", actions::ReadFuses, None, "", "read the fuse bytes"},
     {"program-fuses", actions::ProgramFuses, FuseValues, "[=LOW[,HIGH[,EXT]]]",
-     "program the fuse bytes: each a hex byte (E1) or 8 bits\n"
+     "program the fuse bytes: each a hex byte (E1, 0xE1) or 8 bits\n"
      "(11100001); or named, =low:F2,ext:FE (also high:), the\n"
      "others as the frame holds them; =elf: the .fuse section\n"
      "of the ELF file loaded by load-flash; without values the\n"
@@ -95,6 +95,13 @@ constexpr std::array<TSaveFormat, 7> Formats{{
     {"generic8", ftAtmelGeneric8, "Atmel Generic 8-bit (4-digit addresses: the first 64 KiB)"},
     {"binary", ftBinary, "raw image of the whole buffer"},
 }};
+
+// A hex value may be written as avrdude and C write it: 0xE4 as well as E4.
+std::string_view WithoutHexPrefix(std::string_view text) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        text.remove_prefix(2);
+    return text;
+}
 
 [[noreturn]] void Usage(const std::string& message) {
     throw session::EUsageError(message);
@@ -207,7 +214,7 @@ void TakeCalibrationPlace(std::string_view value, TBatchStep& step) {
                                           : " takes no address"));
     if (!hasAddress)
         return;
-    const std::string_view text = value.substr(comma + 1);
+    const std::string_view text = WithoutHexPrefix(value.substr(comma + 1));
     std::uint32_t address = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), address, 16);
     if (text.empty() || ec != std::errc{} || end != text.data() + text.size() ||
@@ -221,6 +228,8 @@ void TakeSerial(std::string_view value, TBatchStep& step) {
     if (value.starts_with("d:") || value.starts_with("D:")) {
         base = 10;
         value.remove_prefix(2);
+    } else {
+        value = WithoutHexPrefix(value);
     }
     std::uint64_t number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number, base);
@@ -334,6 +343,7 @@ bool TakeSerialOption(std::span<const std::string> args, std::size_t& i,
             options.Size = value[0] - '2';
         } else {
             std::uint32_t location = 0;
+            value = std::string(WithoutHexPrefix(value));
             const auto [end, ec] =
                 std::from_chars(value.data(), value.data() + value.size(), location, 16);
             if (value.empty() || ec != std::errc{} || end != value.data() + value.size() ||
@@ -403,10 +413,12 @@ std::span<const TSaveFormat> SaveFormats() {
 }
 
 std::string FuseValueBits(std::string_view value) {
+    const bool hex = value.size() != WithoutHexPrefix(value).size();
+    value = WithoutHexPrefix(value);
     if (value.size() == 2 && std::isxdigit(static_cast<unsigned char>(value[0])) &&
         std::isxdigit(static_cast<unsigned char>(value[1])))
         return ByteToBits(HexPairToByte(value));
-    if (value.size() == 8 && value.find_first_not_of("01") == std::string_view::npos)
+    if (!hex && value.size() == 8 && value.find_first_not_of("01") == std::string_view::npos)
         return std::string(value);
     return {};
 }

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace zel::cli {
 
@@ -22,10 +24,27 @@ extern "C" void OnInterrupt(int) {
 
 constexpr int BarWidth = 40;
 
+bool SameFile(std::FILE* a, std::FILE* b) {
+    struct stat x {
+    }, y{};
+    return ::fstat(::fileno(a), &x) == 0 && ::fstat(::fileno(b), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// The hint label's text, empty when the hint was cleared (a hint of one blank).
+std::string_view HintOf(const TMain& main) {
+    std::string_view hint = main.HintLabel.Caption;
+    if (hint.starts_with("HINT: "))
+        hint.remove_prefix(6);
+    if (hint.find_first_not_of(' ') == std::string_view::npos)
+        return {};
+    return main.HintLabel.Caption;
+}
+
 } // namespace
 
 TBatchView::TBatchView(TMain& main, std::FILE* out, std::FILE* err, bool progressBar)
-    : main_(main), out_(out), err_(err), progressBar_(progressBar) {}
+    : main_(main), out_(out), err_(err), progressBar_(progressBar), sameFile_(SameFile(out, err)) {}
 
 TBatchView::~TBatchView() {
     ClearBar();
@@ -59,10 +78,15 @@ void TBatchView::LogChanged() {
                              std::string_view(line).starts_with(status.substr(2));
         if (failure) {
             std::fflush(out_);
-            std::fprintf(err_, "%s\n", line.c_str());
+            if (!sameFile_)
+                std::fprintf(err_, "%s\n", line.c_str());
+            // The hint the window shows under the failure: what to do about it.
+            if (const std::string_view hint = HintOf(main_); hintChanged_ && !hint.empty())
+                std::fprintf(err_, "%.*s\n", static_cast<int>(hint.size()), hint.data());
             std::fflush(err_);
         }
     }
+    hintChanged_ = false;
     std::fflush(out_);
     if (std::ferror(out_) && !outputLost_) {
         outputLost_ = true;

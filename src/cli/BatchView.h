@@ -1,6 +1,7 @@
 #pragma once
 // The main view of a batch run: every line the status list receives goes to standard
-// output as it is added (a failure line to standard error too), the progress bar to
+// output as it is added (a failure line to standard error too, unless both are the same
+// file or terminal, and the hint under it after it), the progress bar to
 // standard error when that is a terminal. An interrupt (Ctrl+C) is the Abort button
 // with its question answered Yes. When standard output goes away (a reader that ended),
 // that is said once on standard error and the run goes on: its exit code and its failure
@@ -23,6 +24,7 @@ public:
     ~TBatchView() override;
 
     void LogChanged() override;
+    void HintChanged() override { hintChanged_ = true; }
     void ProgressChanged() override;
     void ProcessPendingMessages() override;
 
@@ -38,7 +40,9 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     bool progressBar_;
-    std::size_t shown_ = 0; // lines of the list already written
+    bool sameFile_;            // standard output and error are one file: a failure line once
+    bool hintChanged_ = false; // a hint came with the line being added
+    std::size_t shown_ = 0;    // lines of the list already written
     std::size_t written_ = 0;
     bool outputLost_ = false; // standard output refused a write; said once on standard error
     int barPercent_ = -1;     // -1: no bar on screen

@@ -1,7 +1,7 @@
 // zel-isp-cli: the system without a window. Links no Qt, so it starts in milliseconds.
 //
 //     zel-isp-cli [PROJECT=FILE] [OPTIONS] STEP...
-//     zel-isp-cli --list-devices | --version | --help
+//     zel-isp-cli --list-devices | --list-ports | --version | --help
 //
 // The same TMain, start-up, operations and status lines as the window; each step is one
 // of its commands. Exit code 0 when every step ended with a success line, 1 when a failure
@@ -14,13 +14,16 @@
 #include "cli/BatchView.h"
 #include "commands/FileMenuCommands.h"
 #include "devices/DeviceListing.h"
+#include "platform/PortListing.h"
 #include "platform/ProgramFolder.h"
 #include "programmer/HardwareRegistry.h"
 #include "programmer/SessionContext.h"
 #include "session/Session.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -29,8 +32,33 @@
 
 namespace {
 
-constexpr const char* Synopsis = "Usage: zel-isp-cli [PROJECT=FILE] [OPTIONS] STEP...\n"
-                                 "       zel-isp-cli --list-devices | --version | --help\n";
+constexpr const char* Synopsis =
+    "Usage: zel-isp-cli [PROJECT=FILE] [OPTIONS] STEP...\n"
+    "       zel-isp-cli --list-devices | --list-ports | --version | --help\n";
+
+// Standard output flushed and closed: 0 when all of it was written, 1 (with the reason on
+// standard error) when it was not, as on a full disk or a closed pipe.
+// errno is cleared before the output starts, so a failed write's reason is the one told.
+int Finished() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::fclose(stdout) == 0)
+        return 0;
+    const int error = errno;
+    std::fprintf(stderr, "zel-isp-cli: standard output: %s\n",
+                 error ? std::strerror(error) : "write error");
+    return 1;
+}
+
+// The same for what went through std::cout.
+int StreamFinished() {
+    std::cout.flush();
+    const bool written = bool(std::cout);
+    const int code = Finished();
+    if (code == 0 && !written) {
+        std::fputs("zel-isp-cli: standard output: write error\n", stderr);
+        return 1;
+    }
+    return code;
+}
 
 void Help() {
     std::string text = Synopsis;
@@ -45,6 +73,10 @@ void Help() {
             "                      load a project whose Flash or EEPROM file changed since the\n"
             "                      project was saved (the load fails otherwise)\n";
     text += "  --list-devices      print the device catalogue, one TAB-separated line per device\n"
+            "  --list-ports        print the serial and parallel ports, one TAB-separated line\n"
+            "                      each: name, device path, the device behind it (USB vendor\n"
+            "                      and product id, maker, product, serial number), whether\n"
+            "                      this user may open it\n"
             "  --version           print the program version\n"
             "  --help              print this text\n\nSteps, run in order:\n";
     text += zel::cli::StepsHelp();
@@ -81,22 +113,31 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        Help();
-        return 0;
+        std::fputs(Synopsis, stderr);
+        std::fputs("Try 'zel-isp-cli --help' for every option, step, format and simulator fault.\n",
+                   stderr);
+        return 2;
     }
+    errno = 0;
     for (const std::string& arg : args) {
         if (arg == "--version") {
             std::printf("zel-isp %s\n", ZEL_VERSION);
-            return 0;
+            return Finished();
         }
         if (arg == "--list-devices") {
             zel::WriteDeviceListing(std::cout);
-            std::cout.flush();
-            return std::cout ? 0 : 1;
+            return StreamFinished();
+        }
+        if (arg == "--list-ports") {
+            const auto ports = zel::platform::ListPorts();
+            if (ports.empty())
+                std::fputs("zel-isp-cli: no serial or parallel port found\n", stderr);
+            zel::platform::WritePortListing(std::cout, ports);
+            return StreamFinished();
         }
         if (arg == "--help" || arg == "-h") {
             Help();
-            return 0;
+            return Finished();
         }
     }
 

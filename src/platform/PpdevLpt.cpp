@@ -1,4 +1,5 @@
 #include "platform/PpdevLpt.h"
+#include "platform/PortListing.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,9 +38,14 @@ std::string openHint(const std::string& path, int error) {
         return path + " does not exist: load the ppdev module (sudo modprobe ppdev) and check "
                       "that the parallel port is enabled.";
     case EACCES:
-    case EPERM:
-        return "No permission to use " + path +
-               ": add your user to the lp group (sudo usermod -aG lp $USER) and log in again.";
+    case EPERM: {
+        // The group the node itself belongs to: lp on Debian, another on some systems.
+        std::string group = NodeGroupName(path);
+        if (group.empty())
+            group = "lp";
+        return "No permission to use " + path + ": add your user to the " + group +
+               " group (sudo usermod -aG " + group + " $USER) and log in again.";
+    }
     case EBUSY:
         return path + " is in use by another program or driver (the lp printer module: "
                       "sudo rmmod lp).";

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "base/isperrors.h"
+#include "platform/PortListing.h"
 #include "programmer/SerialPorts.h"
 
 namespace zel::platform {
@@ -75,14 +76,22 @@ std::string portList(const TSerialPorts& ports) {
         hint = "No such device: " + path;
         break;
     case EACCES:
-    case EPERM:
-        hint = "Permission denied on " + path +
-               ": add your user to the 'dialout' group (sudo usermod -aG dialout $USER) and "
-               "log in again";
+    case EPERM: {
+        // The group the node itself belongs to: dialout on Debian, uucp or tty elsewhere.
+        std::string group = NodeGroupName(path);
+        if (group.empty())
+            group = "dialout";
+        hint = "Permission denied on " + path + ": add your user to the '" + group +
+               "' group (sudo usermod -aG " + group + " $USER) and log in again";
         break;
+    }
     case EBUSY:
     case EWOULDBLOCK:
         hint = path + " is in use by another program";
+        // ModemManager opens every new ACM port for a while to see whether it is a modem.
+        if (std::filesystem::path(path).filename().string().starts_with("ttyACM"))
+            hint += " (ModemManager probes a new ttyACM port for a few seconds: wait and try "
+                    "again, or stop it with sudo systemctl stop ModemManager)";
         break;
     case ENOTTY:
         hint = path + " is not a serial device";

@@ -18,6 +18,7 @@
 #include "sim/SimSerialPort.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace zel::session {
 
@@ -74,6 +75,8 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
     window_->Projects.ImportRegistryExport = [this](const std::string& path) {
         return registryFile_.Import(path);
     };
+    if (options_.Force)
+        window_->Commands.Commands.WrongDevice = TWrongDevicePolicy::Write;
 }
 
 TSession::~TSession() {
@@ -128,8 +131,33 @@ void TSession::ChooseHardwareAndDevice() {
         if (!device_)
             throw EUsageError("no device of the catalogue suits " + hardware_);
     }
+    if (!options_.PortPath.empty())
+        TakePortPath();
     if (options_.Port > 0)
         registry_.Override(HardwareKey(hardware_), "BASEPORT", std::to_string(options_.Port - 1));
+}
+
+void TSession::TakePortPath() {
+    const std::string& path = options_.PortPath;
+    if (SameHardware(ComHardwareName)) {
+        // The path stands in for the COM port the hardware would use, for this run only.
+        options_.Port = SimulatedBoardPort(ComHardwareName);
+        context_.SerialPorts.SetPin(options_.Port, path);
+        return;
+    }
+    // ppdev numbers its ports: LPT n is /dev/parport(n-1); a link to one counts as it.
+    std::error_code ec;
+    const std::string target = std::filesystem::weakly_canonical(path, ec).string();
+    constexpr std::string_view prefix = "/dev/parport";
+    int number = -1;
+    if (!ec && target.starts_with(prefix) && target.size() > prefix.size() &&
+        target.size() <= prefix.size() + 3 &&
+        target.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+        number = std::stoi(target.substr(prefix.size()));
+    if (number < 0 || number > 254)
+        throw EUsageError("--port " + path + ": " + hardware_ +
+                          " takes a parallel port device, /dev/parport0 or another /dev/parportN");
+    options_.Port = number + 1;
 }
 
 void TSession::InstallLinks() {

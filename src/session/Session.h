@@ -71,6 +71,8 @@ public:
 
 private:
     void ChooseHardwareAndDevice();
+    // --port PATH: the COM port the path is pinned to, or the LPT port of /dev/parportN.
+    void TakePortPath();
     // The port number (LPT1 or COM1 is 1) the simulated board sits on for an entry: the
     // chosen port for the start hardware, otherwise the stored one.
     int SimulatedBoardPort(std::string_view hardware) const;

@@ -74,10 +74,17 @@ bool TakeSessionOption(std::span<const std::string> args, std::size_t& i,
         return true;
     }
     if (TakeValue(args, i, "--port", value)) {
+        if (value.starts_with("/")) {
+            options.PortPath = value;
+            options.Port = 0;
+            return true;
+        }
+        options.PortPath.clear();
         int port = 0;
         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
         if (ec != std::errc{} || end != value.data() + value.size() || port < 1 || port > 255)
-            throw EUsageError("--port needs a port number from 1, not '" + value + "'");
+            throw EUsageError("--port needs a port number from 1 or a device path, not '" + value +
+                              "'");
         options.Port = port;
         return true;
     }
@@ -99,6 +106,11 @@ bool TakeSessionOption(std::span<const std::string> args, std::size_t& i,
     }
     if (arg == "--yes") {
         options.Yes = true;
+        ++i;
+        return true;
+    }
+    if (arg == "--force" || arg == "-F") {
+        options.Force = true;
         ++i;
         return true;
     }
@@ -125,13 +137,17 @@ std::string SessionOptionsHelp() {
            "                      \"AVR ZEL ISP (LPT)\" or \"AVR ZEL ISP (COM)\"\n"
            "  --device NAME       start with this target device, by name or avrdude part name\n"
            "                      such as m328p, in any case (see --list-devices)\n"
-           "  --port N            port of the hardware, LPT1 or COM1 is 1\n"
+           "  --port N|PATH       port of the hardware, LPT1 or COM1 is 1, or its device\n"
+           "                      path: /dev/ttyUSB0, /dev/serial/by-id/..., a pseudo-terminal,\n"
+           "                      /dev/parport0 (see --list-ports)\n"
            "                      (--hardware, --device and --port hold for this run only;\n"
            "                      the next start takes the stored ones)\n"
            "  --simulate[=LIST]   talk to the built-in simulated board and target instead of\n"
            "                      a real board; LIST: comma-separated simulator words below\n"
            "  --offline           select hardware and device but do not connect\n"
            "  --yes               answer confirmations Yes (the default answer is No)\n"
+           "  --force, -F         erase and program a chip whose signature is another\n"
+           "                      device's than the selected one (refused otherwise)\n"
            "  --ignore-checksums  load program-file records whose checksum is wrong (a record\n"
            "                      with a wrong checksum fails the load otherwise)\n";
 }

@@ -23,11 +23,13 @@ struct TSessionOptions {
     std::string Hardware; // --hardware: replaces the stored last hardware for this start-up
     std::string Device;   // --device: replaces the stored last device
     int Port = 0;         // --port: 1-based port of the chosen hardware; 0 keeps the stored one
+    std::string PortPath; // --port /dev/...: the device path of this run's port
     bool Simulate = false;
     bool Pty = false;       // serial entry through a real pseudo-terminal (real time)
     sim::TSimFaults Faults; // the simulator's faults and options from --simulate=LIST
     bool Offline = false;
     bool Yes = false;
+    bool Force = false;           // write to a chip whose signature is another device's
     bool IgnoreChecksums = false; // load records with a wrong checksum as they stand
 
     // Real waits: asked for with `realtime`, and always on the pseudo-terminal.

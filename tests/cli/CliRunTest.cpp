@@ -29,6 +29,7 @@ struct TFailureCase {
     std::vector<std::string> Steps; // {image} stands for a loaded blink image
     std::string FailureLine;        // the line that ends the run
     std::string FirstSkipped;       // a step whose opening line must not appear
+    std::string Hint;               // the hint printed after the failure line, if any
 };
 
 void PrintTo(const TFailureCase& c, std::ostream* os) {
@@ -47,10 +48,14 @@ TEST_P(CliFailure, EndsTheRunWithCodeOneAndSkipsTheRest) {
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), GetParam().FailureLine) << r.Out;
     const auto err = r.ErrLines();
-    ASSERT_EQ(err.size(), 2u) << r.Err;
+    const std::size_t hint = GetParam().Hint.empty() ? 0 : 1;
+    ASSERT_EQ(err.size(), 2u + hint) << r.Err;
     EXPECT_EQ(err[0], GetParam().FailureLine);
-    EXPECT_TRUE(err[1].starts_with("zel-isp-cli: steps skipped: " + GetParam().FirstSkipped))
-        << err[1];
+    if (hint) {
+        EXPECT_EQ(err[1], "HINT: " + GetParam().Hint);
+    }
+    EXPECT_TRUE(err.back().starts_with("zel-isp-cli: steps skipped: " + GetParam().FirstSkipped))
+        << err.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,24 +65,30 @@ INSTANTIATE_TEST_SUITE_P(
                      "",
                      {"erase", "program-flash", "read-fuses"},
                      "Flash Buffer is Empty",
-                     "read-fuses"},
+                     "read-fuses",
+                     "The flash buffer contains all FFh values and this is the default state of "
+                     "an erased AVR"},
         TFailureCase{"StuckCell",
                      "stuck=40",
                      {"load-flash", "{image}", "erase", "program-flash", "verify-flash",
                       "read-fuses", "run"},
                      "Flash: Verification Failed",
-                     "read-fuses run"},
+                     "read-fuses run",
+                     "Verification can fail if your target is running slowly, you can change "
+                     "the programming speed from the setup screen"},
         TFailureCase{"TargetAbsentAtStartUp",
                      "no-target",
                      {"read-lockbits", "read-fuses"},
                      "Your target device is not responding, check power, connections & clock "
                      "settings",
-                     "read-lockbits read-fuses"},
+                     "read-lockbits read-fuses",
+                     ""},
         TFailureCase{"NoBoard",
                      "no-board",
                      {"erase", "read-fuses"},
                      "AVR ZEL ISP (LPT): Communications with ISP failed during this operation",
-                     "erase read-fuses"}),
+                     "erase read-fuses",
+                     ""}),
     [](const auto& info) { return info.param.Name; });
 
 // The README's first command, word for word.

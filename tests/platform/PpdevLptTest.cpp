@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -34,7 +37,7 @@ TEST_F(PpdevLptTest, NoDeviceNamesTheModule) {
     EXPECT_EQ(kit.BaseAddress(), 0);
 }
 
-TEST_F(PpdevLptTest, UnreadableDeviceNamesTheLpGroup) {
+TEST_F(PpdevLptTest, UnreadableDeviceNamesTheGroupOfTheNode) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
     std::ofstream(dir / "parport0").put('x');
@@ -42,7 +45,15 @@ TEST_F(PpdevLptTest, UnreadableDeviceNamesTheLpGroup) {
     TPpdevLpt kit(pattern(), (dir / "base%d").string());
     kit.Open();
     EXPECT_FALSE(kit.IsOpen());
-    EXPECT_NE(kit.FailureHint().find("lp group"), std::string::npos) << kit.FailureHint();
+    // The file's group is the user's own here; on a system it is lp or whatever owns the node.
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "parport0").c_str(), &st), 0);
+    const group* owner = ::getgrgid(st.st_gid);
+    ASSERT_NE(owner, nullptr);
+    const std::string name = owner->gr_name;
+    EXPECT_NE(kit.FailureHint().find("the " + name + " group (sudo usermod -aG " + name),
+              std::string::npos)
+        << kit.FailureHint();
 }
 
 TEST_F(PpdevLptTest, PortThatCannotBeClaimedIsNotUsable) {

@@ -183,12 +183,48 @@ void TDeviceCommands::SlowTargetUpdate(TAction& action) {
     action.Enabled = main_.CanRunCommand() && main_.CurrentProgrammer->SupportsSlowTarget;
 }
 
+// ---- the signature before writing
+
+bool TDeviceCommands::SignatureAllowsWrite(bool erase) {
+    const TDevice* selected = SelectedDevice();
+    if (!selected || !main_.CurrentProgrammer || WrongDevice == TWrongDevicePolicy::Write)
+        return true;
+    std::string signature;
+    try {
+        main_.CurrentProgrammer->ReadSignature(signature);
+    } catch (const EAbortOp&) {
+        throw;
+    } catch (const Exception&) {
+        if (erase)
+            return true;
+        throw;
+    }
+    if (selected->IsKnownSignature(signature))
+        return true;
+    const TDevice* detected = startUp_.Catalogue().FindDeviceBySignature(signature);
+    // A signature no device has (a chip that does not answer) is the write's own failure.
+    if (!detected || detected == selected)
+        return true;
+    const std::string line = "Wrong Device: Detected Device " + detected->Name +
+                             " with Signature " + signature + " is not the selected " +
+                             selected->Name;
+    if (WrongDevice == TWrongDevicePolicy::Ask &&
+        main_.UI().MessageDlg(line + ".\nWrite to the " + detected->Name + " anyway?",
+                              TMsgDlgType::mtWarning, mbYes | mbNo) == TModalResult::mrYes)
+        return true;
+    main_.FailOp(line + WrongDeviceNote,
+                 "Select the detected device, or check the target's wiring");
+    return false;
+}
+
 // ---- commands
 
 void TDeviceCommands::DeviceEraseExecute() {
     if (!main_.CurrentProgrammer)
         return;
     main_.StartOp("Erase: Erasing Device");
+    if (!SignatureAllowsWrite(true))
+        return;
     main_.CurrentProgrammer->EraseChip();
     main_.EndOp("Erase: Complete", ClearHint);
 }
@@ -204,6 +240,8 @@ void TDeviceCommands::ProgramFlashExecute() {
         ShowViewer("FlashTab");
         return;
     }
+    if (!SignatureAllowsWrite(false))
+        return;
     Transfer("FlashTab", true, [&] { main_.CurrentProgrammer->ProgramFlash(buffer); });
     main_.EndOp("Flash: Programming Complete", ClearHint);
 }
@@ -233,6 +271,8 @@ void TDeviceCommands::ProgramEEPROMExecute() {
         return;
     THexList& buffer = main_.CurrentProject->EEPROMBuffer;
     main_.StartProgressOp("EEPROM: Programming");
+    if (!SignatureAllowsWrite(false))
+        return;
     Transfer("EEPROMTab", false, [&] { main_.CurrentProgrammer->ProgramEEPROM(buffer); });
     main_.EndOp("EEPROM: Programming Complete", ClearHint);
 }

@@ -25,6 +25,13 @@ class ILptDriverKit;
 inline constexpr std::string_view FirmwareUpdaterName = "Firmwareupdater";
 inline constexpr std::string_view FirmwareUpdaterProduct = "zelisp";
 
+// What a command that writes to the chip does when the chip's signature is another device's.
+enum class TWrongDevicePolicy {
+    Ask,    // the window: a warning asks, No (the default) fails the command
+    Refuse, // batch: the command fails
+    Write,  // batch --force: written anyway
+};
+
 class TDeviceCommands {
 public:
     // launcher may be null: the firmware update then stays disabled.
@@ -75,6 +82,10 @@ public:
     void FirmwareUpdateUpdate(TAction& action);
     void SlowTargetUpdate(TAction& action);
 
+    TWrongDevicePolicy WrongDevice = TWrongDevicePolicy::Ask;
+    // Added to the failure line of a refused write (batch: how to write anyway).
+    std::string WrongDeviceNote;
+
     // Makes the parallel-port driver kit again when none is installed after the update.
     std::function<std::unique_ptr<ILptDriverKit>()> MakeLptDriver;
 
@@ -93,6 +104,11 @@ private:
     // The memory command's programmer call with the Reset button disabled around it.
     void Transfer(std::string_view page, bool showOnFailure, const std::function<void()>& call);
     void ShowViewer(std::string_view page);
+    // Inside a started operation, before anything is written: true when the chip's signature
+    // is the selected device's (or names no catalogue device); otherwise asks or refuses as
+    // WrongDevice says, and a refusal fails the operation with a line naming both devices.
+    // erase: an unreadable signature lets the command go ahead (erasing revives a locked chip).
+    bool SignatureAllowsWrite(bool erase);
     void RunUpdater();
 
     TMain& main_;

@@ -11,6 +11,8 @@ void TDeviceCommands::ProgramFusesExecute() {
         return;
     TISPProgrammer& programmer = *main_.CurrentProgrammer;
     main_.StartOp("Programming: Fuses");
+    if (!SignatureAllowsWrite(false))
+        return;
     TBaseFuseForm& frame = Frame();
     std::string detail;
     // Low, high, extended: a byte that fails verification stops the rest.
@@ -64,6 +66,8 @@ void TDeviceCommands::ProgramLockbitsExecute() {
     if (!main_.CurrentProgrammer || !Has(dcWriteLockBits))
         return;
     main_.StartOp("Programming: Lockbits");
+    if (!SignatureAllowsWrite(false))
+        return;
     TBaseFuseForm& frame = Frame();
     main_.CurrentProgrammer->WriteLockBits(frame.GetLockBits());
     main_.EndOp("Lockbits: Programming Complete - Lockbits=" + ByteToBits(frame.GetLockBits()),

@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "base/StatusText.h"
+#include "base/WholeFile.h"
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
 #include "commands/AutoProgramCommands.h"
@@ -11,7 +12,9 @@
 #include "fuses/BaseFuseFrame.h"
 #include "session/Session.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -143,6 +146,70 @@ bool RunSelfTest(TMain& main, TAutoProgramCommands& autoProgram, const TBatchSte
     return lines() != linesBefore && main.StatusText.starts_with("0|Prep7: Complete");
 }
 
+// The fuse bytes the fuse frame holds, by the names avrdude users know, in hex:
+// {"Low", "E1"}, {"High", "D9"}, {"Ext", "FF"}; only the bytes the device has.
+std::vector<std::pair<std::string, std::string>> FuseBytes(TMain& main) {
+    std::vector<std::pair<std::string, std::string>> bytes;
+    TISPProgrammer* programmer = main.CurrentProgrammer.get();
+    if (!programmer || !programmer->Device || !main.FuseFrame)
+        return bytes;
+    const TDevice& device = *programmer->Device;
+    const THardwareMask mask = programmer->HardwareMask();
+    TBaseFuseForm& frame = *main.FuseFrame;
+    auto hex = [](const std::string& bits) {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        const std::uint8_t value = BitsToByte(bits);
+        return std::string{digits[value >> 4], digits[value & 15]};
+    };
+    if (device.HasCapability(mask, dcReadFuses))
+        bytes.emplace_back("Low", hex(frame.GetLowFuses()));
+    if (device.HasCapability(mask, dcHighFuses))
+        bytes.emplace_back("High", hex(frame.GetHighFuses()));
+    if (device.HasCapability(mask, dcExtFuses))
+        bytes.emplace_back("Ext", hex(frame.GetExtFuses()));
+    return bytes;
+}
+
+// After read-fuses' own line (which gives the bits): the same bytes in hex, on a line of
+// their own.
+void PrintFuseHex(TMain& main) {
+    std::string line;
+    for (const auto& [name, value] : FuseBytes(main))
+        line += (line.empty() ? "" : " ") + name + "=" + value;
+    if (line.empty())
+        return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// save-fuses FILE: the frame's fuse bytes, one hex byte a line ("0xE1"), as avrdude writes a
+// fuse in its hex format; - is standard output.
+bool RunSaveFuses(TMain& main, const TBatchStep& step) {
+    const auto bytes = FuseBytes(main);
+    if (bytes.empty()) {
+        Refuse(step, DeviceName(main) + " has no readable fuse bytes");
+        return false;
+    }
+    std::string text;
+    for (const auto& [name, value] : bytes)
+        text += "0x" + value + "\n";
+    if (step.File == "-") {
+        std::fputs(text.c_str(), stdout);
+        if (std::fflush(stdout) != 0) {
+            Refuse(step, std::string("standard output: ") + std::strerror(errno));
+            return false;
+        }
+        return true;
+    }
+    try {
+        WriteWholeFile(step.File, text);
+    } catch (const EWholeFileWrite& e) {
+        Refuse(step, "cannot write \"" + step.File + "\": " + e.Reason());
+        return false;
+    }
+    return true;
+}
+
 struct TBatchCommands {
     TToolCommands& Tools;
     TAutoProgramCommands& AutoProgram;
@@ -154,6 +221,8 @@ bool RunStep(TMain& main, TBatchCommands commands, TBatchUIService& ui, const TB
     TToolCommands& tools = commands.Tools;
     if (step.Kind->Word == "self-test")
         return RunSelfTest(main, commands.AutoProgram, step, lines);
+    if (step.Kind->Word == "save-fuses")
+        return RunSaveFuses(main, step);
     if (step.Kind->Action.empty())
         return RunSerialStep(main, tools, step, lines, firstBoard);
     TAction* action = main.Actions.Find(step.Kind->Action);
@@ -230,6 +299,8 @@ bool RunStep(TMain& main, TBatchCommands commands, TBatchUIService& ui, const TB
         Refuse(step, "the command ended without a result");
         return false;
     }
+    if (step.Kind->Word == "read-fuses")
+        PrintFuseHex(main);
     return true;
 }
 

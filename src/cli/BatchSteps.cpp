@@ -17,7 +17,7 @@ namespace {
 
 using enum TStepArgument;
 
-constexpr std::array<TStepKind, 34> Kinds{{
+constexpr std::array<TStepKind, 35> Kinds{{
     {"load-flash", actions::LoadFlash, OpenFile, " FILE", "load a file into the Flash buffer"},
     {"load-eeprom", actions::LoadEEPROM, OpenFile, " FILE", "load a file into the EEPROM buffer"},
     {"reload-flash", actions::ReloadFlash, None, "", "load the Flash buffer's file again"},
@@ -36,7 +36,12 @@ constexpr std::array<TStepKind, 34> Kinds{{
     {"read-eeprom", actions::ReadEEPROM, None, "", "read the device's EEPROM into its buffer"},
     {"verify-eeprom", actions::Verifyeeprom, None, "",
      "verify the device's EEPROM against its buffer"},
-    {"read-fuses", actions::ReadFuses, None, "", "read the fuse bytes"},
+    {"read-fuses", actions::ReadFuses, None, "",
+     "read the fuse bytes (a line Low=E1 High=D9 Ext=FF follows\n"
+     "the status line)"},
+    {"save-fuses", "", OpenFile, " FILE",
+     "write the fuse frame's bytes (as read-fuses left them) into\n"
+     "FILE, one hex byte a line (0xE1); - is standard output"},
     {"program-fuses", actions::ProgramFuses, FuseValues, "[=LOW[,HIGH[,EXT]]]",
      "program the fuse bytes: each a hex byte (E1, 0xE1) or 8 bits\n"
      "(11100001); or named, =low:F2,ext:FE (also high:), the\n"

@@ -209,6 +209,44 @@ TEST_F(CliTest, HexValuesTakeTheirZeroXPrefix) {
         << bits.Err;
 }
 
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// read-fuses' bits get a line in hex after them; save-fuses writes the bytes one a line.
+TEST_F(CliTest, FusesPrintedInHexAndSavedOnePerLine) {
+    const struct {
+        const char* Device;
+        const char* Values;
+        const char* Line;
+        const char* File;
+    } cases[] = {
+        {"m8", "program-fuses=0xE4,D9", "Low=E4 High=D9", "0xE4\n0xD9\n"},
+        {"m328p", "program-fuses=E2,0xD9,0xFD", "Low=E2 High=D9 Ext=FD", "0xE2\n0xD9\n0xFD\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string saved = File("fuses.txt");
+        const TCliResult r = Run({"--simulate", "--device", c.Device, c.Values, "read-fuses",
+                                  "save-fuses", saved, "save-fuses", "-"});
+        ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
+        const auto out = r.OutLines();
+        const auto read = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+            return l.starts_with("Fuses: Read Complete - ");
+        });
+        ASSERT_NE(read, out.end()) << r.Out;
+        ASSERT_NE(read + 1, out.end()) << r.Out;
+        EXPECT_EQ(read[1], c.Line) << r.Out;
+        EXPECT_EQ(ReadText(saved), c.File) << c.Device;
+        EXPECT_TRUE(r.Out.ends_with(c.File)) << r.Out;
+    }
+    const TCliResult unwritable =
+        Run({"--simulate", "read-fuses", "save-fuses", File("no/such/folder/f.txt")});
+    EXPECT_EQ(unwritable.Code, 1);
+    EXPECT_NE(unwritable.Err.find("No such file or directory"), std::string::npos)
+        << unwritable.Err;
+}
+
 // Runs the program with standard output and error as given (the same file for both, or
 // /dev/full) and its settings in `config`; returns the exit code.
 int RunTo(const std::vector<std::string>& args, const std::string& out, const std::string& err,
@@ -243,11 +281,6 @@ int RunTo(const std::vector<std::string>& args, const std::string& out, const st
     if (started != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST_F(CliTest, FailureLineOnceWhenOutputAndErrorAreOneFile) {

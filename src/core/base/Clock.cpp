@@ -1,6 +1,7 @@
 #include "base/Clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace zel {
@@ -36,6 +37,20 @@ std::uint32_t TVirtualClock::TickCount() {
 std::int64_t TVirtualClock::PerformanceCounter() {
     NowUs += PollCostUs;
     return NowUs;
+}
+
+void TVirtualClock::SpinUntil(double counter) {
+    // Each read of the spin charges PollCostUs; the spin ends at the first read past counter.
+    if (PollCostUs <= 0) {
+        NowUs = static_cast<std::int64_t>(std::floor(counter)) + 1;
+        return;
+    }
+    std::int64_t reads = 1;
+    if (static_cast<double>(NowUs + PollCostUs) <= counter)
+        reads = static_cast<std::int64_t>(std::floor((counter - static_cast<double>(NowUs)) /
+                                                     static_cast<double>(PollCostUs))) +
+                1;
+    NowUs += reads * PollCostUs;
 }
 
 } // namespace zel

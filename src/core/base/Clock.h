@@ -17,6 +17,11 @@ public:
     virtual std::int64_t PerformanceFrequency() = 0;
     virtual void Sleep(std::uint32_t ms) = 0;
     virtual void BusyWaitMicroseconds(std::uint32_t us) = 0;
+    // Reads the performance counter until it has passed `counter` (the delay service's spin).
+    virtual void SpinUntil(double counter) {
+        while (static_cast<double>(PerformanceCounter()) <= counter) {
+        }
+    }
 };
 
 // Counts from its construction.
@@ -41,6 +46,8 @@ public:
     std::int64_t PerformanceFrequency() override { return 1'000'000; }
     void Sleep(std::uint32_t ms) override { NowUs += std::int64_t(ms) * 1000; }
     void BusyWaitMicroseconds(std::uint32_t us) override { NowUs += us; }
+    // Where the counter would be after the reads of the spin, in one step.
+    void SpinUntil(double counter) override;
 
     void Advance(std::int64_t us) { NowUs += us; }
     std::int64_t NowUs = 0;

@@ -22,8 +22,7 @@ void TDelayTimer::DelayQT(double us) {
     }
     const double rate = static_cast<double>(frequency_);
     const std::int64_t start = clock_.PerformanceCounter();
-    while (static_cast<double>(clock_.PerformanceCounter() - start) / rate * 1e6 <= us) {
-    }
+    clock_.SpinUntil(static_cast<double>(start) + us * rate / 1e6);
 }
 
 void TDelayTimer::WaitMicroseconds(std::uint32_t n) {

@@ -27,4 +27,21 @@ TEST(EISPException, CarriesItsBoxRequestHintAndSource) {
     EXPECT_EQ(loud.Message(), "loud");
 }
 
+// The virtual clock's one-step spin must end where the spin's reads would have taken it.
+TEST(VirtualClock, SpinEndsWhereTheReadsWould) {
+    struct Case {
+        std::int64_t now, cost;
+        double target;
+    };
+    for (const Case c : {Case{0, 1, 150.0}, Case{10, 1, 10.0}, Case{10, 1, 9.0}, Case{0, 3, 150.0},
+                         Case{5, 7, 1000.5}, Case{100, 2, 101.0}, Case{0, 1, 0.25}}) {
+        TVirtualClock stepped, spun;
+        stepped.NowUs = spun.NowUs = c.now;
+        stepped.PollCostUs = spun.PollCostUs = c.cost;
+        stepped.SpinUntil(c.target);
+        spun.IClock::SpinUntil(c.target); // the reading loop itself
+        EXPECT_EQ(stepped.NowUs, spun.NowUs) << c.now << " " << c.cost << " " << c.target;
+    }
+}
+
 } // namespace zel

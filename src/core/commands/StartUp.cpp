@@ -101,38 +101,52 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
               " Hardware:" + std::string(hardwareName));
     if (!m.CurrentProject)
         m.CurrentProject = std::make_unique<TZorvaProject>();
+    if (!hardwareName.empty() || !m.CurrentProgrammer)
+        ReplaceProgrammer(hardwareName);
+    const TDevice& device = ChooseDevice(deviceName);
+    AssignDevice(device);
+    ReplaceFuseFrame(device);
+    ShowDevicePages(device);
+    ApplyDeviceLinkRules(device);
+    m.CurrentProgrammer->SaveSettings();
+}
 
-    if (!hardwareName.empty() || !m.CurrentProgrammer) {
-        if (m.FuseFrame) {
-            m.FuseFrame.reset();
-            m.View().FuseFrameChanged();
-        }
-        if (m.CurrentProgrammer) {
-            m.CurrentProgrammer->Disconnect();
-            m.CurrentProgrammer.reset();
-        }
-        std::string name(hardwareName);
-        int index = main_.Context().Hardware.FindHardware(name);
-        if (index == -1) {
-            index = 0;
-            name = main_.Context().Hardware.GetHardware(0).Name;
-        }
-        m.CurrentProgrammer = main_.Context().Hardware.CreateHardware(index);
-        TISPProgrammer& created = *m.CurrentProgrammer;
-        created.HardwareName = name;
-        created.Settings = m.AppSettings.get();
-        created.UIService = &m.UI();
-        created.InformationDialog = InformationDialog;
-        created.OnStatusLine = [&m](const std::string& line) {
-            m.StatusLog.Items.push_back(line);
-            m.View().LogChanged();
-        };
-        m.DeviceSelector.SetItems(catalogue_.DeviceNames(created.HardwareMask()));
-        m.HardwareSelector.SetItems(main_.Context().Hardware.HardwareNames());
-        m.View().SelectorsChanged();
+// A new programmer of the named hardware (the first one for an unknown name), and the
+// selectors' lists for it. The old frame and programmer go first: both refer to the device.
+void TStartUp::ReplaceProgrammer(std::string_view hardwareName) {
+    TMain& m = main_;
+    if (m.FuseFrame) {
+        m.FuseFrame.reset();
+        m.View().FuseFrameChanged();
     }
+    if (m.CurrentProgrammer) {
+        m.CurrentProgrammer->Disconnect();
+        m.CurrentProgrammer.reset();
+    }
+    std::string name(hardwareName);
+    int index = main_.Context().Hardware.FindHardware(name);
+    if (index == -1) {
+        index = 0;
+        name = main_.Context().Hardware.GetHardware(0).Name;
+    }
+    m.CurrentProgrammer = main_.Context().Hardware.CreateHardware(index);
+    TISPProgrammer& created = *m.CurrentProgrammer;
+    created.HardwareName = name;
+    created.Settings = m.AppSettings.get();
+    created.UIService = &m.UI();
+    created.InformationDialog = InformationDialog;
+    created.OnStatusLine = [&m](const std::string& line) {
+        m.StatusLog.Items.push_back(line);
+        m.View().LogChanged();
+    };
+    m.DeviceSelector.SetItems(catalogue_.DeviceNames(created.HardwareMask()));
+    m.HardwareSelector.SetItems(main_.Context().Hardware.HardwareNames());
+    m.View().SelectorsChanged();
+}
 
-    TISPProgrammer& programmer = *m.CurrentProgrammer;
+// The named device if the programmer serves it, else the first one it serves.
+const TDevice& TStartUp::ChooseDevice(std::string_view deviceName) const {
+    const TISPProgrammer& programmer = *main_.CurrentProgrammer;
     const THardwareMask mask = programmer.HardwareMask();
     const TDevice* device = catalogue_.FindDevice(deviceName, mask);
     if (!device)
@@ -140,27 +154,39 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
     if (!device)
         throw EISPException("No device of the catalogue suits this programmer", false, {},
                             programmer.HardwareName);
+    return *device;
+}
 
+void TStartUp::AssignDevice(const TDevice& device) {
+    TMain& m = main_;
     // The viewers let go of the buffers while they are resized, and show them again from
     // their top: the old cursor and first line mean nothing for another device.
     m.ShowViewerBuffers(nullptr, nullptr);
-    m.CurrentProject->AssignDevice(*device);
-    programmer.SetDevice(*device);
+    m.CurrentProject->AssignDevice(device);
+    TISPProgrammer& programmer = *m.CurrentProgrammer;
+    programmer.SetDevice(device);
     programmer.LoadSettings();
+}
 
+void TStartUp::ReplaceFuseFrame(const TDevice& device) {
+    TMain& m = main_;
     // Help texts first, then the default of every byte the option set announces.
-    m.FuseFrame = Own(CreateFuseFrame(*device, m.UI()));
-    ShowDeviceDefaults(*m.FuseFrame, *device, mask);
+    m.FuseFrame = Own(CreateFuseFrame(device, m.UI()));
+    ShowDeviceDefaults(*m.FuseFrame, device, m.CurrentProgrammer->HardwareMask());
     m.View().FuseFrameChanged();
-
-    programmer.OnProgress = [&m](std::int32_t position, std::int32_t maximum) {
+    m.CurrentProgrammer->OnProgress = [&m](std::int32_t position, std::int32_t maximum) {
         m.ProgressPoll(position, maximum);
     };
+}
 
+// The memory pages the device has, its buffers in the viewers, the selectors on the new pair,
+// and the Flash page shown.
+void TStartUp::ShowDevicePages(const TDevice& device) {
+    TMain& m = main_;
     TTabSheet& flashTab = m.Page("FlashTab");
     TTabSheet& eepromTab = m.Page("EEPROMTab");
-    const bool hasEeprom = device->EepromSize > 0;
-    const bool hasFlash = device->FlashSize > 0;
+    const bool hasEeprom = device.EepromSize > 0;
+    const bool hasFlash = device.FlashSize > 0;
     eepromTab.Enabled = eepromTab.Visible = eepromTab.TabVisible = hasEeprom;
     flashTab.Enabled = flashTab.Visible = hasFlash;
     m.ShowViewerBuffers(hasFlash ? &m.CurrentProject->FlashBuffer : nullptr,
@@ -168,28 +194,32 @@ void TStartUp::SwitchDevice(std::string_view deviceName, std::string_view hardwa
 
     const int flashIndex = m.Tabs.IndexOfName("FlashTab");
     m.Tabs.ActivePageIndex = flashIndex;
-    const int hardwareIndex = main_.Context().Hardware.FindHardware(programmer.HardwareName);
+    const int hardwareIndex =
+        main_.Context().Hardware.FindHardware(m.CurrentProgrammer->HardwareName);
     m.HardwareSelector.ItemIndex =
         hardwareIndex < static_cast<int>(m.HardwareSelector.Items.size()) ? hardwareIndex : -1;
-    m.DeviceSelector.SelectText(device->Name);
+    m.DeviceSelector.SelectText(device.Name);
     m.View().SelectorsChanged();
     // Shown again as a tab and made active, so its show handler sets the caption.
     flashTab.TabVisible = false;
     flashTab.TabVisible = true;
     m.TabsChange(flashIndex);
+}
 
-    if (device->HasCapability(mask, dcSlowDevice)) {
+// The speed a slow device needs or a device is fixed at, and a board's own reset delay.
+void TStartUp::ApplyDeviceLinkRules(const TDevice& device) {
+    TMain& m = main_;
+    const THardwareMask mask = m.CurrentProgrammer->HardwareMask();
+    if (device.HasCapability(mask, dcSlowDevice)) {
         main_.Context().Link.SckSpeed = 1;
         m.SetStatusMessage({}, smBusy, SlowDeviceHint);
     } else {
         main_.Context().Link.SckSpeed = 0;
     }
-    if (device->FixedSckSpeed >= 0)
-        main_.Context().Link.SckSpeed = device->FixedSckSpeed;
-    if (device->ResetDelay > 0)
-        main_.Context().Link.ResetDelay = device->ResetDelay;
-
-    programmer.SaveSettings();
+    if (device.FixedSckSpeed >= 0)
+        main_.Context().Link.SckSpeed = device.FixedSckSpeed;
+    if (device.ResetDelay > 0)
+        main_.Context().Link.ResetDelay = device.ResetDelay;
 }
 
 void TStartUp::ReportDetectedDevice() {

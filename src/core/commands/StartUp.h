@@ -63,6 +63,14 @@ public:
 private:
     void CommandLineProject();
 
+    // The steps of SwitchDevice, in their order.
+    void ReplaceProgrammer(std::string_view hardwareName);
+    const TDevice& ChooseDevice(std::string_view deviceName) const;
+    void AssignDevice(const TDevice& device);
+    void ReplaceFuseFrame(const TDevice& device);
+    void ShowDevicePages(const TDevice& device);
+    void ApplyDeviceLinkRules(const TDevice& device);
+
     TMain& main_;
     bool environmentLoaded_ = false;
     bool readFailureShown_ = false; // the settings file could not be read: told once

@@ -4,9 +4,10 @@
 
 #include <util/delay.h>
 
-/* 0: the SPI port does the shifting; otherwise the half period of SCK in microseconds for
- * the targets too slow for its slowest rate (F_CPU / 128 = 125 kHz). */
-static uint8_t soft_half_us;
+/* 0: the SPI port does the shifting; otherwise SCK is driven by hand for the targets too
+ * slow for its slowest rate (F_CPU / 128 = 125 kHz), with a half period of this many 2 us
+ * steps. */
+static uint8_t soft_half_steps;
 static uint8_t spcr_rate;
 static uint8_t spsr_rate;
 
@@ -22,9 +23,10 @@ void delay_100us(uint16_t steps) {
 
 /* The target needs SCK high and low for more than two of its own clocks (three above
  * 12 MHz), so each code assumes a slowest target clock: 0 "Fastest" for targets above
- * 8 MHz (2 MHz SCK), 1 for 4 MHz (1 MHz), up to 255 for a 32 kHz crystal (2 kHz). */
+ * 8 MHz (2 MHz SCK), 1 for 4 MHz (1 MHz), 10 for the 128 kHz oscillator (20 kHz), up to
+ * 255 for a 32 kHz crystal (1 kHz). */
 void isp_set_speed(uint8_t code) {
-    soft_half_us = 0;
+    soft_half_steps = 0;
     spsr_rate = 0;
     if (code == 0) {
         spcr_rate = _BV(SPR0); /* F_CPU / 8 with SPI2X */
@@ -40,10 +42,10 @@ void isp_set_speed(uint8_t code) {
         spcr_rate = _BV(SPR1) | _BV(SPR0); /* / 128 */
     } else {
         spcr_rate = 0;
-        soft_half_us = code; /* 10: 50 kHz, 100: 5 kHz, 255: 2 kHz */
+        soft_half_steps = code; /* 10: 20 kHz, 100: 2.5 kHz, 255: 1 kHz */
     }
     if (SPCR & _BV(SPE)) {
-        if (soft_half_us != 0) {
+        if (soft_half_steps != 0) {
             SPCR = 0;
         } else {
             SPCR = _BV(SPE) | _BV(MSTR) | spcr_rate;
@@ -53,13 +55,13 @@ void isp_set_speed(uint8_t code) {
 }
 
 static void soft_wait(void) {
-    uint8_t n = soft_half_us;
+    uint8_t n = soft_half_steps;
     while (n-- > 0)
-        _delay_us(1);
+        _delay_us(2);
 }
 
 uint8_t isp_transfer(uint8_t byte) {
-    if (soft_half_us == 0) {
+    if (soft_half_steps == 0) {
         SPDR = byte;
         while (!(SPSR & _BV(SPIF))) {
         }
@@ -92,7 +94,7 @@ uint8_t isp_instruction(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
 }
 
 static void drive_lines(void) {
-    PORTB &= (uint8_t)~(_BV(PIN_SCK) | _BV(PIN_MOSI) | _BV(PIN_RESET));
+    PORTB &= (uint8_t) ~(_BV(PIN_SCK) | _BV(PIN_MOSI) | _BV(PIN_RESET));
     DDRB |= _BV(PIN_SCK) | _BV(PIN_MOSI) | _BV(PIN_RESET);
     /* A pull-up on MISO: a missing target then reads 0xFF, never a floating echo. */
     DDRB &= (uint8_t)~_BV(PIN_MISO);
@@ -100,7 +102,7 @@ static void drive_lines(void) {
 }
 
 static void spi_on(void) {
-    if (soft_half_us == 0) {
+    if (soft_half_steps == 0) {
         SPCR = _BV(SPE) | _BV(MSTR) | spcr_rate;
         SPSR = spsr_rate;
     }
@@ -133,8 +135,8 @@ void isp_release(void) {
     SPCR = 0;
     /* RESET is driven high, then held there by the pull-up; the other lines float. */
     PORTB |= _BV(PIN_RESET);
-    DDRB &= (uint8_t)~(_BV(PIN_SCK) | _BV(PIN_MOSI) | _BV(PIN_RESET));
-    PORTB &= (uint8_t)~(_BV(PIN_SCK) | _BV(PIN_MOSI));
+    DDRB &= (uint8_t) ~(_BV(PIN_SCK) | _BV(PIN_MOSI) | _BV(PIN_RESET));
+    PORTB &= (uint8_t) ~(_BV(PIN_SCK) | _BV(PIN_MOSI));
 }
 
 uint8_t isp_poll_ready(uint16_t budget_ms) {

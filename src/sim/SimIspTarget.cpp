@@ -37,8 +37,7 @@ TSimIspTiming SimIspTimingOf(const TSimChipParams& params) {
     return timing;
 }
 
-TSimIspTarget::TSimIspTarget(TSimChip& chip, TSimIspTiming timing)
-    : chip_(chip), timing_(timing) {}
+TSimIspTarget::TSimIspTarget(TSimChip& chip, TSimIspTiming timing) : chip_(chip), timing_(timing) {}
 
 void TSimIspTarget::SetReset(bool low, std::int64_t nowUs) {
     if (low && !resetLow_) {

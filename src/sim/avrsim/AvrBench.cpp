@@ -67,7 +67,8 @@ private:
 avr_irq_t* Irq(avr_t* avr, std::uint32_t ctl, int index) {
     avr_irq_t* irq = avr_io_getirq(avr, ctl, index);
     if (irq == nullptr)
-        throw std::runtime_error("simavr: the ATmega328P lacks the peripheral " + std::to_string(ctl & 0xFF) + " irq " + std::to_string(index));
+        throw std::runtime_error("simavr: the ATmega328P lacks the peripheral " +
+                                 std::to_string(ctl & 0xFF) + " irq " + std::to_string(index));
     return irq;
 }
 
@@ -97,8 +98,7 @@ TAvrBench::TAvrBench(const std::string& elfPath, TSimIspTarget& target)
     avr_irq_register_notify(Irq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnUartOutput,
                             this);
     avr_irq_register_notify(Irq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XON), OnXon, this);
-    avr_irq_register_notify(Irq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XOFF), OnXoff,
-                            this);
+    avr_irq_register_notify(Irq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XOFF), OnXoff, this);
     spiIn_ = Irq(avr_, AVR_IOCTL_SPI_GETIRQ(0), SPI_IRQ_INPUT);
     // simavr 1.6 gives every SPI byte 100 us whatever the rate; the bench takes over the
     // data register's writes so that a byte takes the time of the rate the firmware chose.
@@ -107,9 +107,9 @@ TAvrBench::TAvrBench(const std::string& elfPath, TSimIspTarget& target)
     spdrWrite.c = OnSpdrWrite;
     spdrWrite.param = this;
     for (int pin : {ResetPin, MosiPin, SckPin})
-        avr_irq_register_notify(Irq(avr_, AVR_IOCTL_IOPORT_GETIRQ('B'), pin), OnPortChange, this);
+        avr_irq_register_notify(Irq(avr_, AVR_IOCTL_IOPORT_GETIRQ('B'), pin), OnPin, this);
     avr_irq_register_notify(Irq(avr_, AVR_IOCTL_IOPORT_GETIRQ('B'), IOPORT_IRQ_DIRECTION_ALL),
-                            OnPortChange, this);
+                            OnDirection, this);
     miso_ = Irq(avr_, AVR_IOCTL_IOPORT_GETIRQ('B'), MisoPin);
     avr_raise_irq(miso_, 1);
 }
@@ -198,27 +198,34 @@ avr_cycle_count_t TAvrBench::OnSpiDone(avr_t*, avr_cycle_count_t, void* param) {
     return 0;
 }
 
-void TAvrBench::OnPortChange(avr_irq_t*, std::uint32_t, void* param) {
-    static_cast<TAvrBench*>(param)->UpdatePins();
+void TAvrBench::OnPin(avr_irq_t* irq, std::uint32_t value, void* param) {
+    auto* self = static_cast<TAvrBench*>(param);
+    const auto mask = static_cast<std::uint8_t>(1u << irq->irq);
+    self->port_ =
+        static_cast<std::uint8_t>((value & 1) != 0 ? self->port_ | mask : self->port_ & ~mask);
+    self->UpdatePins();
 }
 
+void TAvrBench::OnDirection(avr_irq_t*, std::uint32_t value, void* param) {
+    auto* self = static_cast<TAvrBench*>(param);
+    self->ddr_ = static_cast<std::uint8_t>(value);
+    self->UpdatePins();
+}
+
+// The register state is not yet the new one while simavr calls the hooks of a write, so the
+// levels come from the values the hooks are given.
 void TAvrBench::UpdatePins() {
-    avr_ioport_state_t state{};
-    avr_ioctl(avr_, AVR_IOCTL_IOPORT_GETSTATE('B'), &state);
-    auto driven = [&](int pin) { return ((state.ddr >> pin) & 1) != 0; };
-    auto high = [&](int pin) { return ((state.port >> pin) & 1) != 0; };
+    auto level = [&](int pin) { return ((ddr_ & port_) >> pin & 1) != 0; };
     const std::int64_t now = NowMicroseconds();
     // An undriven RESET is pulled up on the target.
-    const bool resetLow = driven(ResetPin) && !high(ResetPin);
+    const bool resetLow = ((ddr_ >> ResetPin) & 1) != 0 && !level(ResetPin);
     if (resetLow != target_.InReset())
         bits_.SetReset(resetLow, now);
-    bits_.SetMosi(driven(MosiPin) && high(MosiPin));
-    bits_.SetSck(driven(SckPin) && high(SckPin), now);
-    const bool miso = bits_.Miso();
-    if (miso != lastMiso_) {
-        lastMiso_ = miso;
-        avr_raise_irq(miso_, miso ? 1 : 0);
-    }
+    bits_.SetMosi(level(MosiPin));
+    bits_.SetSck(level(SckPin), now);
+    // simavr copies every PORTB write into the pin levels, the MISO pull-up included; the
+    // target's level goes back on top after each write (SCK is the last pin of the write).
+    avr_raise_irq(miso_, bits_.Miso() ? 1 : 0);
 }
 
 void TAvrBench::FeedUart() {

@@ -50,7 +50,8 @@ private:
     static void OnXoff(avr_irq_t* irq, std::uint32_t value, void* param);
     static void OnSpdrWrite(avr_t* avr, avr_io_addr_t addr, std::uint8_t value, void* param);
     static avr_cycle_count_t OnSpiDone(avr_t* avr, avr_cycle_count_t when, void* param);
-    static void OnPortChange(avr_irq_t* irq, std::uint32_t value, void* param);
+    static void OnPin(avr_irq_t* irq, std::uint32_t value, void* param);
+    static void OnDirection(avr_irq_t* irq, std::uint32_t value, void* param);
 
     void FeedUart();
     void PumpPty();
@@ -63,7 +64,8 @@ private:
     avr_irq_t* spiIn_ = nullptr;
     avr_irq_t* miso_ = nullptr;
     bool xoff_ = false;
-    bool lastMiso_ = true;
+    std::uint8_t port_ = 0; // PORTB and DDRB as the pin hooks report them
+    std::uint8_t ddr_ = 0;
     std::uint8_t spiOut_ = 0;
     std::deque<std::uint8_t> toAvr_;
     std::deque<std::uint8_t> fromAvr_;

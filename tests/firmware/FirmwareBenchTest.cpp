@@ -187,6 +187,10 @@ struct TPagedCase {
     std::uint8_t Options;
 };
 
+void PrintTo(const TPagedCase& c, std::ostream* os) {
+    *os << c.Chip;
+}
+
 class FirmwarePaged : public FirmwareBench, public ::testing::WithParamInterface<TPagedCase> {};
 
 // Pages go into the page buffer and are written; the firmware waits each write out, by the
@@ -215,7 +219,8 @@ TEST_P(FirmwarePaged, WritesPagesAndReadsThemBack) {
 INSTANTIATE_TEST_SUITE_P(DelayOrPoll, FirmwarePaged,
                          ::testing::Values(TPagedCase{"ATmega8", 0x02},
                                            TPagedCase{"ATmega2560",
-                                                      0x02 | OptionEepromPaged | OptionBusyPoll}));
+                                                      0x02 | OptionEepromPaged | OptionBusyPoll}),
+                         [](const auto& info) { return std::string(info.param.Chip); });
 
 TEST_F(FirmwareBench, ByteWiseFlashIsWrittenAndCheckedByteByByte) {
     Make("AT90S8515");
@@ -240,6 +245,10 @@ struct TEepromCase {
     std::uint8_t Options;
     std::uint8_t Block;
 };
+
+void PrintTo(const TEepromCase& c, std::ostream* os) {
+    *os << c.Chip;
+}
 
 class FirmwareEeprom : public FirmwareBench, public ::testing::WithParamInterface<TEepromCase> {};
 
@@ -270,7 +279,8 @@ TEST_P(FirmwareEeprom, WritesBlocksAndReadsThemBack) {
 INSTANTIATE_TEST_SUITE_P(
     ByteWiseOrPaged, FirmwareEeprom,
     ::testing::Values(TEepromCase{"ATmega8", 0x02, 16},
-                      TEepromCase{"ATmega2560", 0x02 | OptionEepromPaged | OptionBusyPoll, 8}));
+                      TEepromCase{"ATmega2560", 0x02 | OptionEepromPaged | OptionBusyPoll, 8}),
+    [](const auto& info) { return std::string(info.param.Chip); });
 
 TEST_F(FirmwareBench, RawInstructionsReachTheUpperFlash) {
     Make("ATmega2560");

@@ -45,7 +45,8 @@ void TSimIspTarget::SetReset(bool low, std::int64_t nowUs) {
         last_ = 0x00;
         enabled_ = false;
         eepromPage_.clear();
-        chip_.ResetExtendedAddress();
+        // The fuses take effect at this reset; a chip they lock out stays silent.
+        chip_.ProgrammingEnable();
     }
     if (!low)
         enabled_ = false;
@@ -67,7 +68,7 @@ std::optional<std::uint8_t> TSimIspTarget::ReadAnswer(std::int64_t nowUs) {
 }
 
 std::uint8_t TSimIspTarget::NextOut(std::int64_t nowUs) {
-    if (!resetLow_ || !answering_)
+    if (!resetLow_ || !answering_ || chip_.LockedOut())
         return 0xFF;
     if (position_ == 3) {
         if (const auto answer = ReadAnswer(nowUs))
@@ -77,7 +78,7 @@ std::uint8_t TSimIspTarget::NextOut(std::int64_t nowUs) {
 }
 
 void TSimIspTarget::Receive(std::uint8_t mosi, std::int64_t nowUs) {
-    if (!resetLow_ || !answering_)
+    if (!resetLow_ || !answering_ || chip_.LockedOut())
         return;
     frame_[static_cast<std::size_t>(position_)] = mosi;
     last_ = mosi;

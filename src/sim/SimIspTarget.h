@@ -6,7 +6,9 @@
 //
 // Inner choices, after the datasheets:
 // - RESET low starts the serial interface afresh (first byte of an instruction, extended
-//   address cleared); RESET high lets the chip run, and nothing is answered (MISO reads 1s).
+//   address cleared) and puts the fuses into effect: a chip they lock out (TSimChip) answers
+//   nothing until a high-voltage recovery and a new reset. RESET high lets the chip run, and
+//   nothing is answered (MISO reads 1s).
 // - The shift register echoes: during each byte the chip shifts out the byte it received
 //   last, so the second byte of Programming Enable (0x53) comes back during the third. The
 //   fourth byte of a read instruction carries the answer instead.

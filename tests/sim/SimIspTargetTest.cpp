@@ -168,6 +168,24 @@ TEST(SimIspTarget, FuseAndLockWritesGoThroughTheChipsOwnForms) {
     EXPECT_EQ(wire.Answer({0x38, 0x00, 0x00, 0x00}), wire.chip.CalibrationByte(0));
 }
 
+TEST(SimIspTarget, FusesThatLockTheChipOutSilenceItFromTheNextReset) {
+    TWire wire("ATmega8");
+    wire.Enter();
+    wire.Instruction({0xAC, 0xA8, 0x00, 0x59}); // high fuse with RSTDISBL programmed
+    wire.WaitUs(wire.target.Timing().FuseUs);
+    EXPECT_EQ(wire.Answer({0x30, 0x00, 0x00, 0x00}), 0x1E) << "in effect only after a reset";
+    wire.target.SetReset(false, wire.now);
+    wire.target.SetReset(true, wire.now);
+    EXPECT_EQ(wire.Instruction({0xAC, 0x53, 0x00, 0x00}),
+              (std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_FALSE(wire.target.ProgrammingEnabled());
+    wire.chip.HighVoltageRecover();
+    wire.target.SetReset(false, wire.now);
+    wire.Enter();
+    EXPECT_TRUE(wire.target.ProgrammingEnabled());
+    EXPECT_EQ(wire.Answer({0x30, 0x00, 0x00, 0x00}), 0x1E);
+}
+
 TEST(SimIspTarget, TimingFollowsTheCatalogueDelaysWithAMargin) {
     const TSimIspTiming mega8 = SimIspTimingOf(ParamsOf("ATmega8"));
     EXPECT_EQ(mega8.FlashUs, 4500);  // 5 ms in the catalogue, 4.5 ms in the datasheet

@@ -354,8 +354,7 @@ static void command(uint8_t c) {
         return;
     }
     default:
-        uart_put('?');
-        uart_put('?');
+        reply_error('?');
         return;
     }
 }

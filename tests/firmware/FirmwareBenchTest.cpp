@@ -156,6 +156,13 @@ TEST_F(FirmwareBench, ProgrammingModeNeedsTheEchoAndShowsOnTheLed) {
     EXPECT_FALSE(target_->InReset()); // the target runs again
     EXPECT_FALSE(bench_->LedOn());
 
+    // Any error reply lets go of the target, an unknown command's too.
+    Enter();
+    EXPECT_EQ(Command({'Y'}, 2), (TBytes{'?', '?'}));
+    EXPECT_FALSE(target_->InReset());
+    EXPECT_FALSE(bench_->LedOn());
+    EXPECT_EQ(Command({'s'}, 5), (TBytes{0xFF, 0xFF, 0xFF, '?', 'C'}));
+
     target_->SetAnswering(false); // a target that does not answer: no echo
     EXPECT_EQ(Command({'P'}, 2), (TBytes{'?', 'C'}));
     EXPECT_FALSE(target_->InReset());

@@ -89,6 +89,14 @@ public:
         Documents.emplace_back(target);
         return DocumentsOpen;
     }
+    // Form types this UI has no view for (every form has one unless listed).
+    std::vector<std::type_index> WithoutView;
+    bool CanShow(const std::type_info& form) const override {
+        for (const std::type_index& type : WithoutView)
+            if (type == std::type_index(form))
+                return false;
+        return true;
+    }
 
     // The texts of all boxes shown so far.
     std::vector<std::string> MessageTexts() const {

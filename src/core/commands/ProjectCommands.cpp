@@ -33,7 +33,8 @@ std::optional<std::uint8_t> SectionStore(const TISPSettings& settings, std::stri
 } // namespace
 
 TProjectCommands::TProjectCommands(TMain& main, TMainCommands& commands, TFileMenuCommands& files)
-    : ConfigForm(main.UI(), main.Context().Registry()), main_(main), commands_(commands), files_(files) {}
+    : ConfigForm(main.UI(), main.Context().Registry()), main_(main), commands_(commands),
+      files_(files) {}
 
 TProjectCommands::~TProjectCommands() {
     Detach();
@@ -51,7 +52,8 @@ void TProjectCommands::Attach() {
     if (TMenuItem* item = main_.MainMenu.Find("ImportOldProjects1")) {
         item->OnClick = [this] { ImportOldProjectsClick(); };
         item->OnUpdate = [this](TMenuItem& self) {
-            self.Enabled = !main_.Busy && main_.CurrentProject != nullptr;
+            self.Enabled = !main_.Busy && main_.CurrentProject != nullptr &&
+                           main_.UI().CanShow(typeid(ConfigForm));
         };
     }
     commands_.StartUp.LoadWorkspace = [this](const std::string& path) { return LoadProject(path); };
@@ -140,8 +142,8 @@ void TProjectCommands::SwitchToProjectDevice() {
         Note("Project hardware \"" + hardware + "\" is not known: " + used +
              " is selected instead");
     } else if (hardware.empty()) {
-        used =
-            main_.CurrentProgrammer ? main_.CurrentProgrammer->HardwareName : main_.Context().Hardware.GetHardware(0).Name;
+        used = main_.CurrentProgrammer ? main_.CurrentProgrammer->HardwareName
+                                       : main_.Context().Hardware.GetHardware(0).Name;
     }
     const THardwareMask mask = main_.Context().Hardware.GetHardwareByName(used).HardwareMask;
     const TDeviceList& catalogue = commands_.StartUp.Catalogue();

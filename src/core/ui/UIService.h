@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace zel {
@@ -72,6 +73,12 @@ public:
     virtual bool OpenDocument(std::string_view target) {
         (void)target;
         return false;
+    }
+    // Whether ShowModal can show a form of this type; a command whose form has no view here
+    // stays disabled rather than failing when chosen.
+    virtual bool CanShow(const std::type_info& form) const {
+        (void)form;
+        return true;
     }
 };
 

@@ -39,6 +39,9 @@ public:
     template <class Form> bool HasFormView() const {
         return views_.contains(std::type_index(typeid(Form)));
     }
+    bool CanShow(const std::type_info& form) const override {
+        return views_.contains(std::type_index(form));
+    }
 
     TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
                             std::string_view caption = {}) override;

@@ -440,6 +440,17 @@ protected:
     void Import() { main->UserClick(*main->MainMenu.Find("ImportOldProjects1")); }
 };
 
+// A window without the chooser's view keeps the import disabled instead of failing on it.
+TEST_F(ImportTest, DisabledWhereTheChooserHasNoView) {
+    StartAll("ATmega8");
+    TMenuItem& import = *main->MainMenu.Find("ImportOldProjects1");
+    main->UpdateActions();
+    EXPECT_TRUE(import.Enabled);
+    ui.WithoutView.emplace_back(typeid(TLoadConfigForm));
+    main->UpdateActions();
+    EXPECT_FALSE(import.Enabled);
+}
+
 TEST_F(ImportTest, TwoRootsWithTheSameNameEachLoadTheirOwnKey) {
     StoredProject(Root2, "Job", "AT90S8515");
     StoredProject(Root5, "Job", "ATmega16");

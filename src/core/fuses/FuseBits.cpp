@@ -169,6 +169,13 @@ bool BuildBinding(std::span<const TFuseBinding> bindings, char& ch) {
     return false;
 }
 
+std::string BuildBindings(std::span<const TFuseBinding> bindings, std::string_view map) {
+    std::string bits(map);
+    for (char& ch : bits)
+        BuildBinding(bindings, ch);
+    return bits;
+}
+
 int FindItem(const TCheckListBox& list, std::string_view caption) {
     const auto same = [caption](const std::string& item) { return SameText(item, caption); };
     const auto it = std::find_if(list.Items.begin(), list.Items.end(), same);

@@ -105,6 +105,8 @@ void ShowBindings(std::span<const TFuseBinding> bindings, std::string_view map,
                   std::string_view value);
 // For a bound letter, sets ch from its control and answers true; false for other letters.
 bool BuildBinding(std::span<const TFuseBinding> bindings, char& ch);
+// map with every bound letter replaced by its bit (for a frame whose byte is all bindings).
+std::string BuildBindings(std::span<const TFuseBinding> bindings, std::string_view map);
 
 // Index of the item with this caption in a check list, or -1.
 int FindItem(const TCheckListBox& list, std::string_view caption);

@@ -31,10 +31,7 @@ void TMega103FuseFrame::SetLowFuses(std::string_view map, std::string_view value
 
 std::string TMega103FuseFrame::GetLowFuses() {
     RequireMap(kUnit, LowMap);
-    std::string bits = LowMap;
-    for (char& ch : bits)
-        BuildBinding(LowBindings, ch);
-    return bits;
+    return BuildBindings(LowBindings, LowMap);
 }
 
 } // namespace zel

@@ -32,10 +32,7 @@ void TS8535Tiny22FuseFrame::SetLowFuses(std::string_view map, std::string_view v
 
 std::string TS8535Tiny22FuseFrame::GetLowFuses() {
     RequireMap(kUnit, LowMap);
-    std::string bits = LowMap;
-    for (char& ch : bits)
-        BuildBinding(LowBindings, ch);
-    return bits;
+    return BuildBindings(LowBindings, LowMap);
 }
 
 } // namespace zel

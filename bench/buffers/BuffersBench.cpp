@@ -61,7 +61,7 @@ void BM_SaveAndLoadIntelFile(benchmark::State& state) {
                         ("zel-bench-" + std::to_string(::getpid()) + ".hex"))
                            .string();
     for (auto _ : state) {
-        TFileLoader::SaveFile(path, image, ftIntelIntellex);
+        TFileLoader::SaveFile(PlainFileStore(), path, image, ftIntelIntellex);
         int result = TFileLoader::LoadFile(path, buffer);
         benchmark::DoNotOptimize(result);
     }

@@ -202,7 +202,7 @@ bool RunSaveFuses(TMain& main, const TBatchStep& step) {
         return true;
     }
     try {
-        WriteWholeFile(step.File, text);
+        WriteWholeFile(main.Context().Files(), step.File, text);
     } catch (const EWholeFileWrite& e) {
         Refuse(step, "cannot write \"" + step.File + "\": " + e.Reason());
         return false;

@@ -70,9 +70,4 @@ bool TPosixFileStore::TagAlive(std::string_view tag) {
     return ::kill(pid, 0) == 0 || errno != ESRCH;
 }
 
-void InstallFileStore() {
-    static TPosixFileStore store;
-    SetFileStore(&store);
-}
-
 } // namespace zel::platform

@@ -15,7 +15,4 @@ public:
     bool TagAlive(std::string_view tag) override;
 };
 
-// Makes every whole-file write of this process use the system's store (once, for good).
-void InstallFileStore();
-
 } // namespace zel::platform

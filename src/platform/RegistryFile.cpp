@@ -71,7 +71,8 @@ TFileText ReadFileText(const std::string& FileName) {
     return result;
 }
 
-TRegistryFile::TRegistryFile(std::string FileName) : fileName_(std::move(FileName)) {
+TRegistryFile::TRegistryFile(std::string FileName, TFileStore* files)
+    : fileName_(std::move(FileName)), files_(files ? *files : ownFiles_) {
     readStamp_ = stamp();
     try {
         tree_ = readFile();
@@ -205,7 +206,7 @@ void TRegistryFile::Flush() {
         c(merged);
     const std::string text = WriteRegistryExport(merged);
     if (disk.State == TFileText::TState::Missing || text != disk.Text)
-        WriteWholeFile(fileName_, text);
+        WriteWholeFile(files_, fileName_, text);
     changes_.clear();
     tree_ = std::move(merged);
     readStamp_ = stamp();

@@ -14,6 +14,7 @@
 // is not taken as empty: ReadFailure says why, the registry runs on what is written to it
 // in memory, and nothing is ever written to that file.
 
+#include "platform/FileStorePosix.h"
 #include "settings/MemoryRegistry.h"
 
 #include <cstdint>
@@ -36,7 +37,9 @@ TFileText ReadFileText(const std::string& FileName);
 
 class TRegistryFile final : public IRegistry {
 public:
-    explicit TRegistryFile(std::string FileName = DefaultRegistryFileName());
+    // The file is written through `files` (the session's store); null: the system's store.
+    explicit TRegistryFile(std::string FileName = DefaultRegistryFileName(),
+                           TFileStore* files = nullptr);
     ~TRegistryFile() override;
     TRegistryFile(const TRegistryFile&) = delete;
     TRegistryFile& operator=(const TRegistryFile&) = delete;
@@ -81,6 +84,8 @@ private:
     void change(TChange change);
 
     std::string fileName_;
+    TPosixFileStore ownFiles_;
+    TFileStore& files_;
     std::string readFailure_;
     mutable TMemoryRegistry tree_;
     mutable TStamp readStamp_;

@@ -44,9 +44,10 @@ std::vector<std::string> CommandLine(const TSessionOptions& options) {
 
 TSession::TSession(TSessionOptions options, IUIService& ui, std::string programFolder,
                    std::string version)
-    : options_(std::move(options)), registry_(registryFile_) {
+    : options_(std::move(options)), registryFile_(platform::DefaultRegistryFileName(), &files_),
+      registry_(registryFile_) {
     context_.UseRegistry(&registry_);
-    platform::InstallFileStore();
+    context_.UseFileStore(&files_);
     RegisterHardwareTypes(context_);
     ChooseHardwareAndDevice();
     InstallLinks();

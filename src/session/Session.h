@@ -81,6 +81,7 @@ private:
     // First, so it outlives everything that uses it.
     TSessionContext context_;
     TSessionOptions options_;
+    platform::TPosixFileStore files_; // every whole-file write of the session
     platform::TRegistryFile registryFile_;
     TOverrideRegistry registry_;
     TVirtualClock virtualClock_;

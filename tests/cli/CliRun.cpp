@@ -139,8 +139,8 @@ THexList CliTest::Pattern(std::uint32_t size, std::uint32_t seed) {
 std::string CliTest::Write(const THexList& image, FileTypeCode code, const std::string& name) {
     const std::string path = File(name);
     THexList copy = image;
-    const int rc = code == ftBinary ? TFileLoader::SaveBinaryFile(path, copy)
-                                    : TFileLoader::SaveFile(path, copy, code);
+    const int rc = code == ftBinary ? TFileLoader::SaveBinaryFile(PlainFileStore(), path, copy)
+                                    : TFileLoader::SaveFile(PlainFileStore(), path, copy, code);
     EXPECT_EQ(rc, SaveOK) << "writing " << path;
     return path;
 }

@@ -36,7 +36,7 @@ TMain::TMain(TSessionContext& context, IUIService& ui, std::string programFolder
              std::string version)
     : ProgramFolder(std::move(programFolder)), context_(context), ui_(ui) {
     AutoProgramRunning = false;
-    AppSettings = std::make_unique<TISPSettings>(&context_.Registry());
+    AppSettings = std::make_unique<TISPSettings>(&context_.Registry(), &context_.Files());
     WorkspaceFile.clear();
     FI = TFileVersionInfo::FromBuild(version);
     Busy = false;

@@ -184,7 +184,7 @@ void TMain::SaveStatus1Click() {
     for (const auto& line : StatusLog.Items)
         text += line + '\n';
     try {
-        WriteWholeFile(chosen->FileName, text);
+        WriteWholeFile(context_.Files(), chosen->FileName, text);
     } catch (const EWholeFileWrite& e) {
         throw Exception("Cannot write file \"" + EscapeControls(chosen->FileName) +
                         "\": " + e.Reason());

@@ -50,9 +50,6 @@ public:
     bool TagAlive(std::string_view) override { return true; }
 };
 
-TPlainFileStore plainStore;
-std::atomic<TFileStore*> currentStore{&plainStore};
-
 // The tag in a temporary name of prefix, or empty when the name is none of its files.
 std::string_view TagOf(std::string_view name, std::string_view prefix) {
     if (!name.starts_with(prefix))
@@ -78,12 +75,10 @@ void RemoveStaleTemporaries(TFileStore& store, const fs::path& folder, const fs:
 
 } // namespace
 
-void SetFileStore(TFileStore* store) {
-    currentStore = store ? store : &plainStore;
-}
-
-TFileStore& FileStore() {
-    return *currentStore;
+TFileStore& PlainFileStore() {
+    // Stateless apart from its tag, which is fixed once made.
+    static TPlainFileStore store;
+    return store;
 }
 
 EWholeFileWrite::EWholeFileWrite(const std::string& fileName, std::string reason)
@@ -107,8 +102,7 @@ std::optional<std::string> ReadWholeFile(const std::string& FileName) {
     return text;
 }
 
-void WriteWholeFile(const std::string& FileName, std::string_view Contents) {
-    TFileStore& store = FileStore();
+void WriteWholeFile(TFileStore& store, const std::string& FileName, std::string_view Contents) {
     std::error_code ec;
     fs::path target(FileName);
     // Replace the file a link points at, not the link.

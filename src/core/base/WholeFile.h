@@ -30,10 +30,9 @@ public:
     virtual bool TagAlive(std::string_view tag) = 0;
 };
 
-// The store the writes use; null puts back the standard library's (no flush to the disk,
-// and a stale temporary file is never known to be one).
-void SetFileStore(TFileStore* store);
-TFileStore& FileStore();
+// The standard library alone: no flush to the disk, and a stale temporary file is never
+// known to be one. What a write uses where no system store was handed over (tests, tools).
+TFileStore& PlainFileStore();
 
 // A write that failed; the target is as it was.
 class EWholeFileWrite : public std::runtime_error {
@@ -47,7 +46,8 @@ private:
 // nullopt when the file is missing or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& FileName);
 // Throws EWholeFileWrite ("Cannot write \"<file>\": <reason>") when it cannot be written.
-void WriteWholeFile(const std::string& FileName, std::string_view Contents);
+// The session hands its store over (TSessionContext::Files()).
+void WriteWholeFile(TFileStore& store, const std::string& FileName, std::string_view Contents);
 
 // The temporary files of target: ".<name>.tmp-<tag>-<n>" in its folder.
 std::string TemporaryPrefix(const std::filesystem::path& target);

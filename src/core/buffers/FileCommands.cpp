@@ -188,19 +188,19 @@ TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer,
         false);
 }
 
-TFileCommandResult SaveMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer,
-                                  FileTypeCode code) {
+TFileCommandResult SaveMemoryFile(TFileStore& store, TMemoryKind memory, const std::string& path,
+                                  THexList& buffer, FileTypeCode code) {
     if (code == ftBinary)
-        return SaveMemoryBinaryFile(memory, path, buffer);
+        return SaveMemoryBinaryFile(store, memory, path, buffer);
     std::string reason;
-    const int result = TFileLoader::SaveFile(path, buffer, code, &reason);
+    const int result = TFileLoader::SaveFile(store, path, buffer, code, &reason);
     return SaveResult(memory, path, result, reason);
 }
 
-TFileCommandResult SaveMemoryBinaryFile(TMemoryKind memory, const std::string& path,
-                                        THexList& buffer) {
+TFileCommandResult SaveMemoryBinaryFile(TFileStore& store, TMemoryKind memory,
+                                        const std::string& path, THexList& buffer) {
     std::string reason;
-    const int result = TFileLoader::SaveBinaryFile(path, buffer, &reason);
+    const int result = TFileLoader::SaveBinaryFile(store, path, buffer, &reason);
     return SaveResult(memory, path, result, reason);
 }
 

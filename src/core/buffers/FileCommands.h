@@ -35,11 +35,11 @@ TFileCommandResult ReloadMemoryFile(TMemoryKind memory, THexList& buffer,
 // Save Flash / Save EEPROM with the save dialog's 1-based filter position as code: 1..10 the
 // text formats, ftBinary (11) the binary image. The file is written whole or not at all; a
 // failed save gives a failure line with the system's reason.
-TFileCommandResult SaveMemoryFile(TMemoryKind memory, const std::string& path, THexList& buffer,
-                                  FileTypeCode code);
+TFileCommandResult SaveMemoryFile(TFileStore& store, TMemoryKind memory, const std::string& path,
+                                  THexList& buffer, FileTypeCode code);
 // The binary save of Flash or EEPROM.
-TFileCommandResult SaveMemoryBinaryFile(TMemoryKind memory, const std::string& path,
-                                        THexList& buffer);
+TFileCommandResult SaveMemoryBinaryFile(TFileStore& store, TMemoryKind memory,
+                                        const std::string& path, THexList& buffer);
 
 // Texts of the commands.
 std::string_view CaptionPrefix(TMemoryKind memory);        // "Flash: " / "EEPROM: "

@@ -58,9 +58,10 @@ bool ReadFileBytes(const std::string& path, std::unique_ptr<char[]>& bytes, std:
     return true;
 }
 
-bool WriteFile(const std::string& path, std::string_view content, std::string* reason) {
+bool WriteFile(TFileStore& store, const std::string& path, std::string_view content,
+               std::string* reason) {
     try {
-        WriteWholeFile(path, content);
+        WriteWholeFile(store, path, content);
         return true;
     } catch (const EWholeFileWrite& e) {
         if (reason)
@@ -331,8 +332,8 @@ std::string TFileLoader::FormatText(const THexList& buffer, FileTypeCode code) {
     return format->Write(buffer);
 }
 
-int TFileLoader::SaveFile(const std::string& path, const THexList& buffer, FileTypeCode code,
-                          std::string* reason) {
+int TFileLoader::SaveFile(TFileStore& store, const std::string& path, const THexList& buffer,
+                          FileTypeCode code, std::string* reason) {
     std::string text;
     try {
         text = FormatText(buffer, code);
@@ -341,13 +342,14 @@ int TFileLoader::SaveFile(const std::string& path, const THexList& buffer, FileT
     } catch (const std::exception&) {
         return SaveFailed;
     }
-    return WriteFile(path, text, reason) ? SaveOK : SaveFailed;
+    return WriteFile(store, path, text, reason) ? SaveOK : SaveFailed;
 }
 
-int TFileLoader::SaveBinaryFile(const std::string& path, THexList& buffer, std::string* reason) {
+int TFileLoader::SaveBinaryFile(TFileStore& store, const std::string& path, THexList& buffer,
+                                std::string* reason) {
     auto values = buffer.Values();
     std::string_view bytes(reinterpret_cast<const char*>(values.data()), values.size());
-    if (!WriteFile(path, bytes, reason))
+    if (!WriteFile(store, path, bytes, reason))
         return SaveFailed;
     buffer.FileName = path;
     return SaveOK;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/WholeFile.h"
 #include "base/isperrors.h"
 #include "buffers/HexList.h"
 
@@ -146,12 +147,12 @@ public:
     // Writes the used part of buffer in the format of code (1..10; other codes write an
     // empty file), whole or not at all. FileName is not changed. reason, when given, gets
     // the system's words for a failed write.
-    static int SaveFile(const std::string& path, const THexList& buffer, FileTypeCode code,
-                        std::string* reason = nullptr);
+    static int SaveFile(TFileStore& store, const std::string& path, const THexList& buffer,
+                        FileTypeCode code, std::string* reason = nullptr);
     // Text of the file SaveFile would write; EFormatRange for data the format cannot address.
     static std::string FormatText(const THexList& buffer, FileTypeCode code);
     // All Size bytes; FileName becomes the path when the file was written.
-    static int SaveBinaryFile(const std::string& path, THexList& buffer,
+    static int SaveBinaryFile(TFileStore& store, const std::string& path, THexList& buffer,
                               std::string* reason = nullptr);
 };
 

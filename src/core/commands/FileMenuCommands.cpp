@@ -212,7 +212,7 @@ void TFileMenuCommands::SaveExecute(TMemoryKind memory, bool binary) {
     FileTypeCode code = chosen->FilterIndex;
     if (code < ftIntelIntellex || code > ftBinary)
         code = ftIntelIntellex;
-    Close(SaveMemoryFile(memory, chosen->FileName, *buffer, code));
+    Close(SaveMemoryFile(main_.Context().Files(), memory, chosen->FileName, *buffer, code));
 }
 
 void TFileMenuCommands::ClearExecute(TMemoryKind memory) {

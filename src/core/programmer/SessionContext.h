@@ -1,15 +1,17 @@
 #pragma once
 // What the whole session shares, in one object the session owns and hands to what it
-// creates: the clock, the settings registry, the message pump, the thread-priority hook,
-// the parallel-port driver kit, the serial ports with their COM table, the hardware types,
-// and the link values every programmer object shares (a programmer made again on a device
-// switch sees the same values). A test makes a fresh one; nothing of it is process-wide.
+// creates: the clock, the settings registry, the store whole-file writes go through, the message
+// pump, the thread-priority hook, the parallel-port driver kit, the serial ports with their COM
+// table, the hardware types, and the link values every programmer object shares (a programmer made
+// again on a device switch sees the same values). A test makes a fresh one; nothing of it is
+// process-wide.
 
 #include <cstdint>
 #include <memory>
 
 #include "base/Clock.h"
 #include "base/MessagePump.h"
+#include "base/WholeFile.h"
 #include "programmer/HardwareRegistry.h"
 #include "programmer/LptDriverKit.h"
 #include "programmer/SerialPorts.h"
@@ -49,6 +51,12 @@ public:
     // null puts back the context's in-memory registry.
     void UseRegistry(IRegistry* registry) { registry_ = registry ? registry : &memoryRegistry_; }
 
+    // The operating system's side of every whole-file write (saves, the status log, the
+    // settings file); the standard library's until the session installs the system's.
+    TFileStore& Files() const { return *files_; }
+    // null puts back the standard library's store.
+    void UseFileStore(TFileStore* files) { files_ = files ? files : &PlainFileStore(); }
+
     // The parallel-port driver kit shared by every parallel programmer. Start-up installs
     // the ppdev backend, a simulated session the simulator's port. Until one is installed
     // the kit finds no ports, so Connect fails with the port message instead of touching
@@ -72,6 +80,7 @@ private:
     IClock* clock_ = &realClock_;
     TMemoryRegistry memoryRegistry_;
     IRegistry* registry_ = &memoryRegistry_;
+    TFileStore* files_ = &PlainFileStore();
     std::unique_ptr<ILptDriverKit> noLpt_;
     std::unique_ptr<ILptDriverKit> lpt_;
 };

@@ -164,7 +164,7 @@ void TISPSettings::SaveStore(std::string_view Path, bool UseIniFile, std::uint8_
             for (const auto& r : repeats->second)
                 if (ini.ValueExists(r.Section, r.Ident))
                     ini.AppendString(r.Section, r.Ident, r.Value);
-        ini.UpdateFile();
+        ini.UpdateFile(*files_);
         return;
     }
     IRegistry& reg = registry();

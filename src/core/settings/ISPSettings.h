@@ -2,6 +2,7 @@
 // The in-memory settings store. Every persistent setting passes through it; loading and
 // saving move one whole store (project or environment) at a time.
 
+#include "base/WholeFile.h"
 #include "settings/IniFile.h"
 #include "settings/SettingValue.h"
 
@@ -36,8 +37,10 @@ struct TSetting {
 class TISPSettings {
 public:
     // Registry-form loads and saves go to `registry` (the session's); a store made without
-    // one keeps them in an in-memory registry of its own.
-    explicit TISPSettings(IRegistry* registry = nullptr) : registry_(registry) {}
+    // one keeps them in an in-memory registry of its own. INI-form saves are written through
+    // `files` (the session's store; null: the standard library's).
+    explicit TISPSettings(IRegistry* registry = nullptr, TFileStore* files = nullptr)
+        : registry_(registry), files_(files ? files : &PlainFileStore()) {}
 
     // First entry whose section and ident match without regard to case, in any store.
     TSettingValue GetSetting(std::string_view Section, std::string_view Ident,
@@ -99,6 +102,7 @@ private:
     // The later lines of idents the INI file a store was loaded from held twice.
     std::map<std::uint8_t, std::vector<TIniFile::TRepeatedIdent>> iniRepeats_;
     IRegistry* registry_;
+    TFileStore* files_;
     mutable std::shared_ptr<IRegistry> own_; // made on first use when registry_ is null
 };
 

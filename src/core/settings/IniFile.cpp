@@ -223,8 +223,8 @@ std::string TIniFile::Text() const {
     return out;
 }
 
-void TIniFile::UpdateFile() const {
-    WriteWholeFile(fileName_, Text());
+void TIniFile::UpdateFile(TFileStore& store) const {
+    WriteWholeFile(store, fileName_, Text());
 }
 
 } // namespace zel

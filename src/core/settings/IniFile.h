@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/WholeFile.h"
+
 namespace zel {
 
 class TIniFile {
@@ -54,7 +56,7 @@ public:
     std::string Text() const;
     // Writes the whole file through a temporary file in the same folder and a rename.
     // Throws std::runtime_error naming the file when that fails.
-    void UpdateFile() const;
+    void UpdateFile(TFileStore& store) const;
 
 private:
     struct TLine {

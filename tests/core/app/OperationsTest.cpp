@@ -346,5 +346,29 @@ TEST_F(Ops, SaveStatusToAnUnwritablePlaceGivesAFailureLine) {
     EXPECT_NE(LastLine().find(": No such file or directory"), std::string::npos) << LastLine();
 }
 
+// Saves go through the session's store: one that reports a full disk fails the save, and
+// the file saved before stays as it was.
+TEST_F(Ops, SaveStatusWritesThroughTheSessionsFileStore) {
+    struct TFullDisk final : TFileStore {
+        std::error_code WriteNew(const std::filesystem::path&, std::string_view,
+                                 std::filesystem::perms) override {
+            return std::make_error_code(std::errc::no_space_on_device);
+        }
+        void SyncFolder(const std::filesystem::path&) override {}
+        std::string ProcessTag() override { return "t"; }
+        bool TagAlive(std::string_view) override { return true; }
+    } full;
+    const auto path = folder_ / "kept.log";
+    std::ofstream(path) << "old\n";
+    context_.UseFileStore(&full);
+    main_.SetStatusMessage("one", smDone, {});
+    ui_.SaveAnswers = {TFileDialogResult{path.string(), 1}};
+    main_.UserClick(*main_.StatusPopup.Find("SaveStatus1"));
+    context_.UseFileStore(nullptr);
+    EXPECT_NE(LastLine().find(": No space left on device"), std::string::npos) << LastLine();
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "old\n");
+}
+
 } // namespace
 } // namespace zel::test

@@ -59,13 +59,10 @@ protected:
         fs::create_directories(folder_);
         target_ = folder_ / "flash.hex";
         std::ofstream(target_) << old_;
-        platform::InstallFileStore();
     }
-    ~WholeFile() override {
-        SetFileStore(nullptr);
-        fs::remove_all(folder_);
-    }
+    ~WholeFile() override { fs::remove_all(folder_); }
 
+    platform::TPosixFileStore system_;
     fs::path folder_;
     fs::path target_;
     const std::string old_ = ":00000001FF\r\n";
@@ -75,14 +72,14 @@ protected:
 TEST_F(WholeFile, ReplacesTheFileWholeAndKeepsItsMode) {
     fs::permissions(target_,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    WriteWholeFile(target_.string(), new_);
+    WriteWholeFile(system_, target_.string(), new_);
     EXPECT_EQ(Read(target_), new_);
     EXPECT_EQ(fs::status(target_).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_TRUE(Others(folder_, "flash.hex").empty());
     // A new file gets what the umask gives a new file.
     const mode_t mask = ::umask(022);
-    WriteWholeFile((folder_ / "new.hex").string(), new_);
+    WriteWholeFile(system_, (folder_ / "new.hex").string(), new_);
     ::umask(mask);
     EXPECT_EQ(fs::status(folder_ / "new.hex").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -91,16 +88,15 @@ TEST_F(WholeFile, ReplacesTheFileWholeAndKeepsItsMode) {
 
 TEST_F(WholeFile, ALinkKeepsPointingAtTheReplacedFile) {
     fs::create_symlink(target_, folder_ / "link.hex");
-    WriteWholeFile((folder_ / "link.hex").string(), new_);
+    WriteWholeFile(system_, (folder_ / "link.hex").string(), new_);
     EXPECT_TRUE(fs::is_symlink(folder_ / "link.hex"));
     EXPECT_EQ(Read(target_), new_);
 }
 
 TEST_F(WholeFile, AFailingWriteLeavesTheOldFileAndNoTemporaryOne) {
     THalfStore full(false);
-    SetFileStore(&full);
     try {
-        WriteWholeFile(target_.string(), new_);
+        WriteWholeFile(full, target_.string(), new_);
         ADD_FAILURE() << "the write reported success";
     } catch (const EWholeFileWrite& e) {
         EXPECT_EQ(e.Reason(), "No space left on device");
@@ -111,8 +107,8 @@ TEST_F(WholeFile, AFailingWriteLeavesTheOldFileAndNoTemporaryOne) {
     EXPECT_TRUE(Others(folder_, "flash.hex").empty());
 
     // No folder to write in: the system's reason.
-    SetFileStore(nullptr);
-    EXPECT_THROW(WriteWholeFile((folder_ / "none" / "x.hex").string(), new_), EWholeFileWrite);
+    EXPECT_THROW(WriteWholeFile(PlainFileStore(), (folder_ / "none" / "x.hex").string(), new_),
+                 EWholeFileWrite);
 }
 
 // kill -9 in the middle of the write: the old file stays whole, and the next write (of a
@@ -122,8 +118,7 @@ TEST_F(WholeFile, AKilledWriterLeavesTheOldFileAndItsLitterIsSweptNextTime) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         THalfStore killer(true);
-        SetFileStore(&killer);
-        WriteWholeFile(target_.string(), new_);
+        WriteWholeFile(killer, target_.string(), new_);
         ::_exit(0); // not reached
     }
     int status = 0;
@@ -140,7 +135,7 @@ TEST_F(WholeFile, AKilledWriterLeavesTheOldFileAndItsLitterIsSweptNextTime) {
     const fs::path live = folder_ / (TemporaryPrefix(target_) + std::to_string(::getppid()) + "-0");
     std::ofstream(live) << "in progress";
 
-    WriteWholeFile(target_.string(), new_);
+    WriteWholeFile(system_, target_.string(), new_);
     EXPECT_EQ(Read(target_), new_);
     EXPECT_EQ(Others(folder_, "flash.hex"), std::vector<std::string>{live.filename().string()});
 }

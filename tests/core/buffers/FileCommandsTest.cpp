@@ -161,23 +161,26 @@ TEST_F(FileCommands, SaveReportsSuccessOnlyWhenTheFileWasWritten) {
     buffer.SetValue(0, 0x0C);
     buffer.SetValue(1, 0x94);
     std::string path = dir.File("out.hex");
-    TFileCommandResult r = SaveMemoryFile(TMemoryKind::Flash, path, buffer, ftIntelIntellex);
+    TFileCommandResult r =
+        SaveMemoryFile(PlainFileStore(), TMemoryKind::Flash, path, buffer, ftIntelIntellex);
     EXPECT_TRUE(r.Ok);
     EXPECT_EQ(r.Message, "Flash: File Saved (" + path + ")");
     EXPECT_EQ(testutil::ReadFile(path), kIntel);
-    EXPECT_EQ(SaveMemoryFile(TMemoryKind::EEPROM, path, buffer, ftMotorolaEXORciser).Message,
-              "EEPROM: Saved (" + path + ")");
+    EXPECT_EQ(
+        SaveMemoryFile(PlainFileStore(), TMemoryKind::EEPROM, path, buffer, ftMotorolaEXORciser)
+            .Message,
+        "EEPROM: Saved (" + path + ")");
 
     std::string bad = dir.File("no/folder/out.hex");
-    r = SaveMemoryFile(TMemoryKind::Flash, bad, buffer, ftIntelIntellex);
+    r = SaveMemoryFile(PlainFileStore(), TMemoryKind::Flash, bad, buffer, ftIntelIntellex);
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Message, "Flash: File Save failed (" + bad + ")!No such file or directory");
-    EXPECT_EQ(SaveMemoryBinaryFile(TMemoryKind::EEPROM, bad, buffer).Message,
+    EXPECT_EQ(SaveMemoryBinaryFile(PlainFileStore(), TMemoryKind::EEPROM, bad, buffer).Message,
               "EEPROM: Save failed (" + bad + ")!No such file or directory");
 
     THexList big = MakeBuffer(0x20000);
     big.SetValue(0x10000, 1);
-    r = SaveMemoryFile(TMemoryKind::Flash, path, big, ftTektronix);
+    r = SaveMemoryFile(PlainFileStore(), TMemoryKind::Flash, path, big, ftTektronix);
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Message.substr(0, r.Message.find('!')), "Flash: File Save failed (" + path + ")");
 }
@@ -185,7 +188,8 @@ TEST_F(FileCommands, SaveReportsSuccessOnlyWhenTheFileWasWritten) {
 TEST_F(FileCommands, SaveDialogEntryElevenIsTheBinaryImage) {
     buffer.SetValue(0, 0x00);
     std::string path = dir.File("out.bin");
-    TFileCommandResult r = SaveMemoryFile(TMemoryKind::Flash, path, buffer, ftBinary);
+    TFileCommandResult r =
+        SaveMemoryFile(PlainFileStore(), TMemoryKind::Flash, path, buffer, ftBinary);
     EXPECT_TRUE(r.Ok);
     EXPECT_EQ(testutil::ReadFile(path).size(), buffer.Size());
     EXPECT_EQ(buffer.FileName, path);

@@ -91,7 +91,7 @@ protected:
     std::string PeerWrite(THexList image, const std::vector<std::string>& format,
                           bool wholeWords = false) {
         std::string bin = dir.File("image.bin");
-        EXPECT_EQ(TFileLoader::SaveBinaryFile(bin, image), SaveOK);
+        EXPECT_EQ(TFileLoader::SaveBinaryFile(PlainFileStore(), bin, image), SaveOK);
         std::string out = dir.File("peer.txt");
         std::vector<std::string> args = {kSrecCat, bin, "-binary", "-unfill", "0xFF", "1"};
         if (wholeWords)
@@ -191,7 +191,7 @@ TEST_F(PeerConformance, FilesWrittenHereReadBackInThePeer) {
         SCOPED_TRACE(TFileLoader::FileTypeName(c.code));
         THexList image = Image(c.size);
         std::string file = dir.File("ours.txt");
-        ASSERT_EQ(TFileLoader::SaveFile(file, image, c.code), SaveOK);
+        ASSERT_EQ(TFileLoader::SaveFile(PlainFileStore(), file, image, c.code), SaveOK);
         EXPECT_EQ(PeerRead(file, c.read, c.size), testutil::Bytes(image));
     }
 }
@@ -203,7 +203,7 @@ TEST_F(PeerConformance, AtmelGenericShowsWordsHighByteFirstUnlikeThePeersDefault
     image.SetValue(0, 0x0C);
     image.SetValue(1, 0x94);
     std::string file = dir.File("ours.gen");
-    ASSERT_EQ(TFileLoader::SaveFile(file, image, ftAtmelGeneric16), SaveOK);
+    ASSERT_EQ(TFileLoader::SaveFile(PlainFileStore(), file, image, ftAtmelGeneric16), SaveOK);
     EXPECT_EQ(testutil::ReadFile(file), "000000:940C\r\n");
     std::vector<std::uint8_t> swapped = PeerRead(file, {"-atmel-generic"}, 2);
     EXPECT_EQ(swapped, (std::vector<std::uint8_t>{0x94, 0x0C}));
@@ -216,7 +216,7 @@ TEST_F(PeerConformance, MotorolaS2FileEndingWithS9ReadsInThePeer) {
     THexList image = MakeBuffer(0x20000);
     image.SetValue(0x10000, 0xBB);
     std::string file = dir.File("ours.s");
-    ASSERT_EQ(TFileLoader::SaveFile(file, image, ftMotorolaEXORmacs), SaveOK);
+    ASSERT_EQ(TFileLoader::SaveFile(PlainFileStore(), file, image, ftMotorolaEXORmacs), SaveOK);
     EXPECT_EQ(testutil::ReadFile(file), "S205010000BB3E\r\nS9030000FC\r\n");
     EXPECT_EQ(PeerRead(file, {"-motorola"}, 0x20000), testutil::Bytes(image));
 }

@@ -67,7 +67,7 @@ TEST_P(RoundTrip, ReadsBackTheSameBytesAndTheSameFamily) {
     THexList source = Build(*image);
     testutil::TScratchDir dir;
     std::string path = dir.File("image.txt");
-    ASSERT_EQ(TFileLoader::SaveFile(path, source, code), SaveOK);
+    ASSERT_EQ(TFileLoader::SaveFile(PlainFileStore(), path, source, code), SaveOK);
 
     FileTypeCode detected = TFileLoader::DetectFileType(path);
     ASSERT_GT(detected, 0);

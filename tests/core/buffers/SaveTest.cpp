@@ -114,10 +114,11 @@ TEST(SaveFile, FormatsThatCannotAddressTheDataFailAndWriteNothing) {
         std::string path = dir.File("out.txt");
         testutil::WriteFile(path, "previous");
         EXPECT_THROW(TFileLoader::FormatText(buffer, code), EFormatRange) << code;
-        EXPECT_EQ(TFileLoader::SaveFile(path, buffer, code), SaveOutOfRange) << code;
+        EXPECT_EQ(TFileLoader::SaveFile(PlainFileStore(), path, buffer, code), SaveOutOfRange)
+            << code;
         EXPECT_EQ(testutil::ReadFile(path), "previous") << code;
         buffer.SetValue(address, 0xFF);
-        EXPECT_EQ(TFileLoader::SaveFile(path, buffer, code), SaveOK) << code;
+        EXPECT_EQ(TFileLoader::SaveFile(PlainFileStore(), path, buffer, code), SaveOK) << code;
     }
 }
 
@@ -155,10 +156,11 @@ TEST(SaveFile, WritesTheFileAndKeepsTheFileName) {
     buffer.SetValue(1, 0x94);
     buffer.FileName = "loaded.hex";
     std::string path = dir.File("saved.hex");
-    ASSERT_EQ(TFileLoader::SaveFile(path, buffer, ftIntelIntellex), SaveOK);
+    ASSERT_EQ(TFileLoader::SaveFile(PlainFileStore(), path, buffer, ftIntelIntellex), SaveOK);
     EXPECT_EQ(testutil::ReadFile(path), ":020000000C945E\r\n:00000001FF\r\n");
     EXPECT_EQ(buffer.FileName, "loaded.hex");
-    EXPECT_EQ(TFileLoader::SaveFile(dir.File("no/such/folder.hex"), buffer, ftIntelIntellex),
+    EXPECT_EQ(TFileLoader::SaveFile(PlainFileStore(), dir.File("no/such/folder.hex"), buffer,
+                                    ftIntelIntellex),
               SaveFailed);
 }
 
@@ -167,10 +169,11 @@ TEST(SaveBinaryFile, WritesEveryByteAndTakesTheFileNameOnlyWhenWritten) {
     THexList buffer = MakeBuffer(8);
     buffer.SetValue(2, 0x00);
     buffer.FileName = "loaded.hex";
-    EXPECT_EQ(TFileLoader::SaveBinaryFile(dir.File("no/such/image.bin"), buffer), SaveFailed);
+    EXPECT_EQ(TFileLoader::SaveBinaryFile(PlainFileStore(), dir.File("no/such/image.bin"), buffer),
+              SaveFailed);
     EXPECT_EQ(buffer.FileName, "loaded.hex");
     std::string path = dir.File("image.bin");
-    ASSERT_EQ(TFileLoader::SaveBinaryFile(path, buffer), SaveOK);
+    ASSERT_EQ(TFileLoader::SaveBinaryFile(PlainFileStore(), path, buffer), SaveOK);
     EXPECT_EQ(testutil::ReadFile(path), std::string("\xFF\xFF\x00\xFF\xFF\xFF\xFF\xFF", 8));
     EXPECT_EQ(buffer.FileName, path);
 }

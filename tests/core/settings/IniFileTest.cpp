@@ -67,7 +67,7 @@ TEST_F(IniForm, FileKeepsItsLineEndingsAndUnknownLinesOnRewrite) {
     TIniFile ini(file);
     ini.WriteString("config", "device", "ATmega16"); // keeps the file's spelling
     ini.WriteString("CONFIG", "HARDWARE", "ZEL-ISP");
-    ini.UpdateFile();
+    ini.UpdateFile(PlainFileStore());
     EXPECT_EQ(test::TTempFolder::Read(file),
               "; kept\n[CONFIG]\nDEVICE=ATmega16\nHARDWARE=ZEL-ISP\n; note\n[OTHER]\nX=1\n");
 }
@@ -186,7 +186,7 @@ TEST_F(IniForm, DirectReadsAndWritesBesideTheStore) {
     EXPECT_EQ(ini.ReadInteger("config", "serialnumber", 0), 17);
     EXPECT_EQ(ini.ReadString("CONFIG", "DEVICE", "none"), "none");
     ini.WriteInteger("PROJECT", "Version", 2);
-    ini.UpdateFile();
+    ini.UpdateFile(PlainFileStore());
     EXPECT_EQ(TIniFile(file).ReadInteger("PROJECT", "Version", 0), 2);
     EXPECT_EQ(test::TTempFolder::Read(file), "[project]\nversion=2\n[CONFIG]\nSERIALNUMBER=17\n");
 }

@@ -41,7 +41,7 @@ public:
                const std::string& value) override {
         TIniFile ini(file_);
         ini.WriteString(section, ident, value);
-        ini.UpdateFile();
+        ini.UpdateFile(PlainFileStore());
     }
     std::vector<std::string> StoredSections() override { return TIniFile(file_).ReadSections(); }
 

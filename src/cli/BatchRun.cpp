@@ -172,14 +172,14 @@ std::vector<std::pair<std::string, std::string>> FuseBytes(TMain& main) {
 
 // After read-fuses' own line (which gives the bits): the same bytes in hex, on a line of
 // their own.
-void PrintFuseHex(TMain& main) {
+void PrintFuseHex(TMain& main, std::FILE* out) {
     std::string line;
     for (const auto& [name, value] : FuseBytes(main))
         line += (line.empty() ? "" : " ") + name + "=" + value;
     if (line.empty())
         return;
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fflush(out);
 }
 
 // save-fuses FILE: the frame's fuse bytes, one hex byte a line ("0xE1"), as avrdude writes a
@@ -193,7 +193,7 @@ bool RunSaveFuses(TMain& main, const TBatchStep& step) {
     std::string text;
     for (const auto& [name, value] : bytes)
         text += "0x" + value + "\n";
-    if (step.File == "-") {
+    if (step.File == StandardOutputName) {
         std::fputs(text.c_str(), stdout);
         if (std::fflush(stdout) != 0) {
             Refuse(step, std::string("standard output: ") + std::strerror(errno));
@@ -250,7 +250,7 @@ bool RunStep(TMain& main, TBatchCommands commands, TBatchUIService& ui, const TB
         ui.AnswerOpen(step.File);
         break;
     case TStepArgument::SaveFile:
-        ui.AnswerSave(step.File, step.Format);
+        ui.AnswerSave(step.File == StandardOutputName ? "/dev/stdout" : step.File, step.Format);
         break;
     case TStepArgument::ProjectFile:
         ui.AnswerSave(step.File, 1);
@@ -300,7 +300,7 @@ bool RunStep(TMain& main, TBatchCommands commands, TBatchUIService& ui, const TB
         return false;
     }
     if (step.Kind->Word == "read-fuses")
-        PrintFuseHex(main);
+        PrintFuseHex(main, ui.Out());
     return true;
 }
 

@@ -22,8 +22,10 @@ constexpr std::array<TStepKind, 35> Kinds{{
     {"load-eeprom", actions::LoadEEPROM, OpenFile, " FILE", "load a file into the EEPROM buffer"},
     {"reload-flash", actions::ReloadFlash, None, "", "load the Flash buffer's file again"},
     {"reload-eeprom", actions::ReloadEEPROM, None, "", "load the EEPROM buffer's file again"},
-    {"save-flash", actions::SaveFlash, SaveFile, " FILE[:FORMAT]", "save the Flash buffer"},
-    {"save-eeprom", actions::SaveEEPROM, SaveFile, " FILE[:FORMAT]", "save the EEPROM buffer"},
+    {"save-flash", actions::SaveFlash, SaveFile, " FILE[:FORMAT]",
+     "save the Flash buffer; - is standard output"},
+    {"save-eeprom", actions::SaveEEPROM, SaveFile, " FILE[:FORMAT]",
+     "save the EEPROM buffer; - is standard output"},
     {"clear-flash", actions::ClearFlash, None, "", "fill the Flash buffer with FFh"},
     {"clear-eeprom", actions::ClearEEPROM, None, "", "fill the EEPROM buffer with FFh"},
     {"erase", actions::DeviceErase, None, "", "bulk erase of the device"},
@@ -529,6 +531,13 @@ std::string FormatsHelp() {
         text += line + std::string(format.Help) + "\n";
     }
     return text;
+}
+
+bool WritesToStandardOutput(std::span<const TBatchStep> steps) {
+    return std::any_of(steps.begin(), steps.end(), [](const TBatchStep& step) {
+        return step.File == StandardOutputName &&
+               (step.Kind->Argument == TStepArgument::SaveFile || step.Kind->Word == "save-fuses");
+    });
 }
 
 } // namespace zel::cli

@@ -55,6 +55,12 @@ struct TBatchStep {
     std::optional<TAutoProgramOptions> AutoProgram;
 };
 
+// The file name of save-flash, save-eeprom and save-fuses that is standard output.
+inline constexpr std::string_view StandardOutputName = "-";
+// True when a step writes its data to standard output: the status lines then go to
+// standard error, so the data stays clean.
+bool WritesToStandardOutput(std::span<const TBatchStep> steps);
+
 // The production options of a batch run: the log auto program appends to, and how many
 // boards the step list runs for (0: until stopped).
 struct TBatchRunOptions {

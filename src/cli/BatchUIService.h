@@ -14,6 +14,8 @@ namespace zel::cli {
 class TBatchUIService final : public IUIService {
 public:
     TBatchUIService(bool yes, std::FILE* out, std::FILE* err) : yes_(yes), out_(out), err_(err) {}
+    // Where the answers and the lines that go with status lines are printed.
+    std::FILE* Out() const { return out_; }
 
     // The answer of the next open or save dialog (the running step's file).
     void AnswerOpen(std::string file) { open_ = TFileDialogResult{std::move(file), 1}; }

@@ -174,10 +174,12 @@ int main(int argc, char** argv) {
         return UsageError(e.what());
     }
 
-    zel::cli::TBatchUIService ui(options.Yes, stdout, stderr);
+    // Data on standard output keeps it to itself: the status lines go to standard error then.
+    std::FILE* statusOut = zel::cli::WritesToStandardOutput(steps) ? stderr : stdout;
+    zel::cli::TBatchUIService ui(options.Yes, statusOut, stderr);
     try {
         zel::session::TSession session(options, ui, zel::platform::ProgramFolder(), ZEL_VERSION);
-        zel::cli::TBatchView view(session.Main(), stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+        zel::cli::TBatchView view(session.Main(), statusOut, stderr, ::isatty(STDERR_FILENO) == 1);
         session.Main().SetView(&view);
         // An operator's job runs the files the engineer saved, or says why not.
         session.Window().Projects.RefuseChangedFiles = !acceptChangedFiles;

@@ -214,6 +214,38 @@ std::string ReadText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// save-flash - and save-eeprom -: the file's bytes and nothing else on standard output,
+// exactly what a save to a file writes; the status lines on standard error.
+TEST_F(CliTest, SavesToStandardOutputCarryOnlyTheData) {
+    const THexList image = Pattern(8192, 7);
+    const std::string hex = Write(image, ftIntelIntellex, "in.hex");
+    const std::string eeprom = Write(Pattern(512, 3), ftIntelIntellex, "in.eep");
+    const struct {
+        std::string Step, Target;
+    } cases[] = {
+        {"save-flash", "-"},
+        {"save-eeprom", "-:motorola"},
+        {"save-flash", "-:binary"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = File("expected");
+        const TCliResult ref = Run({"--offline", "--device", "ATmega8", "load-flash", hex,
+                                    "load-eeprom", eeprom, c.Step, expected + c.Target.substr(1)});
+        ASSERT_EQ(ref.Code, 0) << ref.Err;
+        const TCliResult r = Run({"--offline", "--device", "ATmega8", "load-flash", hex,
+                                  "load-eeprom", eeprom, c.Step, c.Target});
+        ASSERT_EQ(r.Code, 0) << r.Err;
+        EXPECT_EQ(r.Out, ReadText(expected)) << c.Target;
+        EXPECT_NE(r.Err.find("Saved ("), std::string::npos) << r.Err;
+        EXPECT_FALSE(std::filesystem::exists(File("-"))) << c.Target;
+    }
+    // A reader that went away: the save fails with the system's reason, no success line.
+    const TCliResult closed =
+        Run({"--offline", "--device", "ATmega8", "load-flash", hex, "save-flash", "-"}, {}, true);
+    EXPECT_EQ(closed.Code, 1) << closed.Err;
+    EXPECT_EQ(closed.Err.find("File Saved"), std::string::npos) << closed.Err;
+}
+
 // read-fuses' bits get a line in hex after them; save-fuses writes the bytes one a line.
 TEST_F(CliTest, FusesPrintedInHexAndSavedOnePerLine) {
     const struct {
@@ -230,15 +262,16 @@ TEST_F(CliTest, FusesPrintedInHexAndSavedOnePerLine) {
         const TCliResult r = Run({"--simulate", "--device", c.Device, c.Values, "read-fuses",
                                   "save-fuses", saved, "save-fuses", "-"});
         ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
-        const auto out = r.OutLines();
-        const auto read = std::find_if(out.begin(), out.end(), [](const std::string& l) {
+        // With data on standard output the status lines go to standard error.
+        const auto status = r.ErrLines();
+        const auto read = std::find_if(status.begin(), status.end(), [](const std::string& l) {
             return l.starts_with("Fuses: Read Complete - ");
         });
-        ASSERT_NE(read, out.end()) << r.Out;
-        ASSERT_NE(read + 1, out.end()) << r.Out;
-        EXPECT_EQ(read[1], c.Line) << r.Out;
+        ASSERT_NE(read, status.end()) << r.Err;
+        ASSERT_NE(read + 1, status.end()) << r.Err;
+        EXPECT_EQ(read[1], c.Line) << r.Err;
         EXPECT_EQ(ReadText(saved), c.File) << c.Device;
-        EXPECT_TRUE(r.Out.ends_with(c.File)) << r.Out;
+        EXPECT_EQ(r.Out, c.File);
     }
     const TCliResult unwritable =
         Run({"--simulate", "read-fuses", "save-fuses", File("no/such/folder/f.txt")});

@@ -73,6 +73,23 @@ void RemoveStaleTemporaries(TFileStore& store, const fs::path& folder, const fs:
     }
 }
 
+// A device, a pipe or a socket (standard output named as a file): there is no old file to
+// keep and no folder entry to rename over, so the bytes go straight in.
+void WriteInPlace(const std::string& fileName, std::string_view content) {
+    std::FILE* f = std::fopen(fileName.c_str(), "wb");
+    if (!f)
+        throw EWholeFileWrite(fileName, std::generic_category().message(errno));
+    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    ok = std::fflush(f) == 0 && ok;
+    int err = ok ? 0 : errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        throw EWholeFileWrite(fileName, std::generic_category().message(err ? err : EIO));
+}
+
 } // namespace
 
 TFileStore& PlainFileStore() {
@@ -105,6 +122,11 @@ std::optional<std::string> ReadWholeFile(const std::string& FileName) {
 void WriteWholeFile(TFileStore& store, const std::string& FileName, std::string_view Contents) {
     std::error_code ec;
     fs::path target(FileName);
+    if (const fs::file_status given = fs::status(target, ec);
+        fs::exists(given) && !fs::is_regular_file(given) && !fs::is_directory(given)) {
+        WriteInPlace(FileName, Contents);
+        return;
+    }
     // Replace the file a link points at, not the link.
     if (fs::is_symlink(target, ec)) {
         auto resolved = fs::weakly_canonical(target, ec);

@@ -46,7 +46,8 @@ private:
 // nullopt when the file is missing or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& FileName);
 // Throws EWholeFileWrite ("Cannot write \"<file>\": <reason>") when it cannot be written.
-// The session hands its store over (TSessionContext::Files()).
+// The session hands its store over (TSessionContext::Files()). A target that is a device, a
+// pipe or a socket (/dev/stdout) is written in place.
 void WriteWholeFile(TFileStore& store, const std::string& FileName, std::string_view Contents);
 
 // The temporary files of target: ".<name>.tmp-<tag>-<n>" in its folder.

@@ -351,7 +351,10 @@ int TFileLoader::SaveBinaryFile(TFileStore& store, const std::string& path, THex
     std::string_view bytes(reinterpret_cast<const char*>(values.data()), values.size());
     if (!WriteFile(store, path, bytes, reason))
         return SaveFailed;
-    buffer.FileName = path;
+    // A pipe or a device written in place is no file to load again.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+        buffer.FileName = path;
     return SaveOK;
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "base/WholeFile.h"
@@ -109,6 +110,20 @@ TEST_F(WholeFile, AFailingWriteLeavesTheOldFileAndNoTemporaryOne) {
     // No folder to write in: the system's reason.
     EXPECT_THROW(WriteWholeFile(PlainFileStore(), (folder_ / "none" / "x.hex").string(), new_),
                  EWholeFileWrite);
+}
+
+// A pipe named as the target (standard output as /dev/stdout) is written in place: it stays
+// a pipe, its reader gets every byte, and nothing is left in its folder.
+TEST_F(WholeFile, APipeIsWrittenInPlace) {
+    const fs::path fifo = folder_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Read(fifo); });
+    WriteWholeFile(system_, fifo.string(), new_);
+    reader.join();
+    EXPECT_EQ(received, new_);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Others(folder_, "flash.hex"), std::vector<std::string>{"pipe"});
 }
 
 // kill -9 in the middle of the write: the old file stays whole, and the next write (of a

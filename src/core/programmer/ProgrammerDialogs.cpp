@@ -8,6 +8,7 @@
 #include "base/SilentAbort.h"
 #include "base/isperrors.h"
 #include "devices/DeviceObj.h"
+#include "programmer/BoardCommands.h"
 #include "programmer/ProgrammerInfoForm.h"
 #include "programmer/ProgrammerSetupForm.h"
 #include "programmer/SerialPorts.h"
@@ -94,13 +95,13 @@ struct TBoardVersions {
 
 TBoardVersions readVersions(TSmartParallel& driver) {
     TBoardVersions versions;
-    driver.QueryText('S', 9, versions.Id);
-    driver.SendCommand('v');
+    driver.QueryText(board::Identify, 9, versions.Id);
+    driver.SendCommand(board::HardwareVersion);
     const std::uint8_t major = driver.ReceiveByte();
     const std::uint8_t minor = driver.ReceiveByte();
     driver.ReceiveByte();
     versions.Hardware = std::to_string(major) + "." + std::to_string(minor);
-    driver.SendCommand('V');
+    driver.SendCommand(board::FirmwareVersion);
     const std::uint8_t high = driver.ReceiveByte();
     const std::uint8_t low = driver.ReceiveByte();
     driver.ReceiveByte();

@@ -7,6 +7,7 @@
 #include "base/MessagePump.h"
 #include "base/isperrors.h"
 #include "devices/DeviceObj.h"
+#include "programmer/BoardCommands.h"
 #include "programmer/DelayTimer.h"
 #include "programmer/ProgrammerIds.h"
 #include "programmer/SessionContext.h"
@@ -122,16 +123,16 @@ std::uint8_t TSmartParallel::ReceiveByte() {
 void TSmartParallel::ReadAck() {
     WaitReady();
     const std::uint8_t reply = ReceiveByte();
-    if (reply == 0x0D)
+    if (reply == board::ReplyDone)
         return;
-    if (reply == '?') {
+    if (reply == board::ReplyError) {
         InProgMode = false;
         switch (ReceiveByte()) {
-        case '$':
+        case board::ErrorChecksum:
             throw EBadCheckSum();
-        case 'C':
+        case board::ErrorNoTarget:
             throw ETargetNotFound();
-        case 'V':
+        case board::ErrorVerify:
             throw EVerifyError();
         default:
             break;
@@ -167,7 +168,7 @@ void TSmartParallel::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t comm
 }
 
 std::uint8_t TSmartParallel::IspTransfer(std::uint8_t value) {
-    SendCommand('I');
+    SendCommand(board::IspByte);
     SendByte(value);
     const std::uint8_t back = ReceiveByte();
     ReadAck();
@@ -176,16 +177,16 @@ std::uint8_t TSmartParallel::IspTransfer(std::uint8_t value) {
 
 void TSmartParallel::SetAddress(std::uint32_t address) {
     if (address == 0) {
-        SendCommand('z');
+        SendCommand(board::AddressBank);
         SendByte(0);
         ReceiveByte();
     }
-    SendCommand('A');
+    SendCommand(board::SetAddress);
     SendByte(static_cast<std::uint8_t>((address >> 8) & 0xFF));
     SendByte(static_cast<std::uint8_t>(address & 0xFF));
     ReadAck();
     if (address == 0x10000) {
-        SendCommand('z');
+        SendCommand(board::AddressBank);
         SendByte(1);
         ReceiveByte();
     }
@@ -211,7 +212,7 @@ void TSmartParallel::GetFirmwareFamily(std::string& text) {
 }
 
 void TSmartParallel::ReadProgrammerId(std::string& text) {
-    QueryText('S', 9, text);
+    QueryText(board::Identify, 9, text);
 }
 
 void TSmartParallel::Fail(const std::string& message) const {
@@ -276,7 +277,7 @@ void TSmartParallel::Disconnect() {
 }
 
 void TSmartParallel::CheckFirmware() {
-    SendCommand('V');
+    SendCommand(board::FirmwareVersion);
     const std::uint8_t hi = ReceiveByte();
     const std::uint8_t lo = ReceiveByte();
     ReadAck();
@@ -301,19 +302,19 @@ void TSmartParallel::SendParameters(bool slow) {
 
     const auto low8 = [](std::int32_t v) { return static_cast<std::uint8_t>(v & 0xFF); };
     const std::uint8_t flash = FlashTime != 0 ? FlashTime : low8(Device->FlashDelay);
-    SendCommand('T');
+    SendCommand(board::WriteDelays);
     SendByte(flash);
     SendByte(flash);
     SendByte(EepromTime != 0 ? EepromTime : low8(Device->EepromDelay));
     SendByte(low8(Device->EraseDelay));
     ReadAck();
 
-    SendCommand('X');
+    SendCommand(board::ResetDelay);
     SendByte(static_cast<std::uint8_t>(Context.Link.ResetDelay >> 8));
     SendByte(static_cast<std::uint8_t>(Context.Link.ResetDelay & 0xFF));
     ReadAck();
 
-    SendCommand('O');
+    SendCommand(board::ProgrammingOptions);
     SendByte(mode);
     SendByte(option);
     SendByte(speed);
@@ -321,14 +322,14 @@ void TSmartParallel::SendParameters(bool slow) {
 }
 
 void TSmartParallel::EnterProgMode() {
-    SendCommand('P');
+    SendCommand(board::EnterProgMode);
     ReadAck();
     InProgMode = true;
 }
 
 void TSmartParallel::LeaveProgMode() {
     if (InProgMode) {
-        SendCommand('p');
+        SendCommand(board::LeaveProgMode);
         ReadAck();
     }
     InProgMode = false;

@@ -8,6 +8,7 @@
 #include "base/isperrors.h"
 #include "buffers/HexList.h"
 #include "devices/DeviceObj.h"
+#include "programmer/BoardCommands.h"
 #include "programmer/SessionContext.h"
 #include "programmer/SmartParallel.h"
 #include "programmer/ThreadPriority.h"
@@ -72,7 +73,7 @@ void TSmartParallel::EraseChip() {
     if (Context.Link.LinkMode != 1)
         SendParameters(true);
     SetAddress(0);
-    SendCommand('E');
+    SendCommand(board::ChipErase);
     Context.Clock().Sleep(20);
     ReadAck();
     if (Context.Link.LinkMode != 1)
@@ -85,7 +86,7 @@ void TSmartParallel::ReadSignature(std::string& text) {
         EnsureTarget();
     if (Context.Link.LinkMode != 1)
         SendParameters(true);
-    SendCommand('s');
+    SendCommand(board::ReadSignature);
     for (int i = 0; i < 3; ++i)
         text += hex2(ReceiveByte());
     ReadAck();
@@ -110,7 +111,7 @@ void TSmartParallel::ProgramFlash(THexList& image) {
         if (a != next)
             SetAddress(a);
         Streaming([&] {
-            SendCommand('B');
+            SendCommand(board::WriteFlashBlock);
             for (std::uint32_t i = 0; i < FlashWriteBlock; ++i)
                 SendByte(image.GetValue(a + i));
             DoProgress(std::int32_t(a + FlashWriteBlock), Device->FlashSize);
@@ -136,7 +137,7 @@ void TSmartParallel::ProgramFlashPaged(const THexList& image) {
     // 'Q' command; `report` gives the progress after each page.
     const auto sendPart = [&](std::uint32_t base, std::uint32_t count, auto report) {
         Streaming([&] {
-            SendCommand('Q');
+            SendCommand(board::WriteFlashPages);
             SendByte(static_cast<std::uint8_t>(count & 0xFF));
             SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
             std::uint32_t sent = 0;
@@ -209,7 +210,7 @@ void TSmartParallel::TransferFlash(THexList& image, bool verify) {
         if (extended && std::uint32_t(a) == UpperFlashStart)
             LoadExtendedAddress(1);
         DoProgress(a, flashSize);
-        ReadBlock(scratch, 'b', block, 0);
+        ReadBlock(scratch, board::ReadFlashBlock, block, 0);
         for (int i = 0; i < block; ++i) {
             const std::uint32_t address = std::uint32_t(a + i);
             if (!verify) {
@@ -264,7 +265,7 @@ void TSmartParallel::ProgramEEPROM(THexList& image) {
     SetAddress(0);
     DoProgress(0, eepromSize);
     Streaming([&] {
-        SendCommand('G');
+        SendCommand(board::WriteEepromBlocks);
         SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
         SendByte(static_cast<std::uint8_t>(count & 0xFF));
         for (std::int32_t a = 0; a < eepromSize; a += block) {
@@ -301,7 +302,7 @@ void TSmartParallel::TransferEEPROM(THexList& image, bool verify) {
     for (std::int32_t i = 0; i < eepromSize; i += EepromReadBlock) {
         DoProgress(i, eepromSize);
         Streaming([&] {
-            SendCommand('g');
+            SendCommand(board::ReadEepromBlock);
             for (int n = 0; n < EepromReadBlock; ++n, ++address) {
                 const std::uint8_t value = ReceiveByte();
                 if (!verify) {
@@ -341,7 +342,7 @@ void TSmartParallel::WriteFuseDescriptor(const TFuseOptions* fuse, std::uint8_t 
     const std::string_view templ = fuse->WriteCommand;
     EnsureTarget();
     SendParameters(true);
-    SendCommand('F');
+    SendCommand(board::WriteFuse);
     SendByte(pairByte(templ, 0));
     SendByte(writePair(templ, 1, value));
     SendByte(isPair(templ, 3, "XX") ? 0xFF : writePair(templ, 3, value));
@@ -353,7 +354,7 @@ std::uint8_t TSmartParallel::ReadFuseDescriptor(const TFuseOptions* fuse) {
     const std::string_view templ = fuse->ReadCommand;
     EnsureTarget();
     SendParameters(true);
-    SendCommand('f');
+    SendCommand(board::ReadFuse);
     SendByte(pairByte(templ, 0));
     SendByte(isPair(templ, 1, "XX") ? 0xFF : pairByte(templ, 1));
     SendByte(0xFF);
@@ -406,7 +407,7 @@ void TSmartParallel::WriteLockBits(std::uint8_t value) {
     const TDeviceOptions* options = Options();
     const std::string templ =
         options && options->LockBits ? options->LockBits->WriteCommand : "AC??XXFF";
-    SendCommand('L');
+    SendCommand(board::WriteLock);
     SendByte(writePair(templ, 1, value));
     SendByte(writePair(templ, 3, value));
     ReadAck();
@@ -415,7 +416,7 @@ void TSmartParallel::WriteLockBits(std::uint8_t value) {
 std::uint8_t TSmartParallel::ReadLockByte() {
     EnsureTarget();
     SendParameters(true);
-    SendCommand('l');
+    SendCommand(board::ReadLock);
     const std::uint8_t value = ReceiveByte();
     ReadAck();
     SendParameters(false);
@@ -425,7 +426,7 @@ std::uint8_t TSmartParallel::ReadLockByte() {
 std::uint8_t TSmartParallel::ReadCalibrationByte() {
     EnsureTarget();
     SendParameters(true);
-    SendCommand('K');
+    SendCommand(board::ReadCalibration);
     const std::uint8_t value = ReceiveByte();
     ReadAck();
     SendParameters(false);

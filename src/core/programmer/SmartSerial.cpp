@@ -2,6 +2,7 @@
 // needs between bytes because the link has no handshake of its own.
 
 #include "programmer/SmartSerial.h"
+#include "programmer/BoardCommands.h"
 
 #include <algorithm>
 #include <vector>
@@ -74,7 +75,7 @@ bool TSmartSerial::Connect() {
 
     // Asked, not reset: the board answers 'S' with its identification.
     std::string id;
-    QueryText('S', 9, id);
+    QueryText(board::Identify, 9, id);
     std::string expected;
     GetExpectedId(expected);
     if (id != expected)

@@ -59,15 +59,16 @@ void ReadAtmelGeneric(std::span<const std::string_view> lines, FileTypeCode code
 
 std::string WriteAtmelGeneric16(const THexList& buffer) {
     std::string out;
-    std::int64_t lastLineEnd = buffer.LastUsedLineEnd();
-    if (lastLineEnd < 0)
+    const std::uint32_t used = buffer.UsedLength();
+    if (used == 0)
         return out;
     auto values = buffer.Values();
     auto at = [&](std::uint64_t a) { return a < values.size() ? values[a] : EmptyValue; };
-    if (buffer.UsedLength() > 2 * 0x1000000u)
+    if (used > 2 * 0x1000000u)
         throw EFormatRange("Atmel Generic 16-bit lines address 32 MiB only");
-    auto lastWord = static_cast<std::uint64_t>(lastLineEnd) / 2;
-    out.reserve(static_cast<std::size_t>(buffer.UsedLength()) / 2 * 13);
+    // Words up to the end of the last used 16-byte line (the bytes past used are all empty).
+    auto lastWord = static_cast<std::uint64_t>((used - 1) | 0x0Fu) / 2;
+    out.reserve(static_cast<std::size_t>(used) / 2 * 13);
     for (std::uint64_t w = 0; w <= lastWord; ++w) {
         std::uint8_t low = at(2 * w);
         std::uint8_t high = at(2 * w + 1);
@@ -85,10 +86,10 @@ std::string WriteAtmelGeneric16(const THexList& buffer) {
 
 std::string WriteAtmelGeneric8(const THexList& buffer) {
     std::string out;
-    if (buffer.UsedLength() > 0x10000)
+    const std::uint32_t used = buffer.UsedLength();
+    if (used > 0x10000)
         throw EFormatRange("Atmel Generic 8-bit lines address 64 KiB only");
     auto values = buffer.Values();
-    std::uint32_t used = buffer.UsedLength();
     out.reserve(static_cast<std::size_t>(used) * 9);
     for (std::uint32_t a = 0; a < used; ++a) {
         if (values[a] == EmptyValue)

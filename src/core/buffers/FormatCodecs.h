@@ -80,31 +80,29 @@ inline std::uint8_t SumBeforeChecksum(std::string_view body) {
     return sum;
 }
 
-// The 16-byte lines with data: calls visit(address, bytes) for each, bytes running from the
-// line's first address to its last non-0xFF byte. Addresses at or beyond Size count as 0xFF.
-template <class Visit> void ForEachDataLine(const THexList& buffer, Visit&& visit) {
-    std::int64_t lastLineEnd = buffer.LastUsedLineEnd();
-    if (lastLineEnd < 0)
-        return;
-    auto values = buffer.Values();
+// The 16-byte lines with data up to used (the buffer's UsedLength, which a writer finds once):
+// calls visit(address, bytes) for each, bytes running from the line's first address to its
+// last non-0xFF byte.
+template <class Visit>
+void ForEachDataLine(const THexList& buffer, std::uint32_t used, Visit&& visit) {
+    auto values = buffer.Values().first(used);
     std::uint64_t size = values.size();
-    for (std::uint64_t line = 0; line <= static_cast<std::uint64_t>(lastLineEnd); line += 16) {
+    for (std::uint64_t line = 0; line < size; line += 16) {
         // From the line's end back to its last used byte: one test for a full line.
-        std::uint64_t used = std::min<std::uint64_t>(line + 16, size);
-        while (used > line && values[used - 1] == EmptyValue)
-            --used;
-        if (used > line)
-            visit(static_cast<std::uint32_t>(line), values.subspan(line, used - line));
+        std::uint64_t end = std::min<std::uint64_t>(line + 16, size);
+        while (end > line && values[end - 1] == EmptyValue)
+            --end;
+        if (end > line)
+            visit(static_cast<std::uint32_t>(line), values.subspan(line, end - line));
     }
 }
 
 // Longest line a writer builds: a record of 16 data bytes with its widest address and its end.
 inline constexpr std::size_t MaxLineLength = 64;
 
-// Lines of the used part of buffer: how much text to reserve for lineLength characters a line.
-inline std::size_t TextEstimate(const THexList& buffer, std::size_t lineLength) {
-    std::int64_t lastLineEnd = buffer.LastUsedLineEnd();
-    std::size_t lines = lastLineEnd < 0 ? 0 : static_cast<std::size_t>(lastLineEnd / 16 + 1);
+// Lines of the first used bytes: how much text to reserve for lineLength characters a line.
+inline std::size_t TextEstimate(std::uint32_t used, std::size_t lineLength) {
+    std::size_t lines = (static_cast<std::size_t>(used) + 15) / 16;
     return lines * lineLength + 2 * MaxLineLength;
 }
 

@@ -1,6 +1,7 @@
 #include "buffers/HexList.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/isperrors.h"
 #include "buffers/TextLines.h"
@@ -59,9 +60,21 @@ void THexList::SetStatus(std::uint32_t address, TProgStatus status) {
 }
 
 std::uint32_t THexList::UsedLength() const {
-    auto last = std::find_if(values_.rbegin(), values_.rend(),
-                             [](std::uint8_t v) { return v != EmptyValue; });
-    return static_cast<std::uint32_t>(values_.rend() - last);
+    // Most of a buffer is usually its erased tail: test it eight bytes at a time.
+    const std::uint8_t* values = values_.data();
+    std::size_t used = values_.size();
+    constexpr std::uint64_t Empty8 = ~std::uint64_t{0};
+    static_assert(EmptyValue == 0xFF);
+    while (used >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, values + used - 8, sizeof word);
+        if (word != Empty8)
+            break;
+        used -= 8;
+    }
+    while (used > 0 && values[used - 1] == EmptyValue)
+        --used;
+    return static_cast<std::uint32_t>(used);
 }
 
 std::int64_t THexList::LastUsedLineEnd() const {

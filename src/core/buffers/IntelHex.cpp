@@ -122,12 +122,14 @@ void ReadIntel(std::span<const std::string_view> lines, FileTypeCode, THexList& 
 
 std::string WriteIntel(const THexList& buffer) {
     std::string out;
-    out.reserve(TextEstimate(buffer, 45) + buffer.UsedLength() / 0x10000 * 17);
-    bool extended = buffer.LastUsedLineEnd() > 0xFFFF;
+    const std::uint32_t used = buffer.UsedLength();
+    out.reserve(TextEstimate(used, 45) + used / 0x10000 * 17);
+    // The last used line ends past 64 KiB.
+    bool extended = used > 0x10000;
     std::uint32_t upper = 0;
     if (extended)
         AppendExtendedLinear(out, 0);
-    ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+    ForEachDataLine(buffer, used, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         // Each 64 KiB window gets its extended linear address record before its first data.
         if (address >> 16 != upper) {
             upper = address >> 16;

@@ -131,9 +131,10 @@ void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode, THexLis
 
 std::string WriteMotorola(const THexList& buffer) {
     std::string out;
-    out.reserve(TextEstimate(buffer, 48));
+    const std::uint32_t used = buffer.UsedLength();
+    out.reserve(TextEstimate(used, 48));
     char type = '1';
-    ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+    ForEachDataLine(buffer, used, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         // The address width only grows: S1 up to 64 KiB, then S2, then S3 past 16 MiB.
         if (address > 0xFFFFFF)
             type = '3';

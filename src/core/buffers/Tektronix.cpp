@@ -94,8 +94,9 @@ void ReadExtendedTektronix(std::span<const std::string_view> lines, FileTypeCode
 
 std::string WriteExtendedTektronix(const THexList& buffer) {
     std::string out;
-    out.reserve(TextEstimate(buffer, 49));
-    ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+    const std::uint32_t used = buffer.UsedLength();
+    out.reserve(TextEstimate(used, 49));
+    ForEachDataLine(buffer, used, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         // Five address digits cover 1 MiB; wider addresses get eight.
         int addressDigits = address > 0xFFFFF ? 8 : 5;
         std::size_t length = 2 * data.size() + 6 + static_cast<std::size_t>(addressDigits);
@@ -167,8 +168,9 @@ void ReadTektronix(std::span<const std::string_view> lines, FileTypeCode, THexLi
 
 std::string WriteTektronix(const THexList& buffer) {
     std::string out;
-    out.reserve(TextEstimate(buffer, 47));
-    ForEachDataLine(buffer, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+    const std::uint32_t used = buffer.UsedLength();
+    out.reserve(TextEstimate(used, 47));
+    ForEachDataLine(buffer, used, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         if (address + data.size() - 1 > 0xFFFF)
             throw EFormatRange("Tektronix records address 64 KiB only");
         auto count = static_cast<std::uint8_t>(data.size());

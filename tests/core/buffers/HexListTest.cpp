@@ -64,6 +64,26 @@ TEST(HexList, UsedLengthAndLastUsedLineEnd) {
     EXPECT_EQ(buffer.UsedLength(), 0u);
 }
 
+TEST(HexList, UsedLengthFindsTheLastByteAtEveryPlaceInAWord) {
+    // The erased tail is tested several bytes at a time: every size against every last byte,
+    // with values one bit away from erased at either end of the byte.
+    for (std::uint32_t size = 0; size <= 40; ++size)
+        for (std::uint32_t last = 0; last < size; ++last)
+            for (std::uint8_t value : {std::uint8_t{0xFE}, std::uint8_t{0x7F}}) {
+                THexList buffer;
+                buffer.SetSize(size);
+                buffer.SetValue(last, value);
+                if (last > 2)
+                    buffer.SetValue(last / 2, 0x00);
+                EXPECT_EQ(buffer.UsedLength(), last + 1) << size << " " << last;
+            }
+    THexList empty;
+    for (std::uint32_t size : {0u, 7u, 8u, 9u, 64u}) {
+        empty.SetSize(size);
+        EXPECT_EQ(empty.UsedLength(), 0u) << size;
+    }
+}
+
 TEST(HexList, ValuesAndStatusesAreIndependent) {
     THexList buffer;
     buffer.SetSize(16);

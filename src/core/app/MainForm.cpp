@@ -35,6 +35,8 @@ const char* const ReadmeFileName = "readme.txt";
 TMain::TMain(TSessionContext& context, IUIService& ui, std::string programFolder,
              std::string version)
     : ProgramFolder(std::move(programFolder)), context_(context), ui_(ui) {
+    for (const std::string& folder : ProgramFolders())
+        programFolderListings_.emplace_back(folder);
     AutoProgramRunning = false;
     AppSettings = std::make_unique<TISPSettings>(&context_.Registry(), &context_.Files());
     WorkspaceFile.clear();
@@ -206,9 +208,15 @@ std::vector<std::string> TMain::ProgramFolders() const {
 }
 
 std::string TMain::ProgramFile(std::string_view name) const {
-    std::error_code ec;
-    for (const std::string& folder : ProgramFolders()) {
-        const fs::path file = fs::path(folder) / fs::path(name);
+    const bool plainName = fs::path(name).filename() == fs::path(name);
+    for (TFolderListing& listing : programFolderListings_) {
+        if (plainName) {
+            if (std::string file = listing.Find(name, false, false); !file.empty())
+                return file;
+            continue;
+        }
+        std::error_code ec;
+        const fs::path file = listing.Folder() / fs::path(name);
         if (fs::exists(file, ec))
             return file.string();
     }
@@ -217,11 +225,9 @@ std::string TMain::ProgramFile(std::string_view name) const {
 
 std::string TMain::HelpFilePath() const {
     // The help file's name is upper case; on Linux it is found whatever its letter case.
-    std::error_code ec;
-    for (const std::string& folder : ProgramFolders())
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec) && SameText(it->path().filename().string(), HelpFileName))
-                return it->path().string();
+    for (TFolderListing& listing : programFolderListings_)
+        if (std::string file = listing.Find(HelpFileName, true, true); !file.empty())
+            return file;
     return {};
 }
 

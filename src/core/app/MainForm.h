@@ -17,6 +17,7 @@
 // UserClick, which run Dispatch, so exceptions end in AppException.
 
 #include "app/ActionNames.h"
+#include "app/FolderListing.h"
 #include "app/MainView.h"
 #include "app/StatusPanel.h"
 #include "base/FileVersionInfo.h"
@@ -241,6 +242,8 @@ public:
     void UserKey(const TKeyBinding& key);
 
 private:
+    // The listings of ProgramFolders(), for the help and readme entries' update rules.
+    mutable std::vector<TFolderListing> programFolderListings_;
     void BuildActions();
     void BuildMenus();
     void SetSelectorsEnabled(bool enabled);

@@ -53,6 +53,13 @@ public:
     // A fresh frame of the class this is called on, for the same owner environment.
     virtual std::unique_ptr<TBaseFuseForm> NewFrame() const;
 
+    // The values the getters would return now, without asking anything: what a write is
+    // reviewed with, writes once confirmed, and records afterwards.
+    std::string PendingLowFuses() { return PreviewLowFuses(); }
+    std::string PendingExtFuses() { return PreviewExtFuses(); }
+    std::string PendingHighFuses() { return PreviewHighFuses(); }
+    std::uint8_t PendingLockBits() { return PreviewLockBits(); }
+
     // Values read from the device or loaded from a project, shown with the stored maps.
     void ShowLowFuses(std::string_view value);
     void ShowExtFuses(std::string_view value);

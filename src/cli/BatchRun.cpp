@@ -10,6 +10,7 @@
 #include "commands/MainCommands.h"
 #include "devices/DeviceObj.h"
 #include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseReview.h"
 #include "session/Session.h"
 
 #include <cerrno>
@@ -88,6 +89,34 @@ void ShowValues(TMain& main, const TBatchStep& step) {
     }
 }
 
+// A requested bit the write will not carry as asked (SPIEN, which serial programming cannot
+// turn off; a fixed bit of the byte) is said before the step runs.
+void ReportNotAsRequested(TMain& main, const TBatchStep& step) {
+    const std::vector<std::string> values = step.FromElf ? ElfValues(main, step) : step.Values;
+    if (values.empty() || !main.FuseFrame)
+        return;
+    TBaseFuseForm& frame = *main.FuseFrame;
+    const auto report = [&](TFuseByte byte, const std::string& map, const std::string& requested,
+                            const std::string& written) {
+        for (const std::string& text : BitsNotAsRequested(map, requested, written))
+            std::fprintf(stderr, "zel-isp-cli: %s: %s: %s\n", EscapeControls(step.Text).c_str(),
+                         std::string(FuseByteName(byte)).c_str(), text.c_str());
+    };
+    std::fflush(stdout);
+    if (step.Kind->Argument == TStepArgument::LockValue) {
+        report(TFuseByte::Lock, frame.LockMap, values[0], ByteToBits(frame.PendingLockBits()));
+    } else {
+        const auto given = [&](std::size_t i) { return values.size() > i && !values[i].empty(); };
+        if (given(0))
+            report(TFuseByte::Low, frame.LowMap, values[0], frame.PendingLowFuses());
+        if (given(1))
+            report(TFuseByte::High, frame.HighMap, values[1], frame.PendingHighFuses());
+        if (given(2))
+            report(TFuseByte::Ext, frame.ExtMap, values[2], frame.PendingExtFuses());
+    }
+    std::fflush(stderr);
+}
+
 void Refuse(const TBatchStep& step, const std::string& why) {
     std::fflush(stdout);
     std::fprintf(stderr, "zel-isp-cli: %s: %s\n", EscapeControls(step.Text).c_str(),
@@ -161,12 +190,13 @@ std::vector<std::pair<std::string, std::string>> FuseBytes(TMain& main) {
         const std::uint8_t value = BitsToByte(bits);
         return std::string{digits[value >> 4], digits[value & 15]};
     };
+    // As the frame shows them: a value read is printed, never put to a question.
     if (device.HasCapability(mask, dcReadFuses))
-        bytes.emplace_back("Low", hex(frame.GetLowFuses()));
+        bytes.emplace_back("Low", hex(frame.PendingLowFuses()));
     if (device.HasCapability(mask, dcHighFuses))
-        bytes.emplace_back("High", hex(frame.GetHighFuses()));
+        bytes.emplace_back("High", hex(frame.PendingHighFuses()));
     if (device.HasCapability(mask, dcExtFuses))
-        bytes.emplace_back("Ext", hex(frame.GetExtFuses()));
+        bytes.emplace_back("Ext", hex(frame.PendingExtFuses()));
     return bytes;
 }
 
@@ -240,6 +270,7 @@ bool RunStep(TMain& main, TBatchCommands commands, TBatchUIService& ui, const TB
     }
     try {
         ShowValues(main, step);
+        ReportNotAsRequested(main, step);
         CheckCalibrationAddress(main, step);
     } catch (const std::exception& e) {
         Refuse(step, e.what());
@@ -346,6 +377,8 @@ int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& 
         device.WrongDevice = TWrongDevicePolicy::Refuse;
         device.WrongDeviceNote = " (--force writes anyway)";
     }
+    if (!session.Options().Yes)
+        device.ReviewNote = "; --yes writes them";
     TSerialNumberSettings settings = tools.SerialNumberForm.Settings();
     settings.Mode = serial.Mode.value_or(settings.Mode);
     settings.Size = serial.Size.value_or(settings.Size);

@@ -1,6 +1,7 @@
 #include "cli/BatchUIService.h"
 
 #include "buffers/TextLines.h"
+#include "fuses/FuseReviewForm.h"
 #include "programmer/ProgrammerInfoForm.h"
 #include "tools/CalibrationForm.h"
 #include "tools/ChecksumForm.h"
@@ -148,6 +149,15 @@ TModalResult TBatchUIService::ShowModal(TFormModel& form) {
         }
         std::fflush(out_);
         checksums->CloseButtonClick();
+        return form.ModalResult;
+    }
+    if (auto* review = dynamic_cast<TFuseReviewForm*>(&form)) {
+        // The changes are status lines already; the question is answered as a box's is.
+        std::fprintf(err_, "zel-isp-cli: %s: %s %s [answered %s%s]\n", review->Caption.c_str(),
+                     review->Intro.Caption.c_str(), review->Question.Caption.c_str(),
+                     yes_ ? "Yes" : "No", yes_ ? "" : "; --yes answers Yes");
+        std::fflush(err_);
+        (yes_ ? review->YesButton : review->NoButton).OnClick();
         return form.ModalResult;
     }
     if (auto* input = dynamic_cast<TInputBoxForm*>(&form); input && input_) {

@@ -135,11 +135,26 @@ TEST_F(CliTest, ElfFileProgramsEveryMemoryItHolds) {
     if (std::string_view(ZEL_ELF_DIR).empty())
         GTEST_SKIP() << "gcc-avr is not installed";
     const std::string elf = std::string(ZEL_ELF_DIR) + "/app.elf";
-    const TCliResult r =
-        Run({"--simulate", "--device", "ATmega8", "load-flash", elf, "load-eeprom", elf, "erase",
-             "program-flash", "verify-flash", "program-eeprom", "verify-eeprom",
-             "program-fuses=elf", "read-fuses", "read-flash", "save-flash", File("read.hex"),
-             "program-lockbits=elf", "read-lockbits"});
+    const TCliResult r = Run({"--simulate",
+                              "--device",
+                              "ATmega8",
+                              "--yes",
+                              "load-flash",
+                              elf,
+                              "load-eeprom",
+                              elf,
+                              "erase",
+                              "program-flash",
+                              "verify-flash",
+                              "program-eeprom",
+                              "verify-eeprom",
+                              "program-fuses=elf",
+                              "read-fuses",
+                              "read-flash",
+                              "save-flash",
+                              File("read.hex"),
+                              "program-lockbits=elf",
+                              "read-lockbits"});
     EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
     const auto lines = r.OutLines();
     auto has = [&](const std::string& line) {

@@ -195,8 +195,9 @@ TEST_F(CliTest, PortFailuresPrintTheirHintAfterTheFailureLine) {
 }
 
 TEST_F(CliTest, HexValuesTakeTheirZeroXPrefix) {
-    const TCliResult r = Run({"--simulate", "--device", "ATmega8", "program-fuses=0xE4,0Xd9",
-                              "program-lockbits=0xFC", "read-fuses", "read-lockbits"});
+    const TCliResult r =
+        Run({"--simulate", "--device", "ATmega8", "--yes", "program-fuses=0xE4,0Xd9",
+             "program-lockbits=0xFC", "read-fuses", "read-lockbits"});
     ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
     EXPECT_TRUE(HasLine(r.OutLines(), "Fuses: Read Complete - Fuses=11100100 HighFuses=11011001"))
         << r.Out;

@@ -55,6 +55,7 @@ TEST_F(CliProject, SavedSetUpIsRestoredWholeInAFreshConfiguration) {
                                   "save-eeprom",
                                   File("eeprom1.hex"),
                                   "program-fuses=E1,D9",
+                                  "--yes", // lock mode 3
                                   "program-lockbits=FC",
                                   "copy-calibration=flash,1FFF",
                                   "save-project",

@@ -181,14 +181,22 @@ TEST_F(CliTest, HandEditedSettingsFileIsLeftByteIdentical) {
 }
 
 // RSTDISBL (bit 7 of the ATmega8's high fuse) turns the reset pin into an I/O pin, after
-// which the chip cannot be reached in-system: only --yes programs it.
+// which the chip cannot be reached in-system: the review marks it, and only --yes writes it.
+// Without --yes nothing is written and the failure line says what would have been.
 TEST_F(CliTest, ProgramsResetDisableOnlyWhenAnsweredYes) {
     const TCliResult no = Run({"--simulate", "--device", "ATmega8", "program-fuses=E1,59"});
-    EXPECT_EQ(no.Code, 0) << no.Out << no.Err;
-    EXPECT_TRUE(
-        HasLineStarting(no.OutLines(), "Fuses: Programmed -  Fuses=11100001 HighFuses=11011001 - "))
+    EXPECT_EQ(no.Code, 1) << no.Out << no.Err;
+    EXPECT_TRUE(HasLineStarting(no.OutLines(),
+                                "Fuses: Review - High Fuse bit 7 RSTDISBL (reset pin is I/O): "
+                                "unprogrammed -> programmed - CAUTION: the reset pin becomes"))
         << no.Out;
-    EXPECT_NE(no.Err.find("[answered No"), std::string::npos) << no.Err;
+    EXPECT_FALSE(HasLineStarting(no.OutLines(), "Fuses: Programmed")) << no.Out;
+    const std::string failure = "Fuses: Not Programmed - the marked changes were not confirmed, "
+                                "nothing was written (it would have written Fuses=11100001 "
+                                "HighFuses=01011001); --yes writes them";
+    EXPECT_TRUE(HasLineStarting(no.ErrLines(), failure)) << no.Err;
+    EXPECT_TRUE(HasLineStarting(no.ErrLines(), "zel-isp-cli: Program Fuses: Review: ")) << no.Err;
+    EXPECT_NE(no.Err.find("[answered No; --yes answers Yes]"), std::string::npos) << no.Err;
 
     const TCliResult yes =
         Run({"--simulate", "--device", "ATmega8", "--yes", "program-fuses=11100001,01011001"});
@@ -196,6 +204,19 @@ TEST_F(CliTest, ProgramsResetDisableOnlyWhenAnsweredYes) {
     EXPECT_TRUE(HasLineStarting(yes.OutLines(),
                                 "Fuses: Programmed -  Fuses=11100001 HighFuses=01011001 - "))
         << yes.Out;
+}
+
+// SPIEN cannot be turned off over this link: a value that asks for it is said, and the rest
+// is written (the generic frame keeps SPIEN programmed).
+TEST_F(CliTest, ReportsTheSpienBitItCannotChange) {
+    const TCliResult r = Run({"--simulate", "--device", "ATtiny13", "program-fuses=EA"});
+    EXPECT_EQ(r.Code, 0) << r.Out << r.Err;
+    EXPECT_TRUE(HasLineStarting(r.ErrLines(),
+                                "zel-isp-cli: program-fuses=EA: Low Fuse: SPIEN is written "
+                                "programmed, the value asked for unprogrammed (serial "
+                                "programming cannot turn SPIEN off)"))
+        << r.Err;
+    EXPECT_TRUE(HasLineStarting(r.OutLines(), "Fuses: Programmed -  Fuses=01101010 ")) << r.Out;
 }
 
 // Low, high and extended byte in that order; without values the frame's current ones, which
@@ -326,8 +347,9 @@ TEST_F(CliTest, RefusesAStepTheDeviceCannotTake) {
 }
 
 TEST_F(CliTest, RunsTheOtherDeviceAndFileCommands) {
-    const TCliResult r = Run({"--simulate", "--device", "ATmega8", "reset", "program-lockbits=FC",
-                              "read-lockbits", "run", "info", "load-flash",
+    // Lock mode 3 is confirmed with --yes.
+    const TCliResult r = Run({"--simulate", "--device", "ATmega8", "--yes", "reset",
+                              "program-lockbits=FC", "read-lockbits", "run", "info", "load-flash",
                               ZEL_SOURCE_DIR "/examples/blink/blink.hex", "reload-flash"});
     ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
     const auto out = r.OutLines();

@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, FirmwareCycle,
 
 TEST_F(FirmwareCli, WritesAndReadsFusesAndLockBits) {
     StartBench("ATmega8");
-    const TCliResult r = RunOn(
-        "ATmega8", {"program-fuses=E4,D9", "read-fuses", "program-lockbits=FC", "read-lockbits"});
+    const TCliResult r = RunOn("ATmega8", {"program-fuses=E4,D9", "read-fuses", "--yes",
+                                           "program-lockbits=FC", "read-lockbits"});
     ASSERT_EQ(r.Code, 0) << r.Out << r.Err;
     EXPECT_TRUE(HasLine(r, "Fuses: Read Complete - Fuses=11100100 HighFuses=11011001")) << r.Out;
     EXPECT_TRUE(HasLine(r, "Lockbits: Read Complete- Lockbits=11111100")) << r.Out;

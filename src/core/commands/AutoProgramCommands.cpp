@@ -205,15 +205,15 @@ void TAutoProgramCommands::RunStep(int step, TRunState& run) {
         const THardwareMask mask = m.CurrentProgrammer->HardwareMask();
         TBaseFuseForm& frame = *m.FuseFrame;
         if (step == apProgramLockbits) {
-            run.Record.Lockbits = Hex2(frame.GetLockBits());
+            run.Record.Lockbits = Hex2(frame.PendingLockBits());
         } else {
             std::string fuses;
             if (device.HasCapability(mask, dcWriteFuses))
-                fuses = "L=" + BitsHex(frame.GetLowFuses());
+                fuses = "L=" + BitsHex(frame.PendingLowFuses());
             if (device.HasCapability(mask, dcHighFuses))
-                fuses += " H=" + BitsHex(frame.GetHighFuses());
+                fuses += " H=" + BitsHex(frame.PendingHighFuses());
             if (device.HasCapability(mask, dcExtFuses))
-                fuses += " E=" + BitsHex(frame.GetExtFuses());
+                fuses += " E=" + BitsHex(frame.PendingExtFuses());
             run.Record.Fuses = fuses;
         }
     }

@@ -16,6 +16,7 @@ namespace zel {
 class TMain;
 struct TAction;
 class TBaseFuseForm;
+struct TFuseReviewInput;
 class THexList;
 class TStartUp;
 class IProcessLauncher;
@@ -85,6 +86,8 @@ public:
     TWrongDevicePolicy WrongDevice = TWrongDevicePolicy::Ask;
     // Added to the failure line of a refused write (batch: how to write anyway).
     std::string WrongDeviceNote;
+    // Added to the failure line of a fuse or lock-bit write whose review was answered No.
+    std::string ReviewNote;
 
     // Makes the parallel-port driver kit again when none is installed after the update.
     std::function<std::unique_ptr<ILptDriverKit>()> MakeLptDriver;
@@ -109,6 +112,13 @@ private:
     // WrongDevice says, and a refusal fails the operation with a line naming both devices.
     // erase: an unreadable signature lets the command go ahead (erasing revives a locked chip).
     bool SignatureAllowsWrite(bool erase);
+    // The device's clock text and the ISP speed, for reviewing a fuse or lock-bit write.
+    TFuseReviewInput ReviewInput() const;
+    // Inside a started operation, before a fuse or lock-bit write: the changes become status
+    // lines; marked ones are shown in the review, and unless the user answers Yes the
+    // operation fails with a line of what would have been written.
+    bool ReviewAllowsWrite(const TFuseReviewInput& input, std::string_view operation,
+                           std::string_view prefix);
     void RunUpdater();
 
     TMain& main_;

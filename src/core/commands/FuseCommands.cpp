@@ -3,8 +3,37 @@
 
 #include "app/MainForm.h"
 #include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseReview.h"
+#include "fuses/FuseReviewForm.h"
+#include "programmer/ProgrammerSetupForm.h"
+
+#include <optional>
 
 namespace zel {
+
+TFuseReviewInput TDeviceCommands::ReviewInput() const {
+    TFuseReviewInput input;
+    if (const TDevice* device = SelectedDevice())
+        input.ClockHelp = device->ClockHelp;
+    const std::uint8_t speed = main_.Context().Link.SckSpeed;
+    input.SpeedName = speed < SpeedCount ? SpeedNames[speed] : std::to_string(speed);
+    return input;
+}
+
+bool TDeviceCommands::ReviewAllowsWrite(const TFuseReviewInput& input, std::string_view operation,
+                                        std::string_view prefix) {
+    const TFuseReview review(input);
+    for (const TFuseChange& change : review.Changes())
+        main_.SetStatusMessage(std::string(prefix) + ": Review - " + change.Line(), smBusy, {});
+    if (!review.AnyMarked() || TFuseReviewForm::Confirm(main_.UI(), review, operation))
+        return true;
+    main_.FailOp(std::string(prefix) +
+                     ": Not Programmed - the marked changes were not confirmed, nothing was "
+                     "written (it would have written" +
+                     review.Written() + ")" + ReviewNote,
+                 "The status list shows each change the write would make");
+    return false;
+}
 
 void TDeviceCommands::ProgramFusesExecute() {
     if (!main_.CurrentProgrammer)
@@ -14,22 +43,48 @@ void TDeviceCommands::ProgramFusesExecute() {
     if (!SignatureAllowsWrite(false))
         return;
     TBaseFuseForm& frame = Frame();
+    const TDeviceOptions* options = Options();
+    // What the frame holds, taken without its own questions: the review asks instead, with
+    // the chip's bytes (read first) beside them.
+    TFuseReviewInput review = ReviewInput();
+    const auto add = [&](TFuseByte byte, const std::string& map, const TFuseOptions* descriptor,
+                         std::string written, std::optional<std::uint8_t> chip) {
+        review.Bytes.push_back({byte, map, descriptor ? descriptor->ReadMap : map,
+                                std::move(written),
+                                chip ? std::optional(ByteToBits(*chip)) : std::nullopt});
+    };
+    if (Has(dcWriteFuses))
+        add(TFuseByte::Low, frame.LowMap, options ? options->LowFuse.get() : nullptr,
+            frame.PendingLowFuses(),
+            Has(dcReadFuses) ? std::optional(programmer.ReadFuseByte(false)) : std::nullopt);
+    if (Has(dcHighFuses))
+        add(TFuseByte::High, frame.HighMap, options ? options->HighFuse.get() : nullptr,
+            frame.PendingHighFuses(), programmer.ReadHighFuseByte());
+    if (Has(dcExtFuses))
+        add(TFuseByte::Ext, frame.ExtMap, options ? options->ExtFuse.get() : nullptr,
+            frame.PendingExtFuses(), programmer.ReadFuseByte(true));
+    if (!ReviewAllowsWrite(review, "Program Fuses", "Fuses"))
+        return;
     std::string detail;
     // Low, high, extended: a byte that fails verification stops the rest.
-    if (Has(dcWriteFuses)) {
-        const std::string bits = frame.GetLowFuses();
-        programmer.WriteFuses(BitsToByte(bits), false);
-        detail += " Fuses=" + bits;
-    }
-    if (Has(dcHighFuses)) {
-        const std::string bits = frame.GetHighFuses();
-        programmer.WriteHighFuses(BitsToByte(bits));
-        detail += " HighFuses=" + bits;
-    }
-    if (Has(dcExtFuses)) {
-        const std::string bits = frame.GetExtFuses();
-        programmer.WriteFuses(BitsToByte(bits), true);
-        detail += " ExtFuses=" + bits;
+    for (const TFuseReviewByte& byte : review.Bytes) {
+        const std::uint8_t value = BitsToByte(byte.Written);
+        switch (byte.Byte) {
+        case TFuseByte::Low:
+            programmer.WriteFuses(value, false);
+            detail += " Fuses=" + byte.Written;
+            break;
+        case TFuseByte::High:
+            programmer.WriteHighFuses(value);
+            detail += " HighFuses=" + byte.Written;
+            break;
+        case TFuseByte::Ext:
+            programmer.WriteFuses(value, true);
+            detail += " ExtFuses=" + byte.Written;
+            break;
+        case TFuseByte::Lock:
+            break;
+        }
     }
     // No "!": the values show in the status bar too.
     main_.EndOp("Fuses: Programmed - " + detail, " ");
@@ -65,13 +120,24 @@ void TDeviceCommands::ReadFusesExecute() {
 void TDeviceCommands::ProgramLockbitsExecute() {
     if (!main_.CurrentProgrammer || !Has(dcWriteLockBits))
         return;
+    TISPProgrammer& programmer = *main_.CurrentProgrammer;
     main_.StartOp("Programming: Lockbits");
     if (!SignatureAllowsWrite(false))
         return;
     TBaseFuseForm& frame = Frame();
-    main_.CurrentProgrammer->WriteLockBits(frame.GetLockBits());
-    main_.EndOp("Lockbits: Programming Complete - Lockbits=" + ByteToBits(frame.GetLockBits()),
-                " ");
+    const TDeviceOptions* options = Options();
+    const std::uint8_t lock = frame.PendingLockBits();
+    TFuseReviewInput review = ReviewInput();
+    review.Bytes.push_back(
+        {TFuseByte::Lock, frame.LockMap,
+         options && options->LockBits ? options->LockBits->ReadMap : frame.LockMap,
+         ByteToBits(lock),
+         Has(dcReadLockBits) ? std::optional(ByteToBits(programmer.ReadLockByte()))
+                             : std::nullopt});
+    if (!ReviewAllowsWrite(review, "Program Lockbits", "Lockbits"))
+        return;
+    programmer.WriteLockBits(lock);
+    main_.EndOp("Lockbits: Programming Complete - Lockbits=" + ByteToBits(lock), " ");
 }
 
 void TDeviceCommands::ReadLockBitsExecute() {

@@ -7,6 +7,7 @@
 #include "gui/app/QtUIService.h"
 #include "gui/controls/HexWindowView.h"
 #include "gui/fuses/FuseFrameView.h"
+#include "gui/fuses/FuseReviewView.h"
 #include "gui/programmer/ProgrammerViews.h"
 #include "gui/tools/ToolViews.h"
 
@@ -33,6 +34,7 @@ void RegisterWindowDialogs(QtUIService& ui) {
     RegisterAppViews(ui);
     RegisterProgrammerViews(ui);
     RegisterToolViews(ui);
+    RegisterFuseViews(ui);
 }
 
 MainWindowViews::MainWindowViews(MainWindow& window) : window_(window) {

@@ -5,6 +5,7 @@
 
 #include "base/SilentAbort.h"
 #include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseReviewForm.h"
 #include "platform/ProcessStart.h"
 #include "programmer/ProgrammerInfoForm.h"
 #include "programmer/ProgrammerSetupForm.h"
@@ -88,6 +89,10 @@ TEST_F(FuseCommandsTest, LockBits) {
     TBaseFuseForm& frame = *main->FuseFrame;
     const std::string writeMap = frame.LockMap;
     frame.ShowLockBits("11111100"); // both basic lock bits programmed
+    ui.OnForm<TFuseReviewForm>([](TFuseReviewForm& review) {
+        review.YesButton.OnClick();
+        return review.ModalResult;
+    });
     Run("ProgramLockbits");
     std::smatch m;
     const std::string line = LastLine();
@@ -107,6 +112,70 @@ TEST_F(FuseCommandsTest, LockBits) {
     EXPECT_EQ(frame.GetLockBits() & 0x03, 0);
     EXPECT_EQ(frame.LockMap, writeMap);
     EXPECT_EQ(ActivePage(), "FuseSheet");
+}
+
+// Before anything is written the chip's bytes are read and each changed bit becomes a line;
+// a marked change waits for a Yes in the review, an unmarked one goes through.
+TEST_F(FuseCommandsTest, ProgramFusesReviewsTheChangesAgainstTheChip) {
+    StartWith("ATmega8");
+    TBaseFuseForm& frame = *main->FuseFrame;
+    // Unmarked: EESAVE is programmed without a question.
+    frame.ShowHighFuses("11010001");
+    std::size_t from = Lines().size();
+    Run("ProgramFuses");
+    EXPECT_TRUE(ui.FormsShown.empty());
+    EXPECT_EQ(board->Chip().HighFuse(), 0xD1);
+    EXPECT_EQ(LinesFrom(from),
+              (std::vector<std::string>{
+                  "Programming: Fuses",
+                  "Fuses: Review - High Fuse bit 3 EESAVE (EEPROM kept through a chip erase): "
+                  "unprogrammed -> programmed",
+                  "Fuses: Programmed -  Fuses=11100001 HighFuses=11010001 - 00:00"}));
+
+    // Nothing changes: no review lines.
+    from = Lines().size();
+    Run("ProgramFuses");
+    EXPECT_EQ(LinesFrom(from).size(), 2u);
+
+    frame.ShowHighFuses("01010001"); // RSTDISBL programmed
+    from = Lines().size();
+    Run("ProgramFuses");
+    EXPECT_EQ(ui.FormsShown, std::vector<std::type_index>{typeid(TFuseReviewForm)});
+    EXPECT_TRUE(ui.Messages.empty()) << "the review asks, not the frame's own box";
+    EXPECT_EQ(board->Chip().HighFuse(), 0xD1) << "nothing written";
+    EXPECT_EQ(LinesFrom(from),
+              (std::vector<std::string>{
+                  "Programming: Fuses",
+                  "Fuses: Review - High Fuse bit 7 RSTDISBL (reset pin is I/O): unprogrammed -> "
+                  "programmed - CAUTION: the reset pin becomes an I/O pin: the chip can no "
+                  "longer be programmed in-system, only with high-voltage programming",
+                  "Fuses: Not Programmed - the marked changes were not confirmed, nothing was "
+                  "written (it would have written Fuses=11100001 HighFuses=01010001)"}));
+    EXPECT_TRUE(main->StatusFailed());
+    EXPECT_EQ(frame.PendingHighFuses(), "01010001") << "the frame keeps the choice";
+
+    ui.OnForm<TFuseReviewForm>([](TFuseReviewForm& review) {
+        review.YesButton.OnClick();
+        return review.ModalResult;
+    });
+    Run("ProgramFuses");
+    EXPECT_EQ(board->Chip().HighFuse(), 0x51);
+    EXPECT_EQ(LastLine(), "Fuses: Programmed -  Fuses=11100001 HighFuses=01010001 - 00:00");
+}
+
+TEST_F(FuseCommandsTest, ProgramLockbitsAsksBeforeMode3) {
+    StartWith("ATmega8");
+    main->FuseFrame->ShowLockBits("11111100");
+    Run("ProgramLockbits");
+    EXPECT_EQ(board->Chip().LockByte(), 0xFF);
+    EXPECT_EQ(LastLine(), "Lockbits: Not Programmed - the marked changes were not confirmed, "
+                          "nothing was written (it would have written Lockbits=11111100)");
+    // Mode 2 keeps verify working: no question.
+    ui.FormsShown.clear();
+    main->FuseFrame->ShowLockBits("11111110");
+    Run("ProgramLockbits");
+    EXPECT_TRUE(ui.FormsShown.empty());
+    EXPECT_EQ(board->Chip().LockByte(), 0xFE);
 }
 
 TEST_F(FuseCommandsTest, DeviceWithoutFuseBytes) {

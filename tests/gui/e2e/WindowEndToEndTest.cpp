@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -268,8 +269,9 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     EXPECT_EQ(Main().StatusText, "0|Flash: Verify Complete - 00:00");
     Screenshot("/tmp/zel-isp-e2e-flash.png");
 
-    // A clock source picked in the fuse frame changes the low fuse byte; Program Fuses
-    // writes it into the chip.
+    // A clock source picked in the fuse frame changes the low fuse byte: a crystal, while
+    // the chip runs on its RC oscillator. Program Fuses reviews the change first; Enter
+    // answers No and nothing is written, Yes writes it into the chip.
     Click("ViewFuses1");
     auto* clockSource = window_.findChild<QComboBox*>("ClockSource");
     ASSERT_NE(clockSource, nullptr);
@@ -277,13 +279,40 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     ChooseInSelector(clockSource, clockSource->itemText(clockSource->count() - 1));
     const QString chosenLow = FuseLabel("LowValueLab");
     ASSERT_NE(chosenLow, "Low Fuse: 0xE1");
+    QStringList reviewed;
+    bool markedBold = false;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        auto* changes = dialog.findChild<QTreeWidget*>("Changes");
+        if (changes)
+            for (int i = 0; i < changes->topLevelItemCount(); ++i) {
+                reviewed << changes->topLevelItem(i)->text(2);
+                markedBold = markedBold || changes->topLevelItem(i)->font(0).bold();
+            }
+        dialog.grab().save("/tmp/zel-isp-e2e-fuse-review.png");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    Click("ProgramFuses1");
+    EXPECT_EQ(ui_.Dialogs.back(), "FuseReviewView");
+    EXPECT_EQ(reviewed, (QStringList{"CKSEL3", "CKSEL2", "CKSEL1", "Clock source"}));
+    EXPECT_TRUE(markedBold);
+    EXPECT_EQ(session_.Board()->Chip().LowFuse(), 0xE1) << "No: nothing written";
+    std::vector<std::string> refused = NewLines();
+    ASSERT_FALSE(refused.empty());
+    EXPECT_TRUE(refused.back().starts_with("Fuses: Not Programmed - ")) << refused.back();
+
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>("YesButton"), Qt::LeftButton);
+    });
     Click("ProgramFuses1");
     const std::vector<std::string> programmed = NewLines();
-    ASSERT_EQ(programmed.size(), 2u);
+    ASSERT_EQ(programmed.size(), 6u);
     EXPECT_EQ(programmed[0], "Programming: Fuses");
+    EXPECT_TRUE(programmed[4].starts_with("Fuses: Review - Low Fuse Clock source: Calibrated "
+                                          "Internal RC Oscillator 1.0 MHz -> External Crystal"))
+        << programmed[4];
     const std::uint8_t written = session_.Board()->Chip().LowFuse();
     EXPECT_EQ(QString::asprintf("Low Fuse: 0x%02X", written), chosenLow);
-    EXPECT_EQ(programmed[1],
+    EXPECT_EQ(programmed[5],
               "Fuses: Programmed -  Fuses=" + ByteToBits(written) + " HighFuses=11011001 - 00:00");
 
     // Back to the default clock in the frame; Read Fuses shows what the chip holds.

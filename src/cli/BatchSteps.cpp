@@ -49,11 +49,15 @@ constexpr std::array<TStepKind, 35> Kinds{{
      "(11100001); or named, =low:F2,ext:FE (also high:), the\n"
      "others as the frame holds them; =elf: the .fuse section\n"
      "of the ELF file loaded by load-flash; without values the\n"
-     "fuse frame's current ones (which bytes a device has: below)"},
+     "fuse frame's current ones (which bytes a device has: below);\n"
+     "each changed bit is a review line, and a change that can\n"
+     "lock the chip out (RSTDISBL, DWEN, SPIEN, clock source,\n"
+     "CKDIV8) is written only with --yes"},
     {"read-lockbits", actions::ReadLockBits, None, "", "read the lock bits"},
     {"program-lockbits", actions::ProgramLockbits, LockValue, "[=BYTE]",
      "program the lock bits (a hex byte or 8 bits; =elf: the lock\n"
-     "byte of the ELF file loaded by load-flash, its .lock section)"},
+     "byte of the ELF file loaded by load-flash, its .lock section);\n"
+     "lock mode 3 (reads and verify then fail) only with --yes"},
     {"run", actions::DeviceRun, None, "", "let the target run"},
     {"reset", actions::ResetIt, None, "", "reset the programmer and detect the device"},
     {"info", actions::ProgrammerStatus, None, "", "show the programmer's information"},

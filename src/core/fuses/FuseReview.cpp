@@ -39,7 +39,7 @@ constexpr std::array<TBitName, 46> BitNames{{
     {'R', "SUT0", "start-up time bit 0"},
     {'S', "SUT1", "start-up time bit 1"},
     {'T', "LB1", "no further programming of Flash and EEPROM"},
-    {'U', "LB2", "no further reads of Flash and EEPROM (with LB1)"},
+    {'U', "LB2", "no further reads of Flash and EEPROM, with LB1"},
     {'V', "BLB01", "no SPM writes to the application section"},
     {'W', "BLB02", "no LPM reads from the application section"},
     {'X', "BLB11", "no SPM writes to the boot loader section"},

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "commands/FileMenuCommands.h"
 #include "gui/QtMessagePump.h"
+#include "gui/app/Icons.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
 #include "gui/app/QtUIService.h"
@@ -88,10 +89,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(ZEL_VERSION);
     // The desktop entry's name, so the shell groups the window with its launcher and icon.
     QGuiApplication::setDesktopFileName("org.zelisp.ZelIsp");
-    QIcon icon;
-    for (const char* size : {"32", "64", "256"})
-        icon.addFile(QString(":/icons/zel-isp-%1.png").arg(size));
-    QApplication::setWindowIcon(QIcon::fromTheme("org.zelisp.ZelIsp", icon));
+    QApplication::setWindowIcon(zel::gui::ApplicationIcon());
 
     std::vector<std::string> args;
     for (const QString& arg : QApplication::arguments().mid(1))

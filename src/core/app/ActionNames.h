@@ -47,6 +47,8 @@ inline constexpr const char* ViewFlash = "ViewFlash";
 inline constexpr const char* ViewEEPROM = "ViewEEPROM";
 inline constexpr const char* ViewFuses = "ViewFuses";
 inline constexpr const char* ViewStatus = "ViewStatus";
+inline constexpr const char* ViewCharsAscii = "ViewCharsAscii";
+inline constexpr const char* ViewCharsOem = "ViewCharsOem";
 
 // Support
 inline constexpr const char* RandomData = "RandomData";

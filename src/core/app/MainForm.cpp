@@ -104,6 +104,10 @@ void TMain::FormClose(TCloseAction& action) {
         action = TCloseAction::caNone;
         return;
     }
+    if (!ConfirmDiscardEdits(true, true, "Close the program")) {
+        action = TCloseAction::caNone;
+        return;
+    }
     handlerInstalled_ = false;
     if (SaveEnvironment) {
         try {
@@ -131,7 +135,9 @@ void TMain::FileExitExecute() {
 void TMain::SetTitleFile(std::string_view text) {
     // A file name's control characters would break the caption's line.
     TitleFile = EscapeControls(text);
-    Caption = "ZEL-ISP";
+    // Edits in the viewer that no file has put a mark before the title.
+    captionModified_ = BuffersModified();
+    Caption = captionModified_ ? "*ZEL-ISP" : "ZEL-ISP";
     if (!TitleFile.empty())
         Caption += " - " + TitleFile;
     View().CaptionChanged();
@@ -396,6 +402,7 @@ void TMain::UpdateActions() {
     EEPROMPopup.Update();
     StatusPopup.Update();
     View().ActionsChanged();
+    UpdateBufferState();
 }
 
 std::string TMain::CurrentHardwareName() const {

@@ -52,6 +52,17 @@ template <class T> TOwned<T> NoObject() {
     return TOwned<T>(nullptr, [](T*) {});
 }
 
+// A button of the tool bar: the action it runs and follows, and the desktop icon theme's name
+// of its picture (the window bundles a picture of that name for desktops without one).
+struct TToolButton {
+    TAction* Action = nullptr;
+    std::string Icon;
+    std::string Text; // the button's tool-tip: what it does
+};
+
+// Entries of the File menu's recent-files list ("RecentFile1" ...); the File commands fill them.
+inline constexpr int RecentFileSlots = 8;
+
 // Kinds of a status line, a bit set: the first of smDone, smBusy, smFailed that is set decides.
 enum TStatusKind : std::uint32_t { smNone = 0, smDone = 1, smBusy = 2, smFailed = 4 };
 
@@ -153,6 +164,12 @@ public:
     TAboutBox AboutBox;
     // The memory viewers' models: the Flash and EEPROM pages show them.
     THexWindow FlashViewer, EEPROMViewer;
+    // The tool bar's picture buttons, left to right.
+    std::vector<TToolButton> ToolBar;
+    // The status bar's buffer panel: used size and CRC-32 of the memory page on screen (the
+    // last of the two shown while another page is), e.g. "Flash: 298 bytes used, CRC-32
+    // 1C291CA3"; empty before there is a project.
+    TLabel BufferSummary;
 
     // The online sub-menu's addresses; an entry stays disabled while its address is empty.
     std::string HomePageUrl, SupportPageUrl;
@@ -179,6 +196,22 @@ public:
     void ShowViewerBuffers(THexList* flash, THexList* eeprom);
     // Both viewers and the view repaint: the buffers changed behind them.
     void RepaintViewers();
+
+    // ---- the buffers as the user edits them
+    // BufferSummary and the caption's edit mark brought up to date (the update rules run it
+    // after every command; the viewers after every edit).
+    void UpdateBufferState();
+    // A buffer of the project holds edits made in the viewer that no file has.
+    bool BuffersModified() const;
+    // Before `flash` and/or `eeprom` would lose viewer edits: asks whether to go on (question
+    // ends "<question> and lose them?"), default No. True when nothing is lost or the user said
+    // Yes.
+    bool ConfirmDiscardEdits(bool flash, bool eeprom, std::string_view question);
+    // The viewers' character column; storing puts it into the environment settings.
+    THexCharSet CharacterSet() const { return FlashViewer.CharSet(); }
+    void SetCharacterSet(THexCharSet charSet, bool store);
+    // The stored character set, read when the environment settings have loaded.
+    void LoadViewerSettings();
     void FormClose(TCloseAction& action);
     void FileExitExecute();
     void HelpTopics1Click();
@@ -245,6 +278,7 @@ private:
     // The listings of ProgramFolders(), for the help and readme entries' update rules.
     mutable std::vector<TFolderListing> programFolderListings_;
     void BuildActions();
+    void BuildViewerActions();
     void BuildMenus();
     void SetSelectorsEnabled(bool enabled);
     void SetTimer(bool enabled);
@@ -259,6 +293,8 @@ private:
     bool timing_ = false; // StartTick is valid (a tick count of 0 is a valid start)
     bool handlerInstalled_ = false;
     bool closed_ = false;
+    bool captionModified_ = false; // the caption shows the edit mark
+    bool summaryEEPROM_ = false;   // BufferSummary is the EEPROM's
 };
 
 } // namespace zel

@@ -41,6 +41,24 @@ TMenuItem SubMenu(std::string name, std::string caption, std::vector<TMenuItem> 
     return item;
 }
 
+// The File menu's recent files: empty, hidden entries until the File commands fill them.
+TMenuItem RecentFilesMenu() {
+    std::vector<TMenuItem> items;
+    for (int i = 1; i <= RecentFileSlots; ++i) {
+        TMenuItem item = Item("RecentFile" + std::to_string(i), {});
+        item.Visible = false;
+        item.Enabled = false;
+        items.push_back(std::move(item));
+    }
+    items.push_back(TMenuItem::Line());
+    TMenuItem clear = Item("ClearRecentFiles1", "&Clear List");
+    clear.Enabled = false;
+    items.push_back(std::move(clear));
+    TMenuItem menu = SubMenu("RecentFiles1", "Recent &Files", std::move(items));
+    menu.Enabled = false;
+    return menu;
+}
+
 TMenuItem CheckItem(std::string name, std::string caption, bool checked,
                     std::function<void()> onClick) {
     TMenuItem item = Item(std::move(name), std::move(caption), {}, std::move(onClick));
@@ -100,6 +118,10 @@ constexpr TActionRow ActionTable[] = {
     {actions::ViewEEPROM, "&EEPROM", "", "F11"},
     {actions::ViewFuses, "&Fuses", "", "F12"},
     {actions::ViewStatus, "&Status", "", ""},
+    {actions::ViewCharsAscii, "Printable &ASCII",
+     "The character column shows printable ASCII and a dot for every other byte", ""},
+    {actions::ViewCharsOem, "Code Page &437",
+     "The character column shows every byte as its sign of the PC character set", ""},
     // Support
     {actions::RandomData, "Random Data", "", ""},
     {actions::PageFile, "Generate Paged Test File", "", ""},
@@ -121,6 +143,7 @@ void TMain::BuildActions() {
     auto& resetIt = a[actions::ResetIt];
     resetIt.OnExecute = [this] { ResetButtonClick(); };
     resetIt.OnUpdate = [this](TAction& act) { act.Enabled = Busy || bool(ResetCommand); };
+    BuildViewerActions();
 
     auto viewTab = [this](const char* actionName, const char* pageName) {
         auto& act = Actions[actionName];
@@ -203,7 +226,7 @@ void TMain::BuildMenus() {
                           Entry(a[actions::SaveEEPROMBinary])}),
                  SubMenu("Reload1", "&Reload",
                          {Entry(a[actions::ReloadFlash]), Entry(a[actions::ReloadEEPROM])}),
-                 CheckEntry(a[actions::IgnoreChecksums]), TMenuItem::Line(),
+                 RecentFilesMenu(), CheckEntry(a[actions::IgnoreChecksums]), TMenuItem::Line(),
                  Item("ImportOldProjects1", "Import old QUORIX projects"),
                  Entry(a[actions::LoadWorkSpace]), Entry(a[actions::SaveWorkspace]),
                  TMenuItem::Line(), Item("Exit1", "E&xit", {}, [this] { FileExitExecute(); })}),
@@ -225,6 +248,9 @@ void TMain::BuildMenus() {
                  Entry(a[actions::ProgrammerOptions], "&Setup"), TMenuItem::Line(),
                  Entry(a[actions::ViewFlash]), Entry(a[actions::ViewEEPROM]),
                  Entry(a[actions::ViewFuses], "Fuses && &Lockbits"), Entry(a[actions::ViewStatus]),
+                 SubMenu("Characters1", "C&haracters",
+                         {CheckEntry(a[actions::ViewCharsAscii]),
+                          CheckEntry(a[actions::ViewCharsOem])}),
                  CheckItem("PopUpWarnings1", "Pop up Warnings", false,
                            [this] { PopUpWarnings1Click(); }),
                  CheckItem("HardwareDiagnostics1", "Hardware Diagnostics", true,
@@ -269,6 +295,18 @@ void TMain::BuildMenus() {
     EEPROMPopup.Items =
         memoryPopup("EEPROM", {actions::ReloadEEPROM, actions::LoadEEPROM, actions::ClearEEPROM,
                                actions::ProgramEEPROM, actions::Verifyeeprom, actions::ReadEEPROM});
+
+    // The tool bar: the file and device commands used most, each with its desktop icon.
+    ToolBar = {
+        {&a[actions::LoadFlash], "document-open", "Load Flash"},
+        {&a[actions::ReloadFlash], "view-refresh", "Reload Flash"},
+        {&a[actions::SaveFlash], "document-save", "Save Flash"},
+        {&a[actions::DeviceErase], "edit-delete", "Erase Device"},
+        {&a[actions::ProgramFlash], "go-down", "Program Flash"},
+        {&a[actions::VerifyFlash], "emblem-ok", "Verify Flash"},
+        {&a[actions::ReadFlash], "go-up", "Read Flash"},
+        {&a[actions::AutoProgram], "media-playback-start", "Auto Program"},
+    };
 
     StatusPopup.Items = {Item("ClearStatus1", "&Clear Status", {}, [this] { ClearStatus1Click(); }),
                          Item("SaveStatus1", "Save Status", {}, [this] { SaveStatus1Click(); })};

@@ -37,6 +37,8 @@ public:
     virtual void ViewersChanged() {}
     // FuseFrame was replaced (or released): the window rebuilds the frame's view.
     virtual void FuseFrameChanged() {}
+    // BufferSummary changed (the status bar's used size and CRC-32).
+    virtual void BufferSummaryChanged() {}
     // Actions and menus after their update rules ran.
     virtual void ActionsChanged() {}
     // BlinkTimerEnabled changed: start or stop the 500 ms blink timer.

@@ -149,10 +149,11 @@ std::string SaveFailedMessage(TMemoryKind memory, const std::string& path, int r
     return message;
 }
 
-TFileCommandResult SaveResult(TMemoryKind memory, const std::string& path, int result,
-                              const std::string& reason) {
+TFileCommandResult SaveResult(TMemoryKind memory, const std::string& path, THexList& buffer,
+                              int result, const std::string& reason) {
     if (result != SaveOK)
         return Failed(SaveFailedMessage(memory, path, result, reason), false);
+    buffer.Modified = false;
     return Done((IsFlash(memory) ? "Flash: File Saved (" : "EEPROM: Saved (") + StatusName(path) +
                     ")",
                 false);
@@ -194,14 +195,14 @@ TFileCommandResult SaveMemoryFile(TFileStore& store, TMemoryKind memory, const s
         return SaveMemoryBinaryFile(store, memory, path, buffer);
     std::string reason;
     const int result = TFileLoader::SaveFile(store, path, buffer, code, &reason);
-    return SaveResult(memory, path, result, reason);
+    return SaveResult(memory, path, buffer, result, reason);
 }
 
 TFileCommandResult SaveMemoryBinaryFile(TFileStore& store, TMemoryKind memory,
                                         const std::string& path, THexList& buffer) {
     std::string reason;
     const int result = TFileLoader::SaveBinaryFile(store, path, buffer, &reason);
-    return SaveResult(memory, path, result, reason);
+    return SaveResult(memory, path, buffer, result, reason);
 }
 
 std::string_view CaptionPrefix(TMemoryKind memory) {
@@ -220,37 +221,85 @@ std::string_view SaveCancelledMessage(TMemoryKind memory) {
     return IsFlash(memory) ? "Flash: Save Cancelled" : "EEPROM: Save Cancelled";
 }
 
+namespace {
+
+// The file names each save format is usually given; the first is the default extension.
+struct TFormatExtensions {
+    FileTypeCode Code;
+    std::string_view Patterns;
+};
+constexpr TFormatExtensions SaveExtensions[] = {
+    {ftIntelIntellex, "*.hex;*.ihx"},
+    {ftIntelMCS86, "*.hex;*.ihx"},
+    {ftIntelHex32, "*.hex;*.ihx"},
+    {ftMotorolaEXORciser, "*.s19;*.srec;*.s;*.mot"},
+    {ftMotorolaEXORmacs, "*.s28;*.srec;*.s;*.mot"},
+    {ftMotorola32, "*.s37;*.srec;*.s;*.mot"},
+    {ftExtendedTektronix, "*.tek"},
+    {ftTektronix, "*.tek"},
+    {ftAtmelGeneric16, "*.gen"},
+    {ftAtmelGeneric8, "*.gen"},
+    {ftBinary, "*.bin"},
+};
+
+// "Name (*.a *.b)|*.a;*.b|" for the filter of a dialog.
+void AddFilter(std::string& filter, std::string_view name, std::string_view patterns) {
+    std::string shown(patterns);
+    for (char& c : shown)
+        if (c == ';')
+            c = ' ';
+    if (!filter.empty())
+        filter += '|';
+    filter += std::string(name) + " (" + shown + ")|" + std::string(patterns);
+}
+
+std::string_view MemoryName(TMemoryKind memory) {
+    return IsFlash(memory) ? "Flash" : "EEPROM";
+}
+
+} // namespace
+
+std::string_view DefaultExtension(std::string_view patterns) {
+    const std::string_view first = patterns.substr(0, patterns.find(';'));
+    if (!first.starts_with("*.") || first.find_first_of("*?", 2) != std::string_view::npos)
+        return {};
+    return first.substr(2);
+}
+
 TFileDialogRequest LoadDialogRequest(TMemoryKind memory) {
     TFileDialogRequest request;
-    if (IsFlash(memory)) {
-        request.Title = "Load Flash";
-        request.Filter = "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|"
-                         "Motorola (*.s)|*.s|ELF (*.elf)|*.elf";
-    } else {
-        request.Title = "Load EEPROM";
-        request.Filter = "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|"
-                         "Motorola (*.s)|*.s|EEPROM File (*.eep)|*.eep|ELF (*.elf)|*.elf";
-    }
-    request.DefaultExt = "hex";
+    request.Title = std::string("Load ") + std::string(MemoryName(memory)) +
+                    " (Intel HEX, Motorola S-record, Tektronix, Atmel Generic, binary or ELF)";
+    // Every load detects the format: the entries only narrow what the dialog lists.
+    const std::string_view intel = IsFlash(memory) ? "*.hex;*.ihx" : "*.eep;*.hex;*.ihx";
+    AddFilter(request.Filter, "All program files",
+              std::string(intel) + ";*.s19;*.s28;*.s37;*.srec;*.s;*.mot;*.tek;*.gen;*.bin;*.elf");
+    AddFilter(request.Filter, "Intel HEX", intel);
+    AddFilter(request.Filter, "Motorola S-record", "*.s19;*.s28;*.s37;*.srec;*.s;*.mot");
+    AddFilter(request.Filter, "Tektronix and Extended Tektronix", "*.tek");
+    AddFilter(request.Filter, "Atmel Generic", "*.gen");
+    AddFilter(request.Filter, "Binary image", "*.bin");
+    AddFilter(request.Filter, "ELF executable (avr-gcc)", "*.elf");
+    AddFilter(request.Filter, "All files", "*");
+    request.DefaultExt = IsFlash(memory) ? "hex" : "eep";
     return request;
 }
 
-TFileDialogRequest SaveDialogRequest() {
+TFileDialogRequest SaveDialogRequest(TMemoryKind memory) {
     TFileDialogRequest request;
-    request.Title = "Select file for Intel Hex file Save";
-    for (const TFileFormat& format : FileFormats()) {
-        if (format.Code < ftIntelIntellex || format.Code > ftBinary)
-            continue;
-        if (!request.Filter.empty())
-            request.Filter += '|';
-        request.Filter += std::string(format.Name) + "|*.*";
-    }
+    request.Title = std::string("Save ") + std::string(MemoryName(memory)) +
+                    " as Intel HEX, Motorola S-record, Tektronix, Atmel Generic or binary";
+    for (const TFormatExtensions& format : SaveExtensions)
+        AddFilter(request.Filter, TFileLoader::FileTypeName(format.Code), format.Patterns);
+    request.DefaultExt = DefaultExtension(SaveExtensions[0].Patterns);
     return request;
 }
 
-TFileDialogRequest BinarySaveDialogRequest() {
-    TFileDialogRequest request = SaveDialogRequest();
+TFileDialogRequest BinarySaveDialogRequest(TMemoryKind memory) {
+    TFileDialogRequest request = SaveDialogRequest(memory);
+    request.Title = std::string("Save ") + std::string(MemoryName(memory)) + " as a binary image";
     request.FilterIndex = ftBinary;
+    request.DefaultExt = "bin";
     return request;
 }
 

@@ -47,11 +47,16 @@ std::string_view ReloadStartMessage(TMemoryKind memory);   // StartOp of Reload
 std::string_view SaveStartMessage(TMemoryKind memory);     // StartOp of Save
 std::string_view SaveCancelledMessage(TMemoryKind memory); // FailOp when the dialog is cancelled
 
-// The dialogs. The open dialog's filter entry has no effect on the load: every load detects.
+// The dialogs: one entry per format with the file names it is usually given, titles that
+// name the memory and the formats. The open dialog's entry has no effect on the load: every
+// load detects.
 TFileDialogRequest LoadDialogRequest(TMemoryKind memory);
 // Entries 1..10 are the formats in code order, 11 the binary image: position = code.
-TFileDialogRequest SaveDialogRequest();
+TFileDialogRequest SaveDialogRequest(TMemoryKind memory);
 // The same dialog for the binary saves, with the binary entry chosen.
-TFileDialogRequest BinarySaveDialogRequest();
+TFileDialogRequest BinarySaveDialogRequest(TMemoryKind memory);
+// The extension without the dot that the first of "*.s19;*.srec" gives ("s19"); empty for
+// a pattern without one ("*", "*.*").
+std::string_view DefaultExtension(std::string_view patterns);
 
 } // namespace zel

@@ -22,6 +22,7 @@ void THexList::SetSize(std::uint32_t n) {
     // One fill each: resizing and then clearing would write every byte twice.
     values_.assign(n, EmptyValue);
     statuses_.assign(n, TProgStatus(ps_normal));
+    Modified = false;
 }
 
 void THexList::Clear() {
@@ -29,6 +30,7 @@ void THexList::Clear() {
     std::fill(statuses_.begin(), statuses_.end(), TProgStatus(ps_normal));
     FileFuses.clear();
     FileLock.reset();
+    Modified = false;
 }
 
 void THexList::MarkAllFailed() {

@@ -56,7 +56,7 @@ public:
     std::uint32_t Size() const { return static_cast<std::uint32_t>(values_.size()); }
     // Resizes both arrays to n, then clears.
     void SetSize(std::uint32_t n);
-    // Every value 0xFF, every status {ps_normal}.
+    // Every value 0xFF, every status {ps_normal}; no edits are left.
     void Clear();
     // Every status {ps_failed}; values unchanged.
     void MarkAllFailed();
@@ -84,6 +84,9 @@ public:
     // them with the image.
     std::vector<std::uint8_t> FileFuses;
     std::optional<std::uint8_t> FileLock;
+    // A byte was changed by hand in the viewer since the buffer was last cleared, loaded or
+    // saved: closing or loading over it asks first.
+    bool Modified = false;
 
 private:
     std::vector<std::uint8_t> values_;

@@ -8,6 +8,8 @@
 #include "buffers/MinimizeName.h"
 #include "controls/HexWindow.h"
 
+#include <filesystem>
+
 namespace zel {
 
 namespace {
@@ -41,7 +43,7 @@ constexpr TCommandWiring Wiring[] = {
 
 } // namespace
 
-TFileMenuCommands::TFileMenuCommands(TMain& main) : main_(main) {}
+TFileMenuCommands::TFileMenuCommands(TMain& main) : main_(main), recent_(*main.AppSettings) {}
 
 TFileMenuCommands::~TFileMenuCommands() {
     Detach();
@@ -57,6 +59,18 @@ void TFileMenuCommands::Attach() {
             (this->*update)(memory, self);
         };
     }
+    if (TMenuItem* menu = main_.MainMenu.Find("RecentFiles1"))
+        menu->OnUpdate = [this](TMenuItem& self) { RecentMenuUpdate(self); };
+    for (std::size_t i = 0; i < static_cast<std::size_t>(RecentFileSlots); ++i) {
+        if (TMenuItem* item = main_.MainMenu.Find("RecentFile" + std::to_string(i + 1))) {
+            item->OnClick = [this, i] { OpenRecentExecute(i); };
+            item->OnUpdate = [this, i](TMenuItem& self) { RecentEntryUpdate(i, self); };
+        }
+    }
+    if (TMenuItem* clear = main_.MainMenu.Find("ClearRecentFiles1")) {
+        clear->OnClick = [this] { ClearRecentExecute(); };
+        clear->OnUpdate = [this](TMenuItem& self) { self.Enabled = !shownRecent_.empty(); };
+    }
     main_.UpdateActions();
 }
 
@@ -69,6 +83,17 @@ void TFileMenuCommands::Detach() {
         action->OnUpdate = nullptr;
         action->Enabled = false;
     }
+    auto release = [this](std::string_view name) {
+        if (TMenuItem* item = main_.MainMenu.Find(name)) {
+            item->OnClick = nullptr;
+            item->OnUpdate = nullptr;
+            item->Enabled = false;
+        }
+    };
+    release("RecentFiles1");
+    release("ClearRecentFiles1");
+    for (int i = 1; i <= RecentFileSlots; ++i)
+        release("RecentFile" + std::to_string(i));
 }
 
 // ---- what the rules and commands look at
@@ -166,25 +191,88 @@ void TFileMenuCommands::LoadExecute(TMemoryKind memory) {
     if (IsFlash(memory))
         main_.ShowPage("FlashTab");
     TFileDialogRequest request = LoadDialogRequest(memory);
-    // The dialog opens on the file last loaded, as it kept it.
+    // The dialog opens on the file last loaded, as it kept it, or in the folder last used.
     request.FileName = buffer->FileName;
+    if (request.FileName.empty())
+        request.InitialDir = recent_.LastFolder();
     const auto chosen = main_.UI().OpenFileDialog(request);
     if (!chosen)
         return;
+    recent_.SetLastFolderOf(chosen->FileName);
+    LoadChosenFile(memory, chosen->FileName);
+}
+
+void TFileMenuCommands::LoadChosenFile(TMemoryKind memory, const std::string& path) {
+    THexList* buffer = Buffer(memory);
+    if (!buffer || !main_.ConfirmDiscardEdits(IsFlash(memory), !IsFlash(memory), "Load the file"))
+        return;
     main_.Cursor = TCursor::crHourGlass;
     main_.View().CursorChanged();
-    const TFileCommandResult result =
-        LoadMemoryFile(memory, chosen->FileName, *buffer, LoadOptions);
+    const TFileCommandResult result = LoadMemoryFile(memory, path, *buffer, LoadOptions);
     Close(result);
+    if (result.Ok)
+        recent_.Add(memory, path);
     if (result.ShowFile)
-        ShowLoadedFile(memory, chosen->FileName, IsFlash(memory));
+        ShowLoadedFile(memory, path, IsFlash(memory));
     else
         RepaintViewer(memory); // a buffer marked failed shows it
+}
+
+void TFileMenuCommands::OpenRecentExecute(std::size_t index) {
+    if (index >= shownRecent_.size())
+        return;
+    const TRecentFile file = shownRecent_[index];
+    if (!Buffer(file.Memory))
+        return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file.Path, ec)) {
+        recent_.Remove(file);
+        main_.FailOp(std::string(IsFlash(file.Memory) ? "Flash" : "EEPROM") +
+                     " File Load: File not found (" + StatusName(file.Path) +
+                     "), taken off the recent files");
+        return;
+    }
+    if (IsFlash(file.Memory))
+        main_.ShowPage("FlashTab");
+    LoadChosenFile(file.Memory, file.Path);
+}
+
+void TFileMenuCommands::ClearRecentExecute() {
+    recent_.Clear();
+}
+
+void TFileMenuCommands::RecentMenuUpdate(TMenuItem& item) {
+    shownRecent_ = recent_.Entries();
+    item.Enabled = !shownRecent_.empty();
+}
+
+void TFileMenuCommands::RecentEntryUpdate(std::size_t index, TMenuItem& item) const {
+    item.Visible = index < shownRecent_.size();
+    if (!item.Visible) {
+        item.Caption.clear();
+        item.Enabled = false;
+        return;
+    }
+    const TRecentFile& file = shownRecent_[index];
+    std::string path =
+        MinimizeName(EscapeControls(file.Path), RecentPathWidth,
+                     [this](std::string_view text) { return main_.View().TextWidth(text); });
+    std::string shown;
+    for (char c : path) {
+        if (c == '&')
+            shown += '&'; // a path's ampersand is no mnemonic
+        shown += c;
+    }
+    item.Caption =
+        "&" + std::to_string(index + 1) + " " + std::string(CaptionPrefix(file.Memory)) + shown;
+    item.Enabled = Buffer(file.Memory) && main_.CanRunCommand();
 }
 
 void TFileMenuCommands::ReloadExecute(TMemoryKind memory) {
     THexList* buffer = Buffer(memory);
     if (!buffer || buffer->FileName.empty())
+        return;
+    if (!main_.ConfirmDiscardEdits(IsFlash(memory), !IsFlash(memory), "Reload the file"))
         return;
     main_.StartOp(ReloadStartMessage(memory));
     const std::string path = buffer->FileName;
@@ -201,18 +289,25 @@ void TFileMenuCommands::SaveExecute(TMemoryKind memory, bool binary) {
     if (!buffer)
         return;
     main_.StartOp(SaveStartMessage(memory));
-    const auto chosen =
-        main_.UI().SaveFileDialog(binary ? BinarySaveDialogRequest() : SaveDialogRequest());
+    TFileDialogRequest request =
+        binary ? BinarySaveDialogRequest(memory) : SaveDialogRequest(memory);
+    request.InitialDir = recent_.LastFolder();
+    const auto chosen = main_.UI().SaveFileDialog(request);
     if (!chosen) {
         main_.FailOp(SaveCancelledMessage(memory));
         return;
     }
+    recent_.SetLastFolderOf(chosen->FileName);
     // The entry chosen is the format, in both dialogs (the binary one starts on the binary
     // entry); a position outside the list counts as its first entry.
     FileTypeCode code = chosen->FilterIndex;
     if (code < ftIntelIntellex || code > ftBinary)
         code = ftIntelIntellex;
-    Close(SaveMemoryFile(main_.Context().Files(), memory, chosen->FileName, *buffer, code));
+    const TFileCommandResult result =
+        SaveMemoryFile(main_.Context().Files(), memory, chosen->FileName, *buffer, code);
+    Close(result);
+    if (result.Ok)
+        recent_.Add(memory, chosen->FileName);
 }
 
 void TFileMenuCommands::ClearExecute(TMemoryKind memory) {

@@ -12,20 +12,26 @@
 // memory to its top; the caption's path is measured by TMain's view (IMainView::TextWidth).
 
 #include "buffers/FileCommands.h"
+#include "commands/RecentFiles.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zel {
 
 class TMain;
 struct TAction;
+struct TMenuItem;
 class THexList;
 class THexWindow;
 
 // Room for the file path in the caption, in pixels of the window's font.
 inline constexpr int CaptionPathWidth = 260;
+// Room for the file path of a recent-files entry.
+inline constexpr int RecentPathWidth = 420;
 
 class TFileMenuCommands {
 public:
@@ -54,6 +60,12 @@ public:
     void SaveEEPROMBinaryExecute();
     void ClearFlashExecute();
     void ClearEEPROMExecute();
+    // The File menu's recent files: entry `index` (0-based) of the list as last shown loads
+    // its file into its memory, without a dialog; a file that is gone leaves the list with a
+    // failure line. Clear List empties it.
+    void OpenRecentExecute(std::size_t index);
+    void ClearRecentExecute();
+    TRecentFiles& Recent() { return recent_; }
 
     // Update rules: the device has the memory and CanRunCommand holds; Reload also needs
     // the buffer's file name.
@@ -62,6 +74,9 @@ public:
     void SaveUpdate(TMemoryKind memory, TAction& action) const;
     void ClearUpdate(TMemoryKind memory, TAction& action) const;
     void IgnoreChecksumsUpdate(TMemoryKind memory, TAction& action) const;
+    // The sub-menu reads the list; entry i shows file i ("&1 Flash: path"), or hides.
+    void RecentMenuUpdate(TMenuItem& item);
+    void RecentEntryUpdate(std::size_t index, TMenuItem& item) const;
 
     // After a file reached the buffer: the Flash page to the front (when bringPage), the
     // caption "<memory>: " and the path shortened to CaptionPathWidth, the viewer reset to
@@ -75,6 +90,8 @@ private:
     THexList* Buffer(TMemoryKind memory) const;
     THexWindow& Viewer(TMemoryKind memory) const;
     void LoadExecute(TMemoryKind memory);
+    // Loads a chosen file into the memory's buffer after asking about unsaved edits.
+    void LoadChosenFile(TMemoryKind memory, const std::string& path);
     void ReloadExecute(TMemoryKind memory);
     void SaveExecute(TMemoryKind memory, bool binary);
     void ClearExecute(TMemoryKind memory);
@@ -83,6 +100,8 @@ private:
     void RepaintViewer(TMemoryKind memory);
 
     TMain& main_;
+    TRecentFiles recent_;
+    std::vector<TRecentFile> shownRecent_; // the list as the menu last showed it
 };
 
 [[nodiscard]] std::unique_ptr<TFileMenuCommands> AttachFileCommands(TMain& main);

@@ -88,10 +88,21 @@ void TProjectCommands::SaveUpdate(TAction& action) const {
 
 // ---- commands
 
+TFileDialogRequest TProjectCommands::DialogRequest(std::string_view title) const {
+    TFileDialogRequest request = ProjectDialogRequest(title, main_.WorkspaceFile);
+    // Without a project of this session the dialog opens where the last file was chosen.
+    if (main_.WorkspaceFile.empty())
+        request.InitialDir = files_.Recent().LastFolder();
+    return request;
+}
+
 void TProjectCommands::LoadWorkSpaceExecute() {
-    const auto chosen = main_.UI().OpenFileDialog(
-        ProjectDialogRequest("Load Project Settings", main_.WorkspaceFile));
+    const auto chosen = main_.UI().OpenFileDialog(DialogRequest("Load Project Settings"));
     if (!chosen)
+        return;
+    files_.Recent().SetLastFolderOf(chosen->FileName);
+    // The project's files and device replace both buffers.
+    if (!main_.ConfirmDiscardEdits(true, true, "Load the project"))
         return;
     main_.StartOp("Loading Workspace");
     if (!LoadProject(chosen->FileName))
@@ -101,10 +112,10 @@ void TProjectCommands::LoadWorkSpaceExecute() {
 }
 
 void TProjectCommands::SaveWorkspaceExecute() {
-    const auto chosen = main_.UI().SaveFileDialog(
-        ProjectDialogRequest("Save Project Settings", main_.WorkspaceFile));
+    const auto chosen = main_.UI().SaveFileDialog(DialogRequest("Save Project Settings"));
     if (!chosen)
         return;
+    files_.Recent().SetLastFolderOf(chosen->FileName);
     main_.StartOp("Saving Workspace");
     if (!SaveProject(chosen->FileName))
         return;

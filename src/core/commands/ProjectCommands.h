@@ -63,6 +63,8 @@ public:
     TLoadConfigForm ConfigForm; // the chooser of the import
 
 private:
+    // A project dialog, in the folder last used while no project was loaded or saved.
+    TFileDialogRequest DialogRequest(std::string_view title) const;
     const TDevice* Device() const;
     // Both loads: the device switch with a line of its own for names it does not know.
     void SwitchToProjectDevice();

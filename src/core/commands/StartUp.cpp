@@ -31,6 +31,7 @@ void TStartUp::InitialiseProgrammer() {
 
     m.AppSettings->LoadStore(EnvironmentRegistryPath, false, EnvironmentStore);
     environmentLoaded_ = true;
+    m.LoadViewerSettings();
     if (const std::string failure = m.AppSettings->RegistryReadFailure();
         !failure.empty() && !readFailureShown_) {
         readFailureShown_ = true;

@@ -75,8 +75,28 @@ void THexWindow::ClearBuffer() {
 }
 
 void THexWindow::StoreByte(std::uint8_t value) {
+    // Storing the value a byte already has (a click and a move away) is no edit.
+    const bool changed = data_->GetValue(cursorAddress_) != value;
     data_->SetValue(cursorAddress_, value);
     data_->SetStatus(cursorAddress_, ps_normal);
+    if (!changed)
+        return;
+    data_->Modified = true;
+    if (OnEdit)
+        OnEdit();
+}
+
+void THexWindow::SetCharSet(THexCharSet charSet) {
+    if (charSet_ == charSet)
+        return;
+    charSet_ = charSet;
+    Repaint();
+}
+
+std::uint8_t THexWindow::ShownCode(std::uint8_t value) const {
+    if (charSet_ == THexCharSet::Ascii && (value < 0x20 || value > 0x7E))
+        return '.';
+    return value;
 }
 
 void THexWindow::SetCursor(std::int64_t address) {
@@ -251,6 +271,8 @@ void THexWindow::KeyPress(std::uint8_t code) {
     if (!data_ || code < 32 || !CursorInBuffer())
         return;
     if (asciiMode_) {
+        if (charSet_ == THexCharSet::Ascii && code > 0x7E)
+            return;
         editing_ = false;
         StoreByte(code);
         editText_.clear();
@@ -375,7 +397,7 @@ std::string THexWindow::HintText(std::uint32_t address, bool asciiColumn) const 
     hint += "Dec Data: " + std::to_string(value) + "\r";
     hint += "Bin Data: " + bits + "\r";
     hint += "As Ascii: ";
-    hint += static_cast<char>(value);
+    hint += static_cast<char>(ShownCode(value));
     return hint;
 }
 
@@ -428,7 +450,7 @@ THexPicture THexWindow::Draw() const {
                                                                      : THexColour::Data;
             picture.Texts.push_back({hexX + i * m.ByteWidth, y, m.DigitsWidth,
                                      Hex(values[address], 2), colour, std::nullopt, false});
-            chars += static_cast<char>(values[address]);
+            chars += static_cast<char>(ShownCode(values[address]));
         }
         picture.Texts.push_back({asciiX, y, count * m.CharWidth, std::move(chars),
                                  THexColour::Ascii, std::nullopt, true});
@@ -444,8 +466,8 @@ THexPicture THexWindow::Draw() const {
     const std::uint8_t value = values[cursorAddress_];
     if (asciiMode_) {
         picture.Texts.push_back({asciiX + column * m.CharWidth, y, m.CharWidth,
-                                 std::string(1, static_cast<char>(value)), THexColour::CursorText,
-                                 THexColour::CursorBack, true});
+                                 std::string(1, static_cast<char>(ShownCode(value))),
+                                 THexColour::CursorText, THexColour::CursorBack, true});
     } else if (!editing_) {
         picture.Texts.push_back({hexX + column * m.ByteWidth, y, m.DigitsWidth, Hex(value, 2),
                                  THexColour::CursorText, THexColour::CursorBack, false});

@@ -94,6 +94,10 @@ struct THexScrollBar {
 
 enum class THexColumn { None, Hex, Ascii };
 
+// What the character column shows: every byte as its sign of the PC's character set (code
+// page 437, control codes included), or printable ASCII with a dot for every other byte.
+enum class THexCharSet { Oem, Ascii };
+
 // Where a pointer position falls: the column, and the byte address under it when it is over a
 // byte cell (the address may lie outside the buffer).
 struct THexHit {
@@ -127,6 +131,14 @@ public:
 
     bool ReadOnly = false; // kept for the owner; entries do not consult it
     std::string Hint = "Test";
+
+    // The character column's set; setting it repaints. With Ascii, typing takes printable
+    // ASCII (32..126) only.
+    THexCharSet CharSet() const { return charSet_; }
+    void SetCharSet(THexCharSet charSet);
+    // The code the character column shows for a byte: the byte itself, or '.' for a byte
+    // outside printable ASCII when the set is Ascii.
+    std::uint8_t ShownCode(std::uint8_t value) const;
 
     void SetMetrics(const THexMetrics& metrics);
     const THexMetrics& Metrics() const { return metrics_; }
@@ -185,6 +197,8 @@ public:
 
     // Told whenever the control should be repainted.
     std::function<void()> OnRepaint;
+    // Told after an entry changed a byte's value (the buffer is then Modified).
+    std::function<void()> OnEdit;
 
 private:
     std::uint32_t Size() const { return data_ ? data_->Size() : 0; }
@@ -204,6 +218,7 @@ private:
     THexScrollBar scrollBar_;
     std::optional<std::int64_t> hintAddress_;
     int wheelRemainder_ = 0;
+    THexCharSet charSet_ = THexCharSet::Oem;
 };
 
 } // namespace zel

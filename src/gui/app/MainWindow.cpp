@@ -1,6 +1,7 @@
 #include "gui/app/MainWindow.h"
 
 #include "app/MainForm.h"
+#include "gui/app/Icons.h"
 #include "gui/app/StatusPanelView.h"
 
 #include <QAction>
@@ -62,6 +63,7 @@ QWidget* MakePage(QWidget* parent, const char* name) {
 
 MainWindow::MainWindow(TMain& main, QWidget* parent) : QMainWindow(parent), main_(main) {
     setObjectName("Main");
+    BuildCommandBar();
     BuildToolBar();
     BuildPages();
     BuildStatusBar();
@@ -92,6 +94,41 @@ MainWindow::~MainWindow() {
 }
 
 // ---- building
+
+void MainWindow::BuildCommandBar() {
+    commandBar_ = addToolBar("Commands");
+    commandBar_->setObjectName("CommandBar");
+    commandBar_->setMovable(false);
+    commandBar_->setFloatable(false);
+    commandBar_->toggleViewAction()->setVisible(false);
+    commandBar_->setIconSize(QSize(24, 24));
+    for (const TToolButton& button : main_.ToolBar) {
+        TAction* action = button.Action;
+        QAction* shown = commandBar_->addAction(ToolBarIcon(button.Icon), QString());
+        shown->setObjectName("Tool" + Q(action->Name));
+        connect(shown, &QAction::triggered, this, [this, action] { main_.UserExecute(*action); });
+        commandButtons_.push_back(shown);
+    }
+    // The selectors' bar on a row of its own, so neither is cut on a narrow window.
+    addToolBarBreak();
+}
+
+void MainWindow::SyncCommandBar() {
+    for (std::size_t i = 0; i < commandButtons_.size() && i < main_.ToolBar.size(); ++i) {
+        const TToolButton& button = main_.ToolBar[i];
+        QAction* shown = commandButtons_[i];
+        shown->setText(Q(button.Text));
+        QString tip = Q(button.Text);
+        if (!button.Action->ShortCut.empty())
+            tip += " (" +
+                   QKeySequence(Q(button.Action->ShortCut), QKeySequence::PortableText)
+                       .toString(QKeySequence::NativeText) +
+                   ")";
+        shown->setToolTip(tip);
+        shown->setStatusTip(Q(button.Action->Hint));
+        shown->setEnabled(button.Action->Enabled);
+    }
+}
 
 void MainWindow::BuildToolBar() {
     toolBar_ = addToolBar("ToolBar");
@@ -228,6 +265,10 @@ void MainWindow::BuildStatusBar() {
     progress_->setAlignment(Qt::AlignCenter);
     bar->addWidget(statusPanel_);
     bar->addWidget(progress_);
+    bufferSummary_ = new QLabel(bar);
+    bufferSummary_->setObjectName("BufferSummary");
+    bufferSummary_->setTextFormat(Qt::PlainText);
+    bar->addPermanentWidget(bufferSummary_);
 }
 
 void MainWindow::BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items) {
@@ -463,8 +504,13 @@ void MainWindow::SyncMenus() {
     }
 }
 
+void MainWindow::BufferSummaryChanged() {
+    bufferSummary_->setText(Q(main_.BufferSummary.Caption));
+}
+
 void MainWindow::ActionsChanged() {
     SyncMenus();
+    SyncCommandBar();
     SelectorsChanged(); // the tool bar's buttons follow their actions
 }
 
@@ -499,6 +545,8 @@ void MainWindow::SyncAll() {
     TimerChanged();
     FuseFrameChanged();
     SyncMenus();
+    SyncCommandBar();
+    BufferSummaryChanged();
     RepaintStatusBar();
 }
 

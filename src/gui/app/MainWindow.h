@@ -73,6 +73,7 @@ public:
     void ViewersChanged() override;
     void FuseFrameChanged() override;
     void ActionsChanged() override;
+    void BufferSummaryChanged() override;
     void TimerChanged() override;
     int TextWidth(std::string_view text) override;
     void Beep() override;
@@ -89,6 +90,8 @@ private:
         QAction* Action;
     };
 
+    void BuildCommandBar();
+    void SyncCommandBar();
     void BuildToolBar();
     void BuildPages();
     void BuildStatusBar();
@@ -102,6 +105,9 @@ private:
     void SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer);
 
     TMain& main_;
+    QToolBar* commandBar_ = nullptr; // the picture buttons of TMain::ToolBar
+    std::vector<QAction*> commandButtons_;
+    QLabel* bufferSummary_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* hardwareLabel_ = nullptr;
     QLabel* deviceLabel_ = nullptr;

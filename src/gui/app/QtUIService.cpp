@@ -1,6 +1,7 @@
 #include "gui/app/QtUIService.h"
 
 #include "base/isperrors.h"
+#include "buffers/FileCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -69,18 +70,46 @@ QString NthFilter(const QString& qtFilter, int index) {
     return {};
 }
 
+// The patterns of each entry of a system filter ("Name|*.a;*.b|..."), in order.
+std::vector<std::string> FilterPatterns(std::string_view filter) {
+    std::vector<std::string> patterns;
+    std::size_t start = 0;
+    for (int field = 0;; ++field) {
+        const std::size_t bar = filter.find('|', start);
+        if (field % 2 == 1)
+            patterns.emplace_back(filter.substr(start, bar - start));
+        if (bar == std::string_view::npos)
+            break;
+        start = bar + 1;
+    }
+    return patterns;
+}
+
 std::optional<TFileDialogResult> RunFileDialog(QWidget* parent, const TFileDialogRequest& req,
                                                bool save) {
     QFileDialog dialog(parent, Q(req.Title));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QString filter = Q(QtFilter(req.Filter));
+    if (!req.DefaultExt.empty())
+        dialog.setDefaultSuffix(Q(req.DefaultExt));
     if (!filter.isEmpty()) {
         dialog.setNameFilter(filter);
         dialog.selectNameFilter(NthFilter(filter, req.FilterIndex));
+        // Each entry names its format's own extension: a name typed without one gets the
+        // extension of the entry chosen.
+        const std::vector<std::string> patterns = FilterPatterns(req.Filter);
+        auto suffixFor = [&dialog, filter, patterns](const QString& selected) {
+            const auto i = static_cast<std::size_t>(FilterIndexOf(filter, selected) - 1);
+            if (i < patterns.size()) {
+                const std::string_view ext = DefaultExtension(patterns[i]);
+                if (!ext.empty())
+                    dialog.setDefaultSuffix(Q(ext));
+            }
+        };
+        suffixFor(NthFilter(filter, req.FilterIndex));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixFor);
     }
-    if (!req.DefaultExt.empty())
-        dialog.setDefaultSuffix(Q(req.DefaultExt));
     if (!req.InitialDir.empty())
         dialog.setDirectory(Q(req.InitialDir));
     if (!req.FileName.empty())
@@ -115,7 +144,12 @@ std::string QtFilter(std::string_view filter) {
                 c = ' ';
         if (!out.empty())
             out += ";;";
-        out += parts[i] + " (" + patterns + ")";
+        // A name that shows its patterns already ("Intel HEX (*.hex)") keeps them as shown.
+        const std::string& name = parts[i];
+        if (name.ends_with(')') && name.find('(') != std::string::npos)
+            out += name;
+        else
+            out += name + " (" + patterns + ")";
     }
     return out;
 }
@@ -133,6 +167,9 @@ TModalResult QtUIService::MessageDlg(std::string_view text, TMsgDlgType type, st
     if (!standard)
         standard = QMessageBox::Ok;
     box.setStandardButtons(standard);
+    // A question's Enter answers No: the safe answer is the one a key press gives.
+    if ((buttons & mbYes) && (buttons & mbNo))
+        box.setDefaultButton(QMessageBox::No);
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& b : Buttons)
         if (b.Qt == clicked)

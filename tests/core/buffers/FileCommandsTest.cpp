@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "BufferTestUtil.h"
@@ -206,14 +207,33 @@ std::vector<std::string> SplitFilter(const std::string& filter) {
 
 TEST(FileCommandTexts, DialogsAndMessages) {
     TFileDialogRequest flash = LoadDialogRequest(TMemoryKind::Flash);
-    EXPECT_EQ(flash.Title, "Load Flash");
-    EXPECT_EQ(flash.Filter,
-              "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s|"
-              "ELF (*.elf)|*.elf");
+    EXPECT_TRUE(flash.Title.starts_with("Load Flash ("));
+    EXPECT_EQ(flash.DefaultExt, "hex");
+    std::vector<std::string> parts = SplitFilter(flash.Filter);
+    ASSERT_EQ(parts.size() % 2, 0u);
+    // One entry per format, each showing its patterns; every load detects, so the first entry
+    // lists them all and the last lists every file.
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"All program files",
+         "*.hex;*.ihx;*.s19;*.s28;*.s37;*.srec;*.s;*.mot;*.tek;*.gen;*.bin;*.elf"},
+        {"Intel HEX", "*.hex;*.ihx"},
+        {"Motorola S-record", "*.s19;*.s28;*.s37;*.srec;*.s;*.mot"},
+        {"Tektronix and Extended Tektronix", "*.tek"},
+        {"Atmel Generic", "*.gen"},
+        {"Binary image", "*.bin"},
+        {"ELF executable (avr-gcc)", "*.elf"},
+        {"All files", "*"}};
+    ASSERT_EQ(parts.size(), 2 * expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::string shown = expected[i].second;
+        std::replace(shown.begin(), shown.end(), ';', ' ');
+        EXPECT_EQ(parts[2 * i], expected[i].first + " (" + shown + ")");
+        EXPECT_EQ(parts[2 * i + 1], expected[i].second);
+    }
     TFileDialogRequest eeprom = LoadDialogRequest(TMemoryKind::EEPROM);
-    EXPECT_EQ(eeprom.Title, "Load EEPROM");
-    EXPECT_EQ(eeprom.Filter, "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|"
-                             "Motorola (*.s)|*.s|EEPROM File (*.eep)|*.eep|ELF (*.elf)|*.elf");
+    EXPECT_TRUE(eeprom.Title.starts_with("Load EEPROM ("));
+    EXPECT_EQ(eeprom.DefaultExt, "eep");
+    EXPECT_EQ(SplitFilter(eeprom.Filter)[3], "*.eep;*.hex;*.ihx");
     EXPECT_EQ(SaveStartMessage(TMemoryKind::Flash), "Flash: Saving File");
     EXPECT_EQ(SaveCancelledMessage(TMemoryKind::EEPROM), "EEPROM: Save Cancelled");
     EXPECT_EQ(ReloadStartMessage(TMemoryKind::Flash), "Reloading: Flash Intel Hex File");
@@ -221,18 +241,36 @@ TEST(FileCommandTexts, DialogsAndMessages) {
     EXPECT_EQ(CaptionPrefix(TMemoryKind::EEPROM), "EEPROM: ");
 }
 
-// The 1-based position of a save dialog entry is the code its writer is chosen by.
+// The 1-based position of a save dialog entry is the code its writer is chosen by; each entry
+// names its format and the extension files of it get.
 TEST(FileCommandTexts, SaveDialogPositionsAreTheFormatCodes) {
-    TFileDialogRequest save = SaveDialogRequest();
-    EXPECT_EQ(save.Title, "Select file for Intel Hex file Save");
+    TFileDialogRequest save = SaveDialogRequest(TMemoryKind::EEPROM);
+    EXPECT_TRUE(save.Title.starts_with("Save EEPROM as Intel HEX"));
+    EXPECT_EQ(save.DefaultExt, "hex");
+    EXPECT_EQ(save.FilterIndex, 1);
     std::vector<std::string> parts = SplitFilter(save.Filter);
     ASSERT_EQ(parts.size(), 22u);
+    const char* const extension[] = {"hex", "hex", "hex", "s19", "s28", "s37",
+                                     "tek", "tek", "gen", "gen", "bin"};
     for (FileTypeCode code = 1; code <= 11; ++code) {
-        EXPECT_EQ(parts[2 * (code - 1)], TFileLoader::FileTypeName(code));
-        EXPECT_EQ(parts[2 * (code - 1) + 1], "*.*");
+        const std::string& name = parts[2 * (code - 1)];
+        const std::string& patterns = parts[2 * (code - 1) + 1];
+        EXPECT_TRUE(name.starts_with(TFileLoader::FileTypeName(code) + " (*.")) << name;
+        EXPECT_EQ(DefaultExtension(patterns), extension[code - 1]) << name;
     }
-    EXPECT_EQ(BinarySaveDialogRequest().FilterIndex, ftBinary);
-    EXPECT_EQ(BinarySaveDialogRequest().Filter, save.Filter);
+    TFileDialogRequest binary = BinarySaveDialogRequest(TMemoryKind::Flash);
+    EXPECT_EQ(binary.FilterIndex, ftBinary);
+    EXPECT_EQ(binary.DefaultExt, "bin");
+    EXPECT_EQ(binary.Title, "Save Flash as a binary image");
+    EXPECT_EQ(binary.Filter, save.Filter);
+}
+
+TEST(FileCommandTexts, DefaultExtensionIsTheFirstPatterns) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"*.s19;*.srec", "s19"}, {"*.hex", "hex"}, {"*", ""}, {"*.*", ""}, {"", ""},
+        {"name.hex", ""}};
+    for (const auto& [patterns, ext] : cases)
+        EXPECT_EQ(DefaultExtension(patterns), ext) << patterns;
 }
 
 } // namespace

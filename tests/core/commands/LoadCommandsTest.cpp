@@ -153,15 +153,11 @@ TEST_F(FileCommandsTest, LoadDialogsCarryTheirTitleAndFilterAndCancelEndsSilentl
     ASSERT_EQ(ui.OpenRequests.size(), 2u);
     const TFileDialogRequest& eeprom = ui.OpenRequests[0];
     const TFileDialogRequest& flash = ui.OpenRequests[1];
-    EXPECT_EQ(flash.Title, "Load Flash");
-    EXPECT_EQ(flash.Filter,
-              "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s|"
-              "ELF (*.elf)|*.elf");
+    EXPECT_EQ(flash.Title, LoadDialogRequest(TMemoryKind::Flash).Title);
+    EXPECT_EQ(flash.Filter, LoadDialogRequest(TMemoryKind::Flash).Filter);
     EXPECT_EQ(flash.FileName, Path("last.hex")); // opens on the last file
-    EXPECT_EQ(eeprom.Title, "Load EEPROM");
-    EXPECT_EQ(eeprom.Filter,
-              "Auto-detect (*.*)|*.*|Hex (*.hex)|*.hex|Binary (*.bin)|*.bin|Motorola (*.s)|*.s|"
-              "EEPROM File (*.eep)|*.eep|ELF (*.elf)|*.elf");
+    EXPECT_EQ(eeprom.Title, LoadDialogRequest(TMemoryKind::EEPROM).Title);
+    EXPECT_EQ(eeprom.Filter, LoadDialogRequest(TMemoryKind::EEPROM).Filter);
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(main.StatusText, "");
     EXPECT_EQ(FlashData().GetValue(0), 0x42);

@@ -62,7 +62,7 @@ TEST_F(FileCommandsTest, SaveDialogEntryIsTheFormatWritten) {
         }
     }
     const TFileDialogRequest& request = ui.SaveRequests.front();
-    EXPECT_EQ(request.Title, "Select file for Intel Hex file Save");
+    EXPECT_EQ(request.Title, SaveDialogRequest(TMemoryKind::Flash).Title);
     EXPECT_EQ(request.FilterIndex, 1);
 }
 
@@ -78,7 +78,7 @@ TEST_F(FileCommandsTest, BinarySavesAreOnTheSaveMenuAndStartOnTheBinaryEntry) {
     ui.SaveAnswers.push_back(TFileDialogResult{flashPath, ftBinary});
     main.UserClick(*flash);
     EXPECT_EQ(ui.SaveRequests.back().FilterIndex, ftBinary);
-    EXPECT_EQ(ui.SaveRequests.back().Title, "Select file for Intel Hex file Save");
+    EXPECT_EQ(ui.SaveRequests.back().Title, "Save Flash as a binary image");
     EXPECT_EQ(LastLine(), "Flash: File Saved (" + flashPath + ") - 00:00");
     const std::string flashImage = Read(flashPath);
     ASSERT_EQ(flashImage.size(), FlashData().Size());

@@ -27,9 +27,9 @@ std::string Summary(std::string_view memory, const THexList* buffer) {
     const std::uint32_t used = buffer->UsedLength();
     const std::uint32_t crc = Checksum(TChecksumAlgorithm::Crc32, buffer->Values().first(used));
     char text[96];
-    std::snprintf(text, sizeof text, "%.*s: %u bytes used, CRC-32 %08X",
+    std::snprintf(text, sizeof text, "%.*s: %u %s used, CRC-32 %08X",
                   static_cast<int>(memory.size()), memory.data(), static_cast<unsigned>(used),
-                  static_cast<unsigned>(crc));
+                  used == 1 ? "byte" : "bytes", static_cast<unsigned>(crc));
     return text;
 }
 

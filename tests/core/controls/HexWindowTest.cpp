@@ -804,5 +804,62 @@ TEST(HexWindow, ClickedCellShowsTheByteDigitsUntilTyping) {
     EXPECT_EQ(v.hex.Draw().Texts.back().Text, "2A");
 }
 
+// The character column in printable ASCII: a dot for every byte outside 32..126, in the column,
+// the cursor and the hint; typing takes printable ASCII only. Code page 437 shows every byte.
+TEST(HexWindow, AsciiCharacterSetShowsDotsAndTakesPrintableOnly) {
+    Viewer v(64); // bytes 0x00..0x3F
+    v.buffer.SetValue(0x20, 0x7E);
+    v.buffer.SetValue(0x21, 0x7F);
+    v.buffer.SetValue(0x22, 0xB0);
+    const int asciiX = 4 + 60 + 16 * 21;
+    auto column = [&](int line) { return FindText(v.hex.Draw(), asciiX, 4 + line * 12)->Text; };
+    EXPECT_EQ(column(2).substr(0, 4), "\x7E\x7F\xB0\x23");
+
+    v.repaints = 0;
+    v.hex.SetCharSet(THexCharSet::Ascii);
+    EXPECT_EQ(v.repaints, 1);
+    EXPECT_EQ(column(0), std::string(16, '.'));
+    EXPECT_EQ(column(2).substr(0, 4), "~..#");
+    EXPECT_EQ(column(3), "0123456789:;<=>?");
+
+    v.ClickAscii(0x01);
+    EXPECT_EQ(v.hex.Draw().Texts.back().Text, ".");
+    v.hex.MouseMove(asciiX + 3, 4 + 5, false);
+    EXPECT_EQ(v.hex.HintLines().Sign, '.');
+
+    v.hex.KeyPress(0xE9); // no ASCII sign: nothing stored, the cursor stays
+    EXPECT_EQ(v.buffer.GetValue(0x01), 0x01);
+    EXPECT_EQ(v.hex.CursorAddress(), 0x01u);
+    EXPECT_FALSE(v.buffer.Modified);
+    v.hex.KeyPress('A');
+    EXPECT_EQ(v.buffer.GetValue(0x01), 'A');
+    EXPECT_EQ(v.hex.CursorAddress(), 0x02u);
+
+    v.hex.SetCharSet(THexCharSet::Oem);
+    v.hex.KeyPress(0xE9);
+    EXPECT_EQ(v.buffer.GetValue(0x02), 0xE9);
+}
+
+// An entry that changes a byte marks the buffer modified and says so once; storing the value a
+// byte already has (a click and a move away) is no edit.
+TEST(HexWindow, OnlyChangedBytesAreEdits) {
+    Viewer v(64);
+    int edits = 0;
+    v.hex.OnEdit = [&] { ++edits; };
+    v.ClickHex(0x05);
+    v.hex.SetCursor(0x06); // the opened cell re-stores 05
+    v.hex.KeyPress('0');
+    v.hex.KeyPress('6'); // 06 over 06
+    EXPECT_EQ(edits, 0);
+    EXPECT_FALSE(v.buffer.Modified);
+
+    v.hex.KeyPress('f');
+    v.hex.KeyPress('f');
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(v.buffer.Modified);
+    v.hex.ClearBuffer();
+    EXPECT_FALSE(v.buffer.Modified);
+}
+
 } // namespace
 } // namespace zel

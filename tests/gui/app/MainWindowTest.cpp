@@ -1,12 +1,15 @@
 // The real main window, built offscreen: layout, captions, menus and how it follows TMain.
 #include "gui/app/MainWindow.h"
+#include "app/ActionNames.h"
 #include "app/MainForm.h"
 #include "base/Clock.h"
 #include "base/isperrors.h"
 #include "common/ScriptedUIService.h"
 #include "common/TestContext.h"
+#include "devices/DeviceObj.h"
 #include "fuses/BaseFuseFrame.h"
 #include "gui/app/AboutDialog.h"
+#include "gui/app/Icons.h"
 #include "gui/app/QtUIService.h"
 #include "ui/InformationTextForm.h"
 
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -376,8 +380,72 @@ TEST(InformationDialog, ItsInputGoesThroughTheServicesEntry) {
     EXPECT_EQ(senders, (std::vector<std::string>{"CopyButton", "CloseButton"}));
 }
 
+// The picture buttons run their actions through the model and follow their enabled state; each
+// has a picture on a desktop without an icon theme, from the bundled fallbacks.
+TEST_F(Window, ToolBarButtonsRunAndFollowTheirActions) {
+    auto* bar = Find<QToolBar>("CommandBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(main_->ToolBar.size(), 8u);
+    for (const TToolButton& button : main_->ToolBar) {
+        SCOPED_TRACE(button.Icon);
+        auto* shown =
+            bar->findChild<QAction*>(QString::fromStdString("Tool" + button.Action->Name));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->icon().isNull());
+        EXPECT_TRUE(
+            QFile::exists(QString::fromStdString(":/icons/toolbar/" + button.Icon + "-24.png")));
+        EXPECT_EQ(shown->isEnabled(), button.Action->Enabled);
+    }
+
+    TAction& load = main_->Actions[actions::LoadFlash];
+    int runs = 0;
+    bool enabled = true;
+    load.OnExecute = [&] { ++runs; };
+    load.OnUpdate = [&](TAction& self) { self.Enabled = enabled; };
+    main_->UpdateActions();
+    QAction* button = bar->findChild<QAction*>("ToolLoadFlash");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->toolTip(), "Load Flash (Ctrl+O)");
+    button->trigger();
+    EXPECT_EQ(runs, 1);
+    enabled = false;
+    main_->UpdateActions();
+    EXPECT_FALSE(button->isEnabled());
+    button->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(ApplicationIcon().isNull());
+}
+
+TEST_F(Window, StatusBarShowsTheBufferSummaryOfTheModel) {
+    auto* summary = Find<QLabel>("BufferSummary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), "");
+    const TDeviceList& catalogue = DeviceCatalogue();
+    main_->CurrentProject = std::make_unique<TZorvaProject>();
+    main_->CurrentProject->AssignDevice(catalogue.DeviceAt(0));
+    main_->CurrentProject->FlashBuffer.SetValue(0, 0x00);
+    main_->UpdateActions();
+    EXPECT_EQ(summary->text(), QString::fromStdString(main_->BufferSummary.Caption));
+    EXPECT_TRUE(summary->text().startsWith("Flash: 1 byte used, CRC-32 "));
+}
+
+// A question's Enter key gives the safe answer, No.
+TEST(QtQuestions, EnterAnswersNo) {
+    QtUIService ui;
+    QTimer::singleShot(0, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(ui.MessageDlg("Lose them?", TMsgDlgType::mtWarning, mbYes | mbNo),
+              TModalResult::mrNo);
+}
+
 TEST(QtFilter, SystemFiltersBecomeQtFilters) {
     EXPECT_EQ(QtFilter("Log file|*.log"), "Log file (*.log)");
+    // A name that shows its patterns keeps them as shown.
+    EXPECT_EQ(QtFilter("Intel HEX (*.hex *.ihx)|*.hex;*.ihx|ELF (avr-gcc) (*.elf)|*.elf"),
+              "Intel HEX (*.hex *.ihx);;ELF (avr-gcc) (*.elf)");
     EXPECT_EQ(QtFilter("Intel Hex|*.hex;*.ihx|All files|*.*"),
               "Intel Hex (*.hex *.ihx);;All files (*.*)");
     EXPECT_EQ(QtFilter(""), "");

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "base/Clock.h"
 #include "base/isperrors.h"
+#include "buffers/FileCommands.h"
 #include "common/ScriptedUIService.h"
 #include "common/TestContext.h"
 #include "devices/DeviceObj.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -439,6 +441,30 @@ TEST(QtQuestions, EnterAnswersNo) {
     });
     EXPECT_EQ(ui.MessageDlg("Lose them?", TMsgDlgType::mtWarning, mbYes | mbNo),
               TModalResult::mrNo);
+}
+
+// The save dialog gives a name typed without extension the extension of the entry chosen.
+TEST(QtFileDialog, EachEntryBringsItsDefaultExtension) {
+    QtUIService ui;
+    QStringList suffixes;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        suffixes << dialog->defaultSuffix();
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        for (int entry : {3, 10, 0}) { // Motorola EXORciser, Binary, Intel
+            types->setCurrentIndex(entry);
+            emit types->activated(entry); // as the user's choice does
+            emit types->textActivated(types->itemText(entry));
+            suffixes << dialog->defaultSuffix();
+        }
+        dialog->reject();
+    });
+    TFileDialogRequest request = SaveDialogRequest(TMemoryKind::Flash);
+    request.FilterIndex = ftMotorola32;
+    EXPECT_FALSE(ui.SaveFileDialog(request));
+    EXPECT_EQ(suffixes, (QStringList{"s37", "s19", "bin", "hex"}));
 }
 
 TEST(QtFilter, SystemFiltersBecomeQtFilters) {

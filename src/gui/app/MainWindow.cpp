@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -50,6 +51,25 @@ void SyncCombo(QComboBox* combo, const TComboBox& state) {
     combo->setEnabled(state.Enabled);
     combo->setVisible(state.Visible);
 }
+
+// A status bar text that gives up its room before the others do: cut with an ellipsis when the
+// bar is short, whole in its tool-tip.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + 2 * margin(),
+                QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
 
 QWidget* MakePage(QWidget* parent, const char* name) {
     auto* page = new QWidget(parent);
@@ -265,7 +285,7 @@ void MainWindow::BuildStatusBar() {
     progress_->setAlignment(Qt::AlignCenter);
     bar->addWidget(statusPanel_);
     bar->addWidget(progress_);
-    bufferSummary_ = new QLabel(bar);
+    bufferSummary_ = new ElidingLabel(bar);
     bufferSummary_->setObjectName("BufferSummary");
     bufferSummary_->setTextFormat(Qt::PlainText);
     bar->addPermanentWidget(bufferSummary_);
@@ -506,6 +526,7 @@ void MainWindow::SyncMenus() {
 
 void MainWindow::BufferSummaryChanged() {
     bufferSummary_->setText(Q(main_.BufferSummary.Caption));
+    bufferSummary_->setToolTip(bufferSummary_->text());
 }
 
 void MainWindow::ActionsChanged() {

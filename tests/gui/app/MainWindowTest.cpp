@@ -429,6 +429,15 @@ TEST_F(Window, StatusBarShowsTheBufferSummaryOfTheModel) {
     main_->UpdateActions();
     EXPECT_EQ(summary->text(), QString::fromStdString(main_->BufferSummary.Caption));
     EXPECT_TRUE(summary->text().startsWith("Flash: 1 byte used, CRC-32 "));
+    EXPECT_EQ(summary->toolTip(), summary->text());
+    // Inside the window at its design size, whatever room the other panels leave it.
+    QApplication::processEvents();
+    EXPECT_LE(summary->mapTo(window_.get(), QPoint(summary->width(), 0)).x(), window_->width());
+    // With room, the whole text.
+    window_->resize(900, 522);
+    QApplication::processEvents();
+    EXPECT_GE(summary->contentsRect().width(),
+              summary->fontMetrics().horizontalAdvance(summary->text()));
 }
 
 // A question's Enter key gives the safe answer, No.

@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -341,6 +343,66 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     std::stringstream text;
     text << stored.rdbuf();
     EXPECT_NE(text.str().find("\"LASTDEVICE\"=\"ATmega8\""), std::string::npos) << text.str();
+}
+
+// CRC-32 (IEEE, reflected), bit by bit: the test's own measure of the status bar's value.
+std::uint32_t BitwiseCrc32(std::span<const std::uint8_t> bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::uint8_t b : bytes) {
+        crc ^= b;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc >> 1) ^ ((crc & 1u) ? 0xEDB88320u : 0u);
+    }
+    return ~crc;
+}
+
+// The tool bar loads, the status bar follows the buffer, a byte typed into the viewer marks
+// the caption, and closing asks before the edit is lost; the character column's choice is
+// stored with the settings.
+TEST_F(WindowEndToEnd, ToolBarStatusSummaryEditMarkAndCharacterColumn) {
+    ASSERT_TRUE(started_);
+    auto* bar = Find<QToolBar>("CommandBar");
+    ASSERT_NE(bar, nullptr);
+    QAction* load = bar->findChild<QAction*>("ToolLoadFlash");
+    ASSERT_NE(load, nullptr);
+    ASSERT_TRUE(load->isEnabled());
+    ui_.Script.OpenAnswers.push_back(TFileDialogResult{ZEL_BLINK_HEX, 1});
+    load->trigger();
+    const THexList& flash = Main().CurrentProject->FlashBuffer;
+    ASSERT_EQ(flash.FileName, ZEL_BLINK_HEX);
+    auto summaryOf = [&flash] {
+        const std::uint32_t used = flash.UsedLength();
+        return QString::asprintf("Flash: %u bytes used, CRC-32 %08X", used,
+                                 BitwiseCrc32(flash.Values().first(used)));
+    };
+    auto* summary = Find<QLabel>("BufferSummary");
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(), summaryOf());
+
+    HexWindowView& viewer = views_->FlashViewer();
+    viewer.Model().SetCursor(0x10);
+    ASSERT_NE(flash.GetValue(0x10), 0x5A);
+    QTest::keyClicks(&viewer, "5a");
+    EXPECT_EQ(flash.GetValue(0x10), 0x5A);
+    EXPECT_TRUE(window_.windowTitle().startsWith("*ZEL-ISP - Flash: "));
+    EXPECT_EQ(summary->text(), summaryOf());
+
+    Click("ViewCharsAscii1");
+    EXPECT_EQ(viewer.Model().CharSet(), THexCharSet::Ascii);
+
+    window_.close(); // the box's safe answer keeps the window
+    EXPECT_TRUE(window_.isVisible());
+    ASSERT_EQ(ui_.Script.Messages.size(), 1u);
+    EXPECT_NE(ui_.Script.Messages[0].Text.find("The Flash buffer holds changes"),
+              std::string::npos);
+    ui_.Script.Answers.push_back(TModalResult::mrYes);
+    window_.close();
+    EXPECT_FALSE(window_.isVisible());
+    std::ifstream stored(config_.Folder() / "zel-isp" / "registry.reg");
+    std::stringstream text;
+    text << stored.rdbuf();
+    EXPECT_NE(text.str().find("\"CHARACTERS\"=\"ASCII\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find(ZEL_BLINK_HEX), std::string::npos);
 }
 
 TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {

@@ -98,7 +98,7 @@ void ReportNotAsRequested(TMain& main, const TBatchStep& step) {
     TBaseFuseForm& frame = *main.FuseFrame;
     const auto report = [&](TFuseByte byte, const std::string& map, const std::string& requested,
                             const std::string& written) {
-        for (const std::string& text : BitsNotAsRequested(map, requested, written))
+        for (const std::string& text : BitsNotAsRequested(byte, map, requested, written))
             std::fprintf(stderr, "zel-isp-cli: %s: %s: %s\n", EscapeControls(step.Text).c_str(),
                          std::string(FuseByteName(byte)).c_str(), text.c_str());
     };

@@ -67,7 +67,15 @@ constexpr std::array<TBitName, 46> BitNames{{
     {'y', "CFD", "clock failure detection disabled"},
 }};
 
-const TBitName* FindBit(char letter) {
+// The lock bits' letters name fuse bits nowhere else, and the fuse letters none of the lock
+// byte's ('X' stands in fuse maps of option sets that never apply).
+bool IsLockLetter(char letter) {
+    return letter >= 'T' && letter <= 'Y';
+}
+
+const TBitName* FindBit(char letter, TFuseByte byte) {
+    if (IsLockLetter(letter) != (byte == TFuseByte::Lock))
+        return nullptr;
     const auto it =
         std::ranges::find_if(BitNames, [letter](const TBitName& b) { return b.Letter == letter; });
     return it == BitNames.end() ? nullptr : &*it;
@@ -144,7 +152,7 @@ private:
             const char letter = byte.WriteMap[pos];
             if (fusebits::LetterPos(byte.WriteMap, letter) != static_cast<int>(pos))
                 continue; // a later occurrence takes no part
-            const TBitName* bit = FindBit(letter);
+            const TBitName* bit = FindBit(letter, byte.Byte);
             if (!bit)
                 continue;
             const char was = ChipBit(byte, letter);
@@ -204,7 +212,7 @@ private:
             const char letter = byte.WriteMap[pos];
             if (fusebits::LetterPos(byte.WriteMap, letter) != static_cast<int>(pos))
                 continue;
-            const TBitName* bit = FindBit(letter);
+            const TBitName* bit = FindBit(letter, byte.Byte);
             if (!bit)
                 continue;
             const char was = ChipBit(byte, letter);
@@ -368,8 +376,8 @@ TClockKind ClockKindOf(std::string_view line) {
     return TClockKind::Unknown;
 }
 
-std::vector<std::string> BitsNotAsRequested(std::string_view map, std::string_view requested,
-                                            std::string_view written) {
+std::vector<std::string> BitsNotAsRequested(TFuseByte byte, std::string_view map,
+                                            std::string_view requested, std::string_view written) {
     std::vector<std::string> texts;
     for (std::size_t pos = 0; pos < 8 && pos < requested.size() && pos < written.size(); ++pos) {
         const char asked = requested[pos] == '1' ? '1' : '0';
@@ -377,7 +385,7 @@ std::vector<std::string> BitsNotAsRequested(std::string_view map, std::string_vi
         if (asked == given)
             continue;
         const char letter = pos < map.size() ? map[pos] : '\0';
-        const TBitName* bit = FindBit(letter);
+        const TBitName* bit = FindBit(letter, byte);
         std::string name = bit ? bit->Name : "bit " + std::to_string(7 - pos);
         std::string text =
             name + " is written " + StateName(given) + ", the value asked for " + StateName(asked);

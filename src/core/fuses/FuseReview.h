@@ -84,7 +84,7 @@ TClockKind ClockKindOf(std::string_view clockLine);
 // The bits of a requested byte that the write will not carry as asked (a bit the frame
 // always writes one way, a fixed bit of the map), one text per bit: "SPIEN is written
 // programmed, the value asked for unprogrammed". Both values in the write layout.
-std::vector<std::string> BitsNotAsRequested(std::string_view map, std::string_view requested,
-                                            std::string_view written);
+std::vector<std::string> BitsNotAsRequested(TFuseByte byte, std::string_view map,
+                                            std::string_view requested, std::string_view written);
 
 } // namespace zel

@@ -237,6 +237,16 @@ void TStartUp::DeviceSelectorChange() {
     if (programmer && programmer->Device && m.HardwareSelector.Text() == programmer->HardwareName &&
         m.DeviceSelector.Text() == programmer->Device->Name)
         return;
+    // The switch clears both buffers: edits typed into a viewer are asked for first, and a
+    // No puts the selectors back on what is in use.
+    if (!m.ConfirmDiscardEdits(true, true, "Switch the device")) {
+        if (programmer && programmer->Device) {
+            m.DeviceSelector.SelectText(programmer->Device->Name);
+            m.HardwareSelector.SelectText(programmer->HardwareName);
+            m.View().SelectorsChanged();
+        }
+        return;
+    }
     SwitchDevice(m.DeviceSelector.Text(), m.HardwareSelector.Text());
     m.CurrentProgrammer->Connect();
     ReportDetectedDevice();

@@ -264,6 +264,27 @@ TEST_F(StartUpTest, ChoosingTheSelectedDeviceStartsNothing) {
     EXPECT_TRUE(board->Log().Commands.empty());
 }
 
+TEST_F(StartUpTest, SwitchingOverViewerEditsAsksFirst) {
+    StartWith("ATmega8");
+    main->FlashViewer.SetCursor(0x10);
+    main->FlashViewer.KeyPress('5');
+    main->FlashViewer.KeyPress('a');
+    ASSERT_TRUE(Flash().Modified);
+    const auto* programmer = main->CurrentProgrammer.get();
+    Choose(main->DeviceSelector, "ATmega16"); // unanswered: the safe answer
+    EXPECT_EQ(main->CurrentProgrammer.get(), programmer);
+    EXPECT_EQ(main->DeviceSelector.Text(), "ATmega8");
+    EXPECT_EQ(Flash().GetValue(0x10), 0x5A);
+    Choose(main->HardwareSelector, Com);
+    EXPECT_EQ(main->HardwareSelector.Text(), Lpt);
+    EXPECT_EQ(main->CurrentProgrammer.get(), programmer);
+
+    ui.Answers.push_back(TModalResult::mrYes);
+    Choose(main->DeviceSelector, "ATmega16");
+    EXPECT_EQ(main->CurrentProject->Device()->Name, "ATmega16");
+    EXPECT_FALSE(Flash().Modified);
+}
+
 TEST_F(StartUpTest, HardwareSwitchToTheSerialLinkAndBack) {
     StartWith("ATmega8");
     Fill(Flash(), 0, 64);

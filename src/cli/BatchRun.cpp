@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "base/StatusText.h"
 #include "base/WholeFile.h"
+#include "base/isperrors.h"
 #include "cli/BatchUIService.h"
 #include "cli/BatchView.h"
 #include "commands/AutoProgramCommands.h"
@@ -391,11 +392,18 @@ int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& 
         TellSkipped(steps, 0);
     } else {
         for (std::uint32_t board = 0; boards == 0 || board < boards; ++board) {
-            if (board > 0 && !NextBoard())
+            if (board > 0 && (TBatchView::Interrupted() || !NextBoard()))
                 break;
             std::size_t next = 0;
             bool boardOk = true;
             for (; next < steps.size(); ++next) {
+                // Ctrl+C during a step that reports no progress: it ran to its end, the
+                // next one does not start.
+                if (TBatchView::Interrupted()) {
+                    main.Dispatch([] { throw EAbortOp(); }, "ResetIt");
+                    boardOk = false;
+                    break;
+                }
                 if (!RunStep(main, {tools, autoProgram}, ui, steps[next], lines, board == 0)) {
                     boardOk = false;
                     ++next;

@@ -120,11 +120,15 @@ void TBatchView::ProgressChanged() {
     std::fflush(err_);
 }
 
+bool TBatchView::Interrupted() {
+    return interrupted != 0;
+}
+
 void TBatchView::ProcessPendingMessages() {
-    if (interrupted && main_.Busy) {
-        interrupted = 0;
+    // The interrupt is not taken back: an operation's opening clears the request, and every
+    // operation after it is to be cancelled too.
+    if (interrupted && main_.Busy)
         main_.AbortRequested = true;
-    }
 }
 
 } // namespace zel::cli

@@ -3,9 +3,9 @@
 // output as it is added (a failure line to standard error too, unless both are the same
 // file or terminal, and the hint under it after it), the progress bar to
 // standard error when that is a terminal. An interrupt (Ctrl+C) is the Abort button
-// with its question answered Yes. When standard output goes away (a reader that ended),
-// that is said once on standard error and the run goes on: its exit code and its failure
-// lines on standard error still say what happened to the chip.
+// with its question answered Yes, for the running operation and every one after it. When standard
+// output goes away (a reader that ended), that is said once on standard error and the run goes on:
+// its exit code and its failure lines on standard error still say what happened to the chip.
 
 #include "app/MainView.h"
 
@@ -32,6 +32,8 @@ public:
     std::size_t LinesWritten() const { return written_; }
     // Routes SIGINT to the running operation's abort.
     static void InstallInterruptHandler();
+    // True once SIGINT arrived: the run ends at the next step.
+    static bool Interrupted();
 
 private:
     void ClearBar();

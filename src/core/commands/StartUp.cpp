@@ -60,10 +60,15 @@ void TStartUp::InitialiseProgrammer() {
         return;
     }
 
+    // The connects report no progress of their own: a cancel asked for before or during
+    // one ends the start-up after it, before any later step.
     TISPProgrammer& programmer = *m.CurrentProgrammer;
+    PollCancel();
     programmer.Connect();
+    PollCancel();
     programmer.Disconnect();
     programmer.Connect();
+    PollCancel();
     programmer.EcrValue = static_cast<std::uint8_t>(
         m.AppSettings->GetSetting("ENVIRONMENT", "ECRregister", 0).AsInteger() & 0xFF);
     programmer.ApplyEcr();
@@ -223,9 +228,15 @@ void TStartUp::ApplyDeviceLinkRules(const TDevice& device) {
         main_.Context().Link.ResetDelay = device.ResetDelay;
 }
 
+void TStartUp::PollCancel() {
+    main_.ProgressPoll(-1, -1);
+}
+
 void TStartUp::ReportDetectedDevice() {
     std::string signature;
     main_.CurrentProgrammer->ReadSignature(signature);
+    // Closing the operation would forget a cancel asked for while the programmer connected.
+    PollCancel();
     main_.EndOp("ISP Initialized; Detected Device: " + DeviceNameFromSignature(signature) +
                     " with Signature: " + signature,
                 DetectedDeviceHint);

@@ -62,6 +62,8 @@ public:
 
 private:
     void CommandLineProject();
+    // Processes pending messages and raises EAbortOp when the user asked to cancel.
+    void PollCancel();
 
     // The steps of SwitchDevice, in their order.
     void ReplaceProgrammer(std::string_view hardwareName);

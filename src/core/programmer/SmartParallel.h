@@ -7,9 +7,11 @@
 // byte transfer, the ready wait, the block read, Connect and Disconnect.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
+#include "base/isperrors.h"
 #include "programmer/ISPProgrammer.h"
 #include "programmer/ProgrammerIds.h"
 
@@ -95,7 +97,8 @@ public:
 
 protected:
     // Runs `send`, the data part of a command that DoProgress may end early; an exception
-    // out of it leaves the board inside the command, so the next EnsureTarget resets it.
+    // out of it leaves the board inside the command, so the link is marked broken: closing
+    // does not send into it and the next EnsureTarget resets it.
     template <class F> void Streaming(F&& send) {
         try {
             send();
@@ -104,6 +107,24 @@ protected:
             throw;
         }
     }
+    // The same for a command whose progress reports come at the end of its blocks: a
+    // cancel there (EAbortOp) runs `rest`, which sends what the board still expects of the
+    // command, and reads the reply before the cancel travels on, so the link is left at a
+    // command boundary.
+    template <class F, class R> void Streaming(F&& send, R&& rest) {
+        try {
+            send();
+        } catch (const EAbortOp&) {
+            FinishCancelled(rest);
+            throw;
+        } catch (...) {
+            LinkInterrupted = true;
+            throw;
+        }
+    }
+    // Runs `rest` and reads the command's reply after a cancel. Whatever fails there, the
+    // cancel stays the failure of the operation; a link that did not come back is marked.
+    void FinishCancelled(const std::function<void()>& rest);
     bool LinkInterrupted = false;
 
     // The request of a block read: checks that the block fits in buffer at offset, then
@@ -124,6 +145,11 @@ private:
     void WriteFuseDescriptor(const TFuseOptions* fuse, std::uint8_t value);
     std::uint8_t ReadFuseDescriptor(const TFuseOptions* fuse);
     void ProgramFlashPaged(const THexList& image);
+    // The records a cancelled 'Q' or 'G' command still expects, made so that they change
+    // nothing on the chip: an erased Flash byte, or an EEPROM byte written with the value
+    // the command writes there.
+    void FillFlashRecords(std::uint32_t records);
+    void FillEepromRecords(std::uint32_t records, std::uint32_t address, std::uint8_t value);
     void TransferFlash(THexList& image, bool verify);
     void TransferEEPROM(THexList& image, bool verify);
 };

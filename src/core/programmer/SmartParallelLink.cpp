@@ -328,11 +328,26 @@ void TSmartParallel::EnterProgMode() {
 }
 
 void TSmartParallel::LeaveProgMode() {
-    if (InProgMode) {
+    // A board left inside a command would take the leave as its data and never answer: nothing is
+    // sent then; the reset of the next connect ends programming mode.
+    if (InProgMode && !LinkInterrupted) {
         SendCommand(board::LeaveProgMode);
         ReadAck();
     }
     InProgMode = false;
+}
+
+void TSmartParallel::FinishCancelled(const std::function<void()>& rest) {
+    try {
+        rest();
+        ReadAck();
+    } catch (const EVerifyError&) {
+        // An error reply ends the command too: the board is at a command boundary.
+    } catch (const EBadCheckSum&) {
+    } catch (const ETargetNotFound&) {
+    } catch (const std::exception&) {
+        LinkInterrupted = true;
+    }
 }
 
 void TSmartParallel::CheckTarget() {

@@ -114,12 +114,39 @@ void TSmartParallel::ProgramFlash(THexList& image) {
             SendCommand(board::WriteFlashBlock);
             for (std::uint32_t i = 0; i < FlashWriteBlock; ++i)
                 SendByte(image.GetValue(a + i));
-            DoProgress(std::int32_t(a + FlashWriteBlock), Device->FlashSize);
         });
         if (!WaitReady())
             Fail(TimedOutMessage);
         ReadAck();
         next = a + FlashWriteBlock;
+        // After the reply, so a cancel here leaves the board between commands.
+        DoProgress(std::int32_t(a + FlashWriteBlock), Device->FlashSize);
+    }
+}
+
+void TSmartParallel::FillFlashRecords(std::uint32_t records) {
+    // One erased byte at the start of the part: programming 0xFF leaves every cell as it is.
+    const std::uint32_t pageMs = FlashTime != 0 ? FlashTime : std::uint32_t(Device->FlashDelay);
+    for (std::uint32_t r = 0; r < records; ++r) {
+        SendByte(1);
+        SendByte(0);
+        SendByte(0);
+        SendByte(EmptyValue);
+        // The board writes a page per record; on the serial link it must keep up.
+        if (Context.Link.LinkMode == 1)
+            WaitMicroseconds(pageMs * 1000);
+    }
+}
+
+void TSmartParallel::FillEepromRecords(std::uint32_t records, std::uint32_t address,
+                                       std::uint8_t value) {
+    for (std::uint32_t r = 0; r < records; ++r) {
+        SendByte(static_cast<std::uint8_t>((address >> 8) & 0xFF));
+        SendByte(static_cast<std::uint8_t>(address & 0xFF));
+        SendByte(1);
+        SendByte(value);
+        if (Context.Link.LinkMode == 1)
+            WaitMicroseconds(std::uint32_t(Device->EepromDelay) * 1000);
     }
 }
 
@@ -136,27 +163,29 @@ void TSmartParallel::ProgramFlashPaged(const THexList& image) {
     // Sends the pages of one part starting at `base`, numbered from 0 inside the part, in one
     // 'Q' command; `report` gives the progress after each page.
     const auto sendPart = [&](std::uint32_t base, std::uint32_t count, auto report) {
-        Streaming([&] {
-            SendCommand(board::WriteFlashPages);
-            SendByte(static_cast<std::uint8_t>(count & 0xFF));
-            SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
-            std::uint32_t sent = 0;
-            for (std::uint32_t p = 0; p < pages; ++p) {
-                const std::uint32_t address = base + p * pageSize;
-                if (holdsData(image, address, pageSize)) {
-                    SendByte(static_cast<std::uint8_t>(pageSize & 0xFF));
-                    SendByte(static_cast<std::uint8_t>((p >> 8) & 0xFF));
-                    SendByte(static_cast<std::uint8_t>(p & 0xFF));
-                    for (std::uint32_t i = 0; i < pageSize; ++i)
-                        SendByte(image.GetValue(address + i));
-                    ++sent;
+        std::uint32_t sent = 0;
+        Streaming(
+            [&] {
+                SendCommand(board::WriteFlashPages);
+                SendByte(static_cast<std::uint8_t>(count & 0xFF));
+                SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
+                for (std::uint32_t p = 0; p < pages; ++p) {
+                    const std::uint32_t address = base + p * pageSize;
+                    if (holdsData(image, address, pageSize)) {
+                        SendByte(static_cast<std::uint8_t>(pageSize & 0xFF));
+                        SendByte(static_cast<std::uint8_t>((p >> 8) & 0xFF));
+                        SendByte(static_cast<std::uint8_t>(p & 0xFF));
+                        for (std::uint32_t i = 0; i < pageSize; ++i)
+                            SendByte(image.GetValue(address + i));
+                        ++sent;
+                    }
+                    if (Context.Link.LinkMode == 1)
+                        WaitMicroseconds(std::uint32_t(Context.Link.SckSpeed) *
+                                         std::uint32_t(Device->FlashDelay) * 1000);
+                    report(p, sent);
                 }
-                if (Context.Link.LinkMode == 1)
-                    WaitMicroseconds(std::uint32_t(Context.Link.SckSpeed) *
-                                     std::uint32_t(Device->FlashDelay) * 1000);
-                report(p, sent);
-            }
-        });
+            },
+            [&] { FillFlashRecords(count - sent); });
         ReadAck();
     };
     const auto countPages = [&](std::uint32_t base) {
@@ -264,24 +293,36 @@ void TSmartParallel::ProgramEEPROM(THexList& image) {
     EnsureTarget();
     SetAddress(0);
     DoProgress(0, eepromSize);
-    Streaming([&] {
-        SendCommand(board::WriteEepromBlocks);
-        SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
-        SendByte(static_cast<std::uint8_t>(count & 0xFF));
-        for (std::int32_t a = 0; a < eepromSize; a += block) {
-            if (!partial || holdsData(image, std::uint32_t(a), std::uint32_t(block))) {
-                SendByte(static_cast<std::uint8_t>((a >> 8) & 0xFF));
-                SendByte(static_cast<std::uint8_t>(a & 0xFF));
-                SendByte(static_cast<std::uint8_t>(block & 0xFF));
-                for (std::int32_t i = 0; i < block; ++i)
-                    SendByte(image.GetValue(std::uint32_t(a + i)));
-                if (Context.Link.LinkMode == 1)
-                    WaitMicroseconds(std::uint32_t(block) * std::uint32_t(Device->EepromDelay) *
-                                     1000);
+    // A cancel completes the command with copies of a one-byte record of the first block
+    // sent, which write the byte that block holds.
+    std::int32_t first = 0;
+    while (partial && !holdsData(image, std::uint32_t(first), std::uint32_t(block)))
+        first += block;
+    std::int32_t sent = 0;
+    Streaming(
+        [&] {
+            SendCommand(board::WriteEepromBlocks);
+            SendByte(static_cast<std::uint8_t>((count >> 8) & 0xFF));
+            SendByte(static_cast<std::uint8_t>(count & 0xFF));
+            for (std::int32_t a = 0; a < eepromSize; a += block) {
+                if (!partial || holdsData(image, std::uint32_t(a), std::uint32_t(block))) {
+                    SendByte(static_cast<std::uint8_t>((a >> 8) & 0xFF));
+                    SendByte(static_cast<std::uint8_t>(a & 0xFF));
+                    SendByte(static_cast<std::uint8_t>(block & 0xFF));
+                    for (std::int32_t i = 0; i < block; ++i)
+                        SendByte(image.GetValue(std::uint32_t(a + i)));
+                    ++sent;
+                    if (Context.Link.LinkMode == 1)
+                        WaitMicroseconds(std::uint32_t(block) * std::uint32_t(Device->EepromDelay) *
+                                         1000);
+                }
+                DoProgress(a, eepromSize);
             }
-            DoProgress(a, eepromSize);
-        }
-    });
+        },
+        [&] {
+            FillEepromRecords(std::uint32_t(count - sent), std::uint32_t(first),
+                              image.GetValue(std::uint32_t(first)));
+        });
     ReadAck();
 }
 

@@ -72,6 +72,7 @@ bool TSmartSerial::Connect() {
     Port->FlushOutput();
     Port->SetParity(TParity::None);
     Context.Clock().Sleep(250);
+    DrainInput();
 
     // Asked, not reset: the board answers 'S' with its identification.
     std::string id;
@@ -85,6 +86,15 @@ bool TSmartSerial::Connect() {
     CheckFirmware();
     Context.Link.LinkMode = 1;
     return true;
+}
+
+void TSmartSerial::DrainInput() {
+    // The board is not reset by a connect: what it still sent to an earlier session (the end
+    // of an answer nobody read) would be taken as the answer to 'S'.
+    std::uint8_t scratch[256];
+    for (int reads = 0; reads < 256 && Port->InputCount() > 0; ++reads)
+        if (Port->Read(scratch, 0) == 0)
+            break;
 }
 
 void TSmartSerial::Disconnect() {

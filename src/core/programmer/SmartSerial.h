@@ -45,6 +45,8 @@ public:
     static constexpr int BaudRate = 115200;
 
 private:
+    // Reads and drops whatever waits in the input queue.
+    void DrainInput();
     // The lines of the serial information text, for TInformationTextForm.
     std::vector<std::string> InformationLines();
 };

@@ -122,6 +122,10 @@ public:
     std::int64_t TakeBusyMicroseconds();
 
     bool InProgMode() const { return progMode_; }
+    // True while a command still waits for data bytes. Nothing but the reset line ends one
+    // early: a host that stops sending leaves the board inside it, so its next bytes are
+    // taken as that command's data, as on the real board.
+    bool InCommand() const { return command_ != 0; }
     std::uint32_t AddressCounter() const { return address_; }
     const TSimParameters& Parameters() const { return params_; }
     std::string IdentificationText() const;

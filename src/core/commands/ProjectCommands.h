@@ -8,7 +8,7 @@
 //
 //     TProjectCommands projects(main, commands, files);   // then projects.Attach()
 
-#include "projects/ConfigurationForm.h"
+#include "projects/LoadConfigForm.h"
 #include "projects/ProjectFile.h"
 
 #include <functional>

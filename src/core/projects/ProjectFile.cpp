@@ -2,6 +2,7 @@
 
 #include "base/WholeFile.h"
 #include "settings/ISPSettings.h"
+#include "tools/AutoProgramOptions.h"
 #include "tools/Checksums.h"
 
 #include <array>
@@ -12,9 +13,6 @@
 namespace zel {
 
 namespace {
-
-// List position -> version 1 ident; -1: the step did not exist ("Program fuses first").
-constexpr std::array<int, 13> Version1Idents = {0, -1, 1, 2, 10, 9, 3, 4, 5, 6, 7, 8, 11};
 
 std::string_view PinIdent(TProjectMemory memory) {
     return ProjectFileIdent(memory);
@@ -32,13 +30,6 @@ TFileDialogRequest ProjectDialogRequest(std::string_view title, std::string_view
     return request;
 }
 
-std::optional<int> Version1AutoProgramIdent(int position) {
-    if (position < 0 || position >= static_cast<int>(Version1Idents.size()) ||
-        Version1Idents[static_cast<std::size_t>(position)] < 0)
-        return std::nullopt;
-    return Version1Idents[static_cast<std::size_t>(position)];
-}
-
 bool TranslateAutoProgramIdents(TISPSettings& settings) {
     // Only Version 2 names the current numbering; anything else is read as version 1.
     const std::string version = settings.GetSetting(ProjectSection, VersionIdent, 1).AsString();
@@ -50,8 +41,8 @@ bool TranslateAutoProgramIdents(TISPSettings& settings) {
     if (!any)
         return false;
     // Read every old value first: the old and the new idents overlap.
-    std::array<std::string, 13> values;
-    for (int position = 0; position < 13; ++position) {
+    std::array<std::string, AutoProgramStepCount> values;
+    for (int position = 0; position < AutoProgramStepCount; ++position) {
         const auto old = Version1AutoProgramIdent(position);
         values[static_cast<std::size_t>(position)] =
             old ? settings.GetSetting(AutoProgramSectionName, std::to_string(*old), "False")
@@ -66,7 +57,7 @@ bool TranslateAutoProgramIdents(TISPSettings& settings) {
             store = entry.Store;
             break;
         }
-    for (int position = 0; position < 13; ++position)
+    for (int position = 0; position < AutoProgramStepCount; ++position)
         settings.PutSetting(AutoProgramSectionName, std::to_string(position), store,
                             values[static_cast<std::size_t>(position)]);
     return true;

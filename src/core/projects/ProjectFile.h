@@ -1,6 +1,6 @@
 #pragma once
-// What a project file holds beyond the plain settings: its dialogs, the version 1 numbering
-// of the auto-program steps, and the size and CRC-32 of each program file as it was when the
+// What a project file holds beyond the plain settings: its dialogs, the move of version 1
+// auto-program idents to the current numbering, and the size and CRC-32 of each program file as it was when the
 // project was saved ("PINNEDFILES"), so a load can tell that a file changed since.
 
 #include "ui/UIService.h"
@@ -27,8 +27,6 @@ inline constexpr int CurrentProjectVersion = 2;
 // The open and save dialogs of the project commands; fileName is where they open.
 TFileDialogRequest ProjectDialogRequest(std::string_view title, std::string_view fileName = {});
 
-// The version 1 ident of each auto-program list position; none for "Program fuses first".
-std::optional<int> Version1AutoProgramIdent(int position);
 // When PROJECT/Version is not 2 and AUTOPROGRAM holds anything, rewrites the
 // thirteen AUTOPROGRAM idents in the current numbering; the entries keep their stores.
 // True when it translated.

@@ -28,12 +28,10 @@ constexpr std::array<TStepName, AutoProgramStepCount> StepNames{{
     {"Run", "run"},
 }};
 
-// The older numbering: stored ident i holds the item OldNumbering[i]; "Program fuses first"
-// did not exist then.
-constexpr std::array<int, 12> OldNumbering{apReloadFiles,     apReadEEPROM,      apEraseDevice,
-                                           apProgramFlash,    apVerifyFlash,     apProgramEEPROM,
-                                           apVerifyEEPROM,    apProgramFuses,    apProgramLockbits,
-                                           apIncrementSerial, apCopyCalibration, apRun};
+// Step -> its ident in the older numbering; -1: the step did not exist ("Program fuses
+// first").
+constexpr std::array<int, AutoProgramStepCount> Version1Idents{0, -1, 1, 2, 10, 9, 3,
+                                                               4, 5,  6, 7, 8,  11};
 
 bool ReadFlag(const TISPSettings& settings, int ident) {
     try {
@@ -60,6 +58,12 @@ std::optional<int> FindAutoProgramStep(std::string_view word) {
     return std::nullopt;
 }
 
+std::optional<int> Version1AutoProgramIdent(int step) {
+    if (step < 0 || step >= AutoProgramStepCount || Version1Idents[step] < 0)
+        return std::nullopt;
+    return Version1Idents[step];
+}
+
 bool IsEepromStep(int step) {
     return step == apReadEEPROM || step == apProgramEEPROM || step == apVerifyEEPROM;
 }
@@ -83,8 +87,9 @@ void TAutoProgramOptions::Load(const TISPSettings& settings) {
         for (int i = 0; i < AutoProgramStepCount; ++i)
             Checked[i] = ReadFlag(settings, i);
     } else {
-        for (std::size_t ident = 0; ident < OldNumbering.size(); ++ident)
-            Checked[OldNumbering[ident]] = ReadFlag(settings, static_cast<int>(ident));
+        for (int i = 0; i < AutoProgramStepCount; ++i)
+            if (const auto old = Version1AutoProgramIdent(i))
+                Checked[i] = ReadFlag(settings, *old);
     }
     LogFile = settings.GetSetting(AutoProgramSection, AutoProgramLogIdent, "").AsString();
 }

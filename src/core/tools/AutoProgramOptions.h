@@ -43,6 +43,9 @@ std::string_view AutoProgramItemText(int step);
 // The word of a step in batch mode ("reload", "fuses-first", ...), and back.
 std::string_view AutoProgramStepWord(int step);
 std::optional<int> FindAutoProgramStep(std::string_view word);
+// The ident a store of the older numbering (no "PROJECT"/"Version" 2) keeps a step under;
+// none for "Program fuses first", which did not exist then.
+std::optional<int> Version1AutoProgramIdent(int step);
 // Steps that need the device's EEPROM: skipped for a device without it.
 bool IsEepromStep(int step);
 

@@ -9,6 +9,7 @@
 #include "gui/fuses/FuseFrameView.h"
 #include "gui/fuses/FuseReviewView.h"
 #include "gui/programmer/ProgrammerViews.h"
+#include "gui/projects/LoadConfigView.h"
 #include "gui/tools/ToolViews.h"
 
 #include <functional>
@@ -35,6 +36,7 @@ void RegisterWindowDialogs(QtUIService& ui) {
     RegisterProgrammerViews(ui);
     RegisterToolViews(ui);
     RegisterFuseViews(ui);
+    RegisterProjectViews(ui);
 }
 
 MainWindowViews::MainWindowViews(MainWindow& window) : window_(window) {

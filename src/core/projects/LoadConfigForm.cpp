@@ -1,4 +1,4 @@
-#include "projects/ConfigurationForm.h"
+#include "projects/LoadConfigForm.h"
 
 #include "projects/ProjectFile.h"
 #include "settings/Registry.h"

@@ -1,7 +1,9 @@
 // Projects in batch mode: a set-up saved by one run and restored whole by the next in a fresh
-// configuration folder, the load-project step, and a program file changed since the save.
+// configuration folder, the operator's production run from a project, the load-project step,
+// and a program file changed since the save.
 #include "cli/CliRun.h"
 
+#include "base/WholeFile.h"
 #include "settings/IniFile.h"
 
 #include <algorithm>
@@ -83,6 +85,116 @@ TEST_F(CliProject, SavedSetUpIsRestoredWholeInAFreshConfiguration) {
         SameBytes(Load(File("flash1.hex"), 8192, false), Load(File("flash2.hex"), 8192, false)));
     EXPECT_TRUE(
         SameBytes(Load(File("eeprom1.hex"), 512, false), Load(File("eeprom2.hex"), 512, false)));
+}
+
+std::vector<std::string> FileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The CSV fields of a production log record (none of these is quoted).
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(line.substr(start, comma - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+std::size_t Count(const std::vector<std::string>& lines, const std::string& start) {
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(start, 0) == 0; }));
+}
+
+// The operator's whole job: PROJECT= and auto-program on a fresh machine program and verify
+// each board from the project's set-up, with the same records as the engineer's run that
+// names the same set-up by hand.
+TEST_F(CliProject, ProjectAutoProgramRunsTheProjectsSetUp) {
+    const std::string eeprom = Write(Pattern(512, 3), 1, "data.eep");
+    const std::vector<std::string> setUp = {"--simulate",
+                                            "--device",
+                                            "ATmega8",
+                                            "--serial-mode",
+                                            "eeprom",
+                                            "--serial-size",
+                                            "3",
+                                            "--serial-location",
+                                            "1F0",
+                                            "serial=d:1000",
+                                            "load-flash",
+                                            Blink,
+                                            "load-eeprom",
+                                            eeprom,
+                                            "program-fuses=A1,D1",
+                                            "program-lockbits=FE",
+                                            "copy-calibration=flash,1FFF"};
+    const std::string project = File("job.prj");
+    std::vector<std::string> save = setUp;
+    save.insert(save.end(), {"save-project", project});
+    const TCliResult saved = Run(save);
+    ASSERT_EQ(saved.Code, 0) << saved.Out << saved.Err;
+    // The steps as the window's Auto Program Options leave them in the project.
+    const std::string steps = "reload,erase,calibration,serial,program-flash,verify-flash,"
+                              "program-eeprom,verify-eeprom,fuses,lockbits";
+    {
+        TIniFile file(project);
+        for (int step = 0; step < 13; ++step)
+            file.WriteBool("AUTOPROGRAM", std::to_string(step),
+                           step != 1 && step != 2 && step != 12);
+        file.UpdateFile(PlainFileStore());
+    }
+
+    // The engineer's run, everything named by hand: two boards.
+    std::vector<std::string> byHand = setUp;
+    byHand.insert(byHand.end(),
+                  {"--repeat", "2", "--log", File("hand.csv"), "auto-program=" + steps});
+    const TCliResult hand = Run(byHand, "\n");
+    ASSERT_EQ(hand.Code, 0) << hand.Out << hand.Err;
+
+    // The operator's run on another machine: the project and Enter, Enter, q.
+    std::filesystem::remove_all(folder_ / "config");
+    const std::string log = File("run.csv");
+    const TCliResult run = Run({"PROJECT=" + project, "--simulate=chip=ATmega8", "auto-program",
+                                "--repeat", "0", "--log", log},
+                               "\nq\n");
+    ASSERT_EQ(run.Code, 0) << run.Out << run.Err;
+    const std::vector<std::string> out = run.OutLines();
+    EXPECT_TRUE(HasLine(out, "Workspace loaded successfully"));
+    EXPECT_FALSE(HasLine(out, "changed since"));
+    EXPECT_EQ(Count(out, "Erase: Complete"), 2u) << run.Out;
+    EXPECT_EQ(Count(out, "Flash: Verify Complete"), 2u) << run.Out;
+    EXPECT_EQ(Count(out, "EEPROM: Verify Complete"), 2u) << run.Out;
+    EXPECT_EQ(out.back(), "2 devices: 2 ok, 0 failed");
+
+    const std::vector<std::string> records = FileLines(log);
+    const std::vector<std::string> expected = FileLines(File("hand.csv"));
+    ASSERT_EQ(records.size(), 3u) << run.Out;
+    ASSERT_EQ(expected.size(), 3u) << hand.Out;
+    EXPECT_EQ(records[0], expected[0]);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        std::vector<std::string> f = Fields(records[i]);
+        std::vector<std::string> byHandFields = Fields(expected[i]);
+        ASSERT_EQ(f.size(), 11u) << records[i];
+        ASSERT_EQ(byHandFields.size(), 11u) << expected[i];
+        // All but the time and the duration as the engineer's run had them.
+        for (std::vector<std::string>* fields : {&f, &byHandFields}) {
+            fields->front().clear();
+            fields->back().clear();
+        }
+        EXPECT_EQ(f, byHandFields);
+        EXPECT_EQ(f[1], "ATmega8");
+        EXPECT_EQ(f[2], "1E9307");
+        // Each board its own serial number, counted on from the project's.
+        EXPECT_EQ(f[3], i == 1 ? "0003E9" : "0003EA");
+        EXPECT_FALSE(f[4].empty()); // the chip's calibration bytes
+        EXPECT_EQ(f[5], "L=A1 H=D1");
+        EXPECT_EQ(f[6], "FE");
+        EXPECT_EQ(f[9], "ok");
+    }
 }
 
 TEST_F(CliProject, ChangedFlashFileFailsTheRunUnlessAccepted) {

@@ -15,9 +15,10 @@ constexpr int EnablePin = 17;
 constexpr std::uint8_t EchoPattern = 0x2A;
 constexpr std::uint8_t WrongEchoPattern = 0x15;
 
-bool IsOutput(int pin) {
-    return pin == 1 || (pin >= 2 && pin <= 9) || pin == 14 || pin == 16 || pin == 17;
-}
+// The pins the host drives, by pin number (0 is no pin).
+constexpr std::array<bool, 18> OutputPins = {false, true,  true, true,  true,  true,
+                                             true,  true,  true, true,  false, false,
+                                             false, false, true, false, true,  true};
 
 std::int64_t NowUs(IClock& clock) {
     return clock.PerformanceCounter() * 1'000'000 / clock.PerformanceFrequency();
@@ -32,10 +33,31 @@ TSimParallelPort::TSimParallelPort(IClock& clock, TSimBoard& board, int portCoun
 
 void TSimParallelPort::Open() {
     open_ = driverAvailable_;
+    UpdateLinked();
 }
 
 void TSimParallelPort::Close() {
     open_ = false;
+    UpdateLinked();
+}
+
+void TSimParallelPort::SelectPort(int number) {
+    selected_ = number;
+    UpdateLinked();
+}
+
+void TSimParallelPort::WriteEcr(std::uint8_t value) {
+    ecr_ = value;
+    UpdateLinked();
+}
+
+void TSimParallelPort::RequireEcr(std::optional<std::uint8_t> value) {
+    requiredEcr_ = value;
+    UpdateLinked();
+}
+
+void TSimParallelPort::UpdateLinked() {
+    linked_ = open_ && selected_ == boardPort_ && (!requiredEcr_ || *requiredEcr_ == ecr_);
 }
 
 std::uint16_t TSimParallelPort::BaseAddress() const {
@@ -48,40 +70,54 @@ bool TSimParallelPort::DrivenLevel(int pin) const {
     return pin >= 1 && pin <= 17 && driven_[static_cast<std::size_t>(pin)];
 }
 
-bool TSimParallelPort::Connected() const {
-    return open_ && selected_ == boardPort_ && !board_.Faults().NoBoard &&
-           (!requiredEcr_ || *requiredEcr_ == ecr_);
-}
-
+// The driver asks for a line several times per bit: the cheap tests come first, and the
+// board is asked only what the line's level depends on at that moment.
 bool TSimParallelPort::GetPin(int pin) {
     if (pin < 1 || pin > 17)
         return false;
-    if (IsOutput(pin))
-        return driven_[static_cast<std::size_t>(pin)];
+    const auto index = static_cast<std::size_t>(pin);
+    if (OutputPins[index])
+        return driven_[index];
     if (!Connected())
         return true; // open inputs float high
-    if (pin == ReadyPin) {
-        if (board_.InReset() || (board_.Stalled() && !talking_ && bit_ == 0))
-            return false;
-        if (ready_ && board_.Faults().RealTime && busyUntilUs_ != 0) {
-            if (NowUs(clock_) < busyUntilUs_)
-                return false;
-            busyUntilUs_ = 0;
-        }
-        return ready_;
-    }
+    if (pin == ReadyPin)
+        return ReadyLevel();
     if (pin == DataInPin)
         return dataIn_;
     return true;
 }
 
+bool TSimParallelPort::ReadyLevel() {
+    if (!ready_ || board_.InReset())
+        return false;
+    if (!talking_ && bit_ == 0 && board_.Stalled())
+        return false;
+    if (busyUntilUs_ != 0 && board_.Faults().RealTime) {
+        if (NowUs(clock_) < busyUntilUs_)
+            return false;
+        busyUntilUs_ = 0;
+    }
+    return true;
+}
+
 void TSimParallelPort::SetPin(int pin, bool level) {
-    if (!IsOutput(pin))
+    if (pin < 1 || pin > 17)
         return;
-    const bool was = driven_[static_cast<std::size_t>(pin)];
-    driven_[static_cast<std::size_t>(pin)] = level;
-    if (!Connected() || was == level)
+    const auto index = static_cast<std::size_t>(pin);
+    if (!OutputPins[index] || driven_[index] == level)
         return;
+    driven_[index] = level;
+    if (!Connected())
+        return;
+    if (pin == ClockPin) {
+        if (board_.InReset() || driven_[EnablePin])
+            return;
+        if (level)
+            ClockRise();
+        else
+            ClockFall();
+        return;
+    }
     if (pin == ResetPin) {
         if (!level) {
             board_.HoldReset();
@@ -93,14 +129,7 @@ void TSimParallelPort::SetPin(int pin, bool level) {
             board_.ReleaseReset(true);
             UpdateIdleLines();
         }
-        return;
     }
-    if (pin != ClockPin || board_.InReset() || driven_[EnablePin])
-        return;
-    if (level)
-        ClockRise();
-    else
-        ClockFall();
 }
 
 void TSimParallelPort::ClockRise() {

@@ -38,24 +38,27 @@ public:
     void Close() override;
     bool IsOpen() const override { return open_; }
     int PortCount() const override { return open_ ? portCount_ : 0; }
-    void SelectPort(int number) override { selected_ = number; }
+    void SelectPort(int number) override;
     std::uint16_t BaseAddress() const override;
     bool GetPin(int pin) override;
     void SetPin(int pin, bool level) override;
     std::uint8_t ReadEcr() override { return ecr_; }
-    void WriteEcr(std::uint8_t value) override { ecr_ = value; }
+    void WriteEcr(std::uint8_t value) override;
 
     // The kit cannot be opened (no driver loaded).
     void SetDriverAvailable(bool available) { driverAvailable_ = available; }
     // The board answers only while the ECR holds this value (for the ECR search).
-    void RequireEcr(std::optional<std::uint8_t> value) { requiredEcr_ = value; }
+    void RequireEcr(std::optional<std::uint8_t> value);
 
     TSimBoard& Board() { return board_; }
     // The level the host last drove on an output pin.
     bool DrivenLevel(int pin) const;
 
 private:
-    bool Connected() const;
+    // The board's port is open and selected, with the ECR it wants; and a board is there.
+    bool Connected() const { return linked_ && !board_.Faults().NoBoard; }
+    void UpdateLinked();
+    bool ReadyLevel();
     void ClockRise();
     void ClockFall();
     void UpdateIdleLines();
@@ -69,6 +72,7 @@ private:
     bool driverAvailable_ = true;
     std::uint8_t ecr_ = 0;
     std::optional<std::uint8_t> requiredEcr_;
+    bool linked_ = false;
     std::array<bool, 18> driven_{};
     bool ready_ = false;
     bool dataIn_ = false;

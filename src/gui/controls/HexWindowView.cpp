@@ -202,17 +202,7 @@ QSize HexWindowView::minimumSizeHint() const {
 
 void HexWindowView::UpdateMetrics() {
     const QFontMetrics fm(font());
-    for (int code = 0; code < 256; ++code) {
-        hexPairs_[static_cast<std::size_t>(code)] = QStaticText(QString::asprintf("%02X", code));
-        signs_[static_cast<std::size_t>(code)] =
-            QStaticText(QString(OemChar(static_cast<std::uint8_t>(code))));
-        for (QStaticText* t : {&hexPairs_[static_cast<std::size_t>(code)],
-                               &signs_[static_cast<std::size_t>(code)]}) {
-            t->setTextFormat(Qt::PlainText);
-            t->setPerformanceHint(QStaticText::AggressiveCaching);
-            t->prepare(QTransform(), font());
-        }
-    }
+    glyphs_ = HexGlyphs::For(font());
     THexMetrics m;
     m.AddressWidth = fm.horizontalAdvance(QStringLiteral("AAAAAAAA "));
     m.AddressHitWidth = fm.horizontalAdvance(QStringLiteral("AAAAAAAAA"));
@@ -348,12 +338,12 @@ void HexWindowView::DrawRun(QPainter& p, const THexText& text, int ascent) {
         // One sign a cell: fall-back glyphs from other fonts must not shift the column.
         for (std::size_t i = 0; i < text.Text.size(); ++i)
             p.drawStaticText(text.X + static_cast<int>(i) * charWidth, text.Y,
-                             signs_[static_cast<std::uint8_t>(text.Text[i])]);
+                             glyphs_->Sign(static_cast<std::uint8_t>(text.Text[i])));
         return;
     }
     // The model writes byte values as two upper-case digits: those are laid out already.
     if (text.Text.size() == 2 && AllHexDigits(text.Text)) {
-        p.drawStaticText(text.X, text.Y, hexPairs_[HexByteAt(text.Text, 0)]);
+        p.drawStaticText(text.X, text.Y, glyphs_->HexPair(HexByteAt(text.Text, 0)));
         return;
     }
     p.drawText(text.X, text.Y + ascent,

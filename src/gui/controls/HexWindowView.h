@@ -4,11 +4,11 @@
 // The main window's viewers show the models TMain owns; a viewer made without one has its own.
 
 #include "controls/HexWindow.h"
+#include "gui/controls/HexGlyphs.h"
 
 #include <QColor>
 #include <QList>
 #include <QScrollBar>
-#include <QStaticText>
 #include <QWidget>
 
 #include <array>
@@ -112,10 +112,10 @@ private:
     std::function<QMenu*()> ownerMenu_;
     std::vector<HexPopupEntry> entries_;
     QList<QAction*> entryActions_; // the actions made for entries_, owned by popup_
-    // Laid-out texts of the 256 byte values as two hex digits and as signs, so a repaint
-    // does not lay out the same few hundred strings again; rebuilt when the font changes.
-    std::array<QStaticText, 256> hexPairs_;
-    std::array<QStaticText, 256> signs_;
+    // Laid-out texts of the byte values, shared with the other viewers of the same font, so a
+    // repaint does not lay out the same few hundred strings again; taken again when the font
+    // changes.
+    std::shared_ptr<HexGlyphs> glyphs_;
 };
 
 } // namespace zel::gui

@@ -1,6 +1,7 @@
-// Program and verify 256 KiB over a pseudo-terminal with the termios backend, the simulated
-// board in its real-time wire model (86.8 us per byte each way, write times of the chip),
-// against the link's bound: bytes on the wire x 86.8 us plus the waits the PC adds.
+// Program and verify a whole Flash (256 KiB of an ATmega2560, 8 KiB of an ATmega8) over a
+// pseudo-terminal with the termios backend, the simulated board in its real-time wire model (86.8
+// us per byte each way, write times of the chip), against the link's bound: bytes on the wire
+// x 86.8 us plus the waits the PC adds.
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +22,9 @@
 
 namespace {
 
-void BM_SerialProgramVerify256K(benchmark::State& state) {
+void SerialProgramVerify(benchmark::State& state, const char* deviceName) {
     using namespace zel;
-    const TDevice* device = DeviceCatalogue().FindDevice("ATmega2560", 4);
+    const TDevice* device = DeviceCatalogue().FindDevice(deviceName, 4);
     THexList image;
     image.SetSize(std::uint32_t(device->FlashSize));
     for (std::uint32_t a = 0; a < std::uint32_t(device->FlashSize); ++a)
@@ -33,6 +34,7 @@ void BM_SerialProgramVerify256K(benchmark::State& state) {
     std::size_t hostBytes = 0, boardBytes = 0;
     for (auto _ : state) {
         auto board = sim::TSimBoard::ForDevice(*device, sim::ParseSimFaults("realtime"));
+        board->KeepLog(std::size_t(4) * 1024 * 1024); // the bytes each way, for the bound
         TSessionContext context; // real time
         sim::TSimPtyServer server(context.Clock(), *board);
         server.Open();
@@ -77,6 +79,13 @@ void BM_SerialProgramVerify256K(benchmark::State& state) {
     state.counters["board_bytes"] = double(boardBytes);
 }
 
-BENCHMARK(BM_SerialProgramVerify256K)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(SerialProgramVerify, ATmega2560, "ATmega2560")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SerialProgramVerify, ATmega8, "ATmega8")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,102 @@ TCliResult CliTest::Run(const std::vector<std::string>& args, const std::string&
                                         : -1;
     result.Out = closedOutput ? std::string() : ReadAll(out);
     result.Err = ReadAll(err);
+    return result;
+}
+
+namespace {
+
+// argv and envp for posix_spawn: the program's path first, XDG_CONFIG_HOME set to `config`.
+struct TSpawnLists {
+    std::vector<std::string> Argv, Env;
+    std::vector<char*> ArgPointers, EnvPointers;
+    TSpawnLists(const char* program, const std::vector<std::string>& args,
+                const std::string& config) {
+        Argv.push_back(program);
+        Argv.insert(Argv.end(), args.begin(), args.end());
+        for (char** e = environ; *e; ++e)
+            if (config.empty() || !std::string_view(*e).starts_with("XDG_CONFIG_HOME="))
+                Env.emplace_back(*e);
+        if (!config.empty())
+            Env.push_back("XDG_CONFIG_HOME=" + config);
+        for (auto& a : Argv)
+            ArgPointers.push_back(a.data());
+        ArgPointers.push_back(nullptr);
+        for (auto& e : Env)
+            EnvPointers.push_back(e.data());
+        EnvPointers.push_back(nullptr);
+    }
+};
+
+// The exit code, or 128 + the signal that ended the program.
+int ExitCode(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status)     ? WEXITSTATUS(status)
+           : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                 : -1;
+}
+
+} // namespace
+
+TCliResult CliTest::RunInterrupted(const std::vector<std::string>& args, const std::string& line,
+                                   int delayMs) {
+    const std::string err = File("stderr.txt");
+    int out[2] = {-1, -1};
+    if (::pipe(out) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    TSpawnLists lists(ZEL_CLI, args, (folder_ / "config").string());
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, ZEL_CLI, &actions, nullptr, lists.ArgPointers.data(),
+                               lists.EnvPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    TCliResult result;
+    if (rc != 0) {
+        ::close(out[0]);
+        ADD_FAILURE() << "cannot start " << ZEL_CLI;
+        return result;
+    }
+    bool sent = false;
+    std::size_t lineStart = 0;
+    for (;;) {
+        pollfd p{out[0], POLLIN, 0};
+        // A run that prints nothing for a minute has hung: it is ended, and the test fails.
+        if (::poll(&p, 1, 60'000) <= 0) {
+            ADD_FAILURE() << "no output for a minute";
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        char buffer[512];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        result.Out.append(buffer, std::size_t(n));
+        for (std::size_t end;
+             !sent && (end = result.Out.find('\n', lineStart)) != std::string::npos;
+             lineStart = end + 1) {
+            if (std::string_view(result.Out).substr(lineStart, end - lineStart).starts_with(line)) {
+                if (delayMs > 0)
+                    ::usleep(useconds_t(delayMs) * 1000);
+                ::kill(pid, SIGINT);
+                sent = true;
+            }
+        }
+    }
+    ::close(out[0]);
+    result.Code = ExitCode(pid);
+    result.Err = ReadAll(err);
+    if (!sent)
+        ADD_FAILURE() << "no line starting with \"" << line << "\" came";
     return result;
 }
 

@@ -33,6 +33,10 @@ protected:
     // program ended by a signal gets 128 + the signal.
     TCliResult Run(const std::vector<std::string>& args, const std::string& input = {},
                    bool closedOutput = false);
+    // The same, sending SIGINT (Ctrl+C) `delayMs` after a line of its standard output
+    // starting with `line` came; the output is read as it comes.
+    TCliResult RunInterrupted(const std::vector<std::string>& args, const std::string& line,
+                              int delayMs = 0);
 
     std::string File(const std::string& name) const { return (folder_ / name).string(); }
     std::string ConfigFile() const { return (folder_ / "config/zel-isp/registry.reg").string(); }

@@ -159,6 +159,25 @@ TEST_P(SimLink, TargetCommandsNeedProgrammingMode) {
     EXPECT_EQ(Link().Transact({'#'}, 2), (Bytes{'?', '?'}));
 }
 
+// A host that stops in the middle of a command leaves the board inside it: nothing but the
+// reset line ends it, so the next bytes are taken as its data.
+TEST_P(SimLink, BoardLeftInsideACommandTakesTheNextBytesAsData) {
+    SetUp("ATmega8");
+    ASSERT_EQ(Link().Transact({'P'}, 1), Bytes{Ack});
+    Bytes q{'Q', 2, 0, 64, 0, 1};
+    const Bytes page = Page(64, 0x21);
+    q.insert(q.end(), page.begin(), page.end());
+    Link().Send(q); // the second record never comes
+    EXPECT_TRUE(Board().InCommand());
+    Link().Send({'S'});
+    EXPECT_TRUE(Board().InCommand()) << "'S' started a command inside the record";
+    EXPECT_TRUE(Board().Log().Of('S').empty());
+    // The rest of the second record (the 'S' was its size byte: 83 bytes) ends the command.
+    Link().Send(Bytes(2 + 83, 0xFF));
+    EXPECT_FALSE(Board().InCommand());
+    EXPECT_EQ(Link().Receive(1), Bytes{Ack});
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLinks, SimLink,
                          ::testing::Values(TLinkKind::Parallel, TLinkKind::Serial, TLinkKind::Pty),
                          [](const auto& info) { return LinkName(info.param); });

@@ -121,12 +121,16 @@ std::uint8_t TProgrammerSetupForm::GetSpeed() const {
     return static_cast<std::uint8_t>(scksel.ItemIndex);
 }
 
+// The edits show the device's own delays; a value left at that is no override (0), or it
+// would stay with the hardware and hold for the next device too, whose delays may be longer.
 std::uint8_t TProgrammerSetupForm::GetFlashTime() const {
-    return static_cast<std::uint8_t>(FlashTime.Edit.Value());
+    const int value = FlashTime.Edit.Value();
+    return device_ && value == device_->FlashDelay ? 0 : static_cast<std::uint8_t>(value);
 }
 
 std::uint8_t TProgrammerSetupForm::GetEepromTime() const {
-    return static_cast<std::uint8_t>(EEPROMTime.Edit.Value());
+    const int value = EEPROMTime.Edit.Value();
+    return device_ && value == device_->EepromDelay ? 0 : static_cast<std::uint8_t>(value);
 }
 
 std::uint16_t TProgrammerSetupForm::GetResetDelay() const {

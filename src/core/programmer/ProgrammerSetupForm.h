@@ -71,6 +71,7 @@ public:
     bool Execute(int portIndex, int speedIndex, bool partialWrite, int resetDelay);
 
     // Read-back after OK. GetPort raises EISPException when no usable port is selected.
+    // GetFlashTime and GetEepromTime give 0 (the device's own) for a value equal to it.
     int GetPort() const;
     std::uint8_t GetSpeed() const;
     std::uint8_t GetFlashTime() const;

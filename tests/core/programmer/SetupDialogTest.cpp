@@ -160,8 +160,11 @@ TEST_F(SetupTest, DialogComponentsAndDefaults) {
     });
     EXPECT_TRUE(dialog.Execute(1, 3, true, 77));
     EXPECT_EQ(dialog.scksel.Text(), "Fastest ( > 8MHz )");
-    EXPECT_EQ(dialog.GetFlashTime(), device->FlashDelay);
-    EXPECT_EQ(dialog.GetEepromTime(), device->EepromDelay);
+    EXPECT_EQ(dialog.FlashTime.Edit.Value(), device->FlashDelay);
+    EXPECT_EQ(dialog.EEPROMTime.Edit.Value(), device->EepromDelay);
+    // The device's own delays are no override.
+    EXPECT_EQ(dialog.GetFlashTime(), 0);
+    EXPECT_EQ(dialog.GetEepromTime(), 0);
     EXPECT_EQ(dialog.GetPort(), 1);
     EXPECT_EQ(dialog.GetResetDelay(), 77);
     EXPECT_FALSE(dialog.GetPartialWrite());
@@ -210,6 +213,37 @@ TEST_F(SetupTest, SerialSetupListsPortsAndSixSpeedsAndReconnects) {
     EXPECT_EQ(Log().Of('T').back().Data[0], 12);
     EXPECT_EQ(Log().Of('T').back().Data[2], 7);
     EXPECT_EQ(Log().Of('X').back().Data, (std::vector<std::uint8_t>{0, 99}));
+}
+
+// OK on the delays as shown (the device's own) stores no override, so the next device is
+// programmed with its own delays; a changed value is an override.
+TEST_F(SetupTest, OnlyAChangedDelayIsStoredAsAnOverride) {
+    Make("ATmega8");
+    context.SerialPorts.SetLister([] { return std::vector<std::string>{"/dev/ttyS0"}; });
+    Connect();
+    ASSERT_NE(device->FlashDelay, 0);
+    Answer(nullptr);
+    programmer->ShowSetup();
+    EXPECT_EQ(shownFlash, std::to_string(device->FlashDelay));
+    EXPECT_EQ(settings.GetSetting(ComName, "FLASHTIME", -1).AsInteger(), 0);
+    EXPECT_EQ(settings.GetSetting(ComName, "EEPROMTIME", -1).AsInteger(), 0);
+
+    const TDevice* mega103 = DeviceCatalogue().FindDevice("ATmega103", 4);
+    ASSERT_NE(mega103, nullptr);
+    ASSERT_GT(mega103->FlashDelay, device->FlashDelay);
+    programmer->SetDevice(*mega103);
+    programmer->LoadSettings();
+    programmer->Disconnect();
+    programmer->Connect();
+    EXPECT_EQ(Log().Of('T').back().Data[0], mega103->FlashDelay);
+    EXPECT_EQ(Log().Of('T').back().Data[2], mega103->EepromDelay);
+
+    // A changed value (only the Flash delay here) holds for every device.
+    Answer(
+        [](TProgrammerSetupForm& d) { d.FlashTime.Edit.SetValue(d.FlashTime.Edit.Value() + 1); });
+    programmer->ShowSetup();
+    EXPECT_EQ(settings.GetSetting(ComName, "FLASHTIME", -1).AsInteger(), mega103->FlashDelay + 1);
+    EXPECT_EQ(settings.GetSetting(ComName, "EEPROMTIME", -1).AsInteger(), 0);
 }
 
 TEST_F(SetupTest, SerialSpeedWithoutAChoiceIsStoredAs255AndSlowsEveryByte) {

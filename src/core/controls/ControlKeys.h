@@ -21,6 +21,7 @@ enum class TControlKey {
     Insert,
     Delete,
     Control,
+    SwitchColumn, // the hex viewer's hex/character column (Tab moves the focus instead)
 };
 
 } // namespace zel

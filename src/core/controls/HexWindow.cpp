@@ -174,8 +174,12 @@ void THexWindow::FocusExit() {
 }
 
 THexKeyResult THexWindow::KeyDown(TControlKey key) {
-    if (!data_)
-        return THexKeyResult::None;
+    if (!data_) {
+        // Without a buffer nothing changes, but the focus still gets out.
+        if (key != TControlKey::Tab)
+            return THexKeyResult::None;
+        return ctrlDown_ ? THexKeyResult::FocusParent : THexKeyResult::FocusNext;
+    }
     const std::int64_t cursor = cursorAddress_;
     const std::int64_t top = topLine_;
     const std::int64_t page = static_cast<std::int64_t>(VisibleRows()) * HexBytesPerLine;
@@ -190,14 +194,15 @@ THexKeyResult THexWindow::KeyDown(TControlKey key) {
         }
         break;
     case TControlKey::Tab:
-        if (ctrlDown_) {
-            editing_ = false;
-            editText_.clear();
-            result = THexKeyResult::FocusParent;
-        } else {
-            editText_.clear();
-            asciiMode_ = !asciiMode_;
-        }
+        // Tab leaves the viewer like any other control, so the keyboard alone gets in and
+        // out of it; the entry in progress is dropped either way.
+        editing_ = false;
+        editText_.clear();
+        result = ctrlDown_ ? THexKeyResult::FocusParent : THexKeyResult::FocusNext;
+        break;
+    case TControlKey::SwitchColumn:
+        editText_.clear();
+        asciiMode_ = !asciiMode_;
         break;
     case TControlKey::Enter:
         if (editing_ && editText_.size() == 2 && CursorInBuffer()) {

@@ -117,6 +117,7 @@ struct THexHintLines {
 enum class THexKeyResult {
     None,
     FocusParent, // Ctrl+Tab: focus the parent and hand it the same key
+    FocusNext,   // Tab (or Shift+Tab): the focus moves on to the next (previous) control
 };
 
 class THexWindow {

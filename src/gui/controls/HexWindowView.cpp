@@ -57,6 +57,8 @@ std::optional<TControlKey> ViewerKey(int key) {
         return TControlKey::Down;
     case Qt::Key_Control:
         return TControlKey::Control;
+    case Qt::Key_F2:
+        return TControlKey::SwitchColumn;
     default:
         return std::nullopt;
     }
@@ -283,8 +285,9 @@ QColor HexWindowView::RoleColour(THexColour role) const {
 
 bool HexWindowView::event(QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
-        // The viewer wants Tab for itself (it switches columns); Ctrl+Tab is not focus
-        // navigation for Qt, so it arrives at keyPressEvent anyway.
+        // Tab goes to the model first (it drops an entry in progress and says where the
+        // focus goes); Ctrl+Tab is not focus navigation for Qt, so it arrives at
+        // keyPressEvent anyway.
         auto* key = static_cast<QKeyEvent*>(e);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
@@ -379,7 +382,10 @@ void HexWindowView::keyPressEvent(QKeyEvent* e) {
             else
                 model_.KeyUp(TControlKey::Control);
         }
-        if (model_.KeyDown(*key) == THexKeyResult::FocusParent) {
+        const THexKeyResult result = model_.KeyDown(*key);
+        if (result == THexKeyResult::FocusNext)
+            focusNextPrevChild(e->key() != Qt::Key_Backtab);
+        if (result == THexKeyResult::FocusParent) {
             if (QWidget* parent = parentWidget()) {
                 parent->setFocus(Qt::TabFocusReason);
                 QCoreApplication::postEvent(

@@ -125,7 +125,7 @@ const std::vector<KeyCase> KeyCases = {
      {{0x10, 0x1F}}},
     {"a character in the character column stores its code",
      0x20,
-     {K(TK::Tab), C('A')},
+     {K(TK::SwitchColumn), C('A')},
      0x21,
      0,
      false,
@@ -231,9 +231,9 @@ const std::vector<KeyCase> KeyCases = {
      "9",
      false,
      {}},
-    {"Tab switches columns and drops the digit typed",
+    {"the column key switches columns and drops the digit typed",
      0,
-     {Click(0x30), C('4'), K(TK::Tab)},
+     {Click(0x30), C('4'), K(TK::SwitchColumn)},
      0x30,
      0,
      true,
@@ -242,7 +242,7 @@ const std::vector<KeyCase> KeyCases = {
      {}},
     {"a character at the last byte stays there",
      0x1FF,
-     {K(TK::Tab), C('z')},
+     {K(TK::SwitchColumn), C('z')},
      0x1FF,
      31,
      false,
@@ -394,7 +394,9 @@ TEST_P(HexWindowKeys, KeySequence) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HexWindowKeys, testing::ValuesIn(KeyCases), CaseName<KeyCase>);
 
-TEST(HexWindow, CtrlTabHandsTheFocusToTheParentAndDropsTheEntry) {
+// Tab and Ctrl+Tab take the focus out of the viewer (to the next control, or to the page
+// control); either drops the entry in progress. The columns switch on a key of their own.
+TEST(HexWindow, TabLeavesTheViewerAndTheColumnsSwitchOnTheirOwnKey) {
     Viewer v(64);
     v.ClickHex(0x08);
     v.hex.KeyPress('3');
@@ -405,8 +407,26 @@ TEST(HexWindow, CtrlTabHandsTheFocusToTheParentAndDropsTheEntry) {
     EXPECT_FALSE(v.hex.AsciiMode());
     EXPECT_EQ(v.buffer.GetValue(0x08), 0x08);
     v.hex.KeyUp(TControlKey::Control);
-    EXPECT_EQ(v.hex.KeyDown(TControlKey::Tab), THexKeyResult::None);
+
+    v.hex.KeyPress('4');
+    EXPECT_EQ(v.hex.KeyDown(TControlKey::Tab), THexKeyResult::FocusNext);
+    EXPECT_FALSE(v.hex.Editing());
+    EXPECT_FALSE(v.hex.AsciiMode());
+    EXPECT_EQ(v.buffer.GetValue(0x08), 0x08);
+
+    v.hex.KeyPress('5');
+    EXPECT_EQ(v.hex.KeyDown(TControlKey::SwitchColumn), THexKeyResult::None);
     EXPECT_TRUE(v.hex.AsciiMode());
+    EXPECT_EQ(v.hex.EditText(), "");
+    EXPECT_EQ(v.buffer.GetValue(0x08), 0x08);
+    v.hex.KeyDown(TControlKey::SwitchColumn);
+    EXPECT_FALSE(v.hex.AsciiMode());
+
+    // Without a buffer the focus still gets out.
+    THexWindow empty;
+    EXPECT_EQ(empty.KeyDown(TControlKey::Tab), THexKeyResult::FocusNext);
+    EXPECT_EQ(empty.KeyDown(TControlKey::SwitchColumn), THexKeyResult::None);
+    EXPECT_FALSE(empty.AsciiMode());
 }
 
 TEST(HexWindow, WithoutBufferKeysAndClicksDoNothingAndPlaceholdersShow) {
@@ -436,7 +456,7 @@ TEST(HexWindow, EmptyBufferTakesKeysWithoutTouchingIt) {
     v.hex.MouseDown(80, 10);
     v.hex.KeyPress('1');
     v.hex.KeyPress('2');
-    v.hex.KeyDown(TControlKey::Tab);
+    v.hex.KeyDown(TControlKey::SwitchColumn);
     v.hex.KeyPress('a');
     v.hex.KeyDown(TControlKey::Enter);
     v.hex.KeyDown(TControlKey::End);
@@ -785,7 +805,7 @@ TEST(HexWindow, CursorIsDrawnForEachMode) {
     EXPECT_EQ(picture.Frame->Width, 14 + 1);
     EXPECT_EQ(picture.Frame->Height, 12 + 1);
 
-    v.hex.KeyDown(TControlKey::Tab);
+    v.hex.KeyDown(TControlKey::SwitchColumn);
     picture = v.hex.Draw();
     cursor = picture.Texts.back();
     EXPECT_EQ(cursor.X, 4 + 60 + 16 * 21 + 3 * 7);

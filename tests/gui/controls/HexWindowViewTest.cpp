@@ -7,9 +7,11 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -56,7 +58,7 @@ TEST_F(HexWindowViewTest, TypingHexDigitsAndCharactersStoresBytes) {
     EXPECT_EQ(buffer.GetStatus(0x10), ps_normal);
     EXPECT_EQ(view.Model().CursorAddress(), 0x11u);
 
-    QTest::keyClick(&view, Qt::Key_Tab); // to the character column, not to the next control
+    QTest::keyClick(&view, Qt::Key_F2); // to the character column
     EXPECT_TRUE(view.hasFocus());
     EXPECT_TRUE(view.Model().AsciiMode());
     QTest::keyClicks(&view, "Az");
@@ -127,6 +129,36 @@ TEST_F(HexWindowViewTest, WheelScrollsThreeLinesANotch) {
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(&view, &up);
     EXPECT_EQ(view.Model().TopLine(), 0);
+}
+
+TEST_F(HexWindowViewTest, TabAndShiftTabMoveTheFocusInAndOut) {
+    QWidget form;
+    auto* before = new QPushButton("before", &form);
+    auto* viewer = new HexWindowView(&form);
+    auto* after = new QPushButton("after", &form);
+    auto* layout = new QVBoxLayout(&form);
+    for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(viewer),
+                       static_cast<QWidget*>(after)})
+        layout->addWidget(w);
+    before->setFocusPolicy(Qt::StrongFocus);
+    after->setFocusPolicy(Qt::StrongFocus);
+    viewer->SetBuffer(&buffer);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(viewer->hasFocus());
+    QTest::keyClicks(viewer, "4"); // an entry in progress does not hold the focus
+    QTest::keyClick(viewer, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_FALSE(viewer->Model().Editing());
+    EXPECT_FALSE(viewer->Model().AsciiMode());
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(viewer->hasFocus());
+    QTest::keyClick(viewer, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus());
+    EXPECT_EQ(buffer.GetValue(0), 0x00);
 }
 
 TEST_F(HexWindowViewTest, CtrlTabGoesOnToThePageControl) {

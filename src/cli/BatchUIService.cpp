@@ -77,8 +77,10 @@ void PrintChecksumTable(std::FILE* out, TChecksumForm& form) {
 
 } // namespace
 
+// The answer follows --yes, whatever the box's default (a question without --yes is No).
 TModalResult TBatchUIService::MessageDlg(std::string_view text, TMsgDlgType type,
-                                         std::uint32_t buttons, std::string_view caption) {
+                                         std::uint32_t buttons, std::string_view caption,
+                                         std::uint32_t) {
     TModalResult answer = TModalResult::mrOk;
     bool question = false;
     if (buttons & mbYes) {

@@ -41,7 +41,8 @@ public:
     }
 
     TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
-                            std::string_view caption = {}) override;
+                            std::string_view caption = {},
+                            std::uint32_t defaultButton = 0) override;
     TModalResult ShowModal(TFormModel& form) override;
     std::optional<TFileDialogResult> OpenFileDialog(const TFileDialogRequest& req) override;
     std::optional<TFileDialogResult> SaveFileDialog(const TFileDialogRequest& req) override;

@@ -24,6 +24,7 @@ public:
         TMsgDlgType Type;
         std::uint32_t Buttons;
         std::string Caption;
+        std::uint32_t DefaultButton; // 0: the box's own choice
     };
 
     // Answers for MessageDlg, used in order.
@@ -54,8 +55,9 @@ public:
     bool DocumentsOpen = true;
 
     TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
-                            std::string_view caption = {}) override {
-        Messages.push_back({std::string(text), type, buttons, std::string(caption)});
+                            std::string_view caption = {},
+                            std::uint32_t defaultButton = 0) override {
+        Messages.push_back({std::string(text), type, buttons, std::string(caption), defaultButton});
         if (OnMessage)
             OnMessage();
         if (Answers.empty())

@@ -202,8 +202,8 @@ std::string TMapFuseFrame::BuildFuses(std::string_view map, bool ask) {
             } else if (!ask) {
                 ch = '0';
             } else if (Env.UI != nullptr &&
-                       Env.UI->MessageDlg(RstdisblQuestion, TMsgDlgType::mtConfirmation,
-                                          mbYes | mbNo) == TModalResult::mrYes) {
+                       Env.UI->MessageDlg(RstdisblQuestion, TMsgDlgType::mtWarning, mbYes | mbNo,
+                                          {}, mbNo) == TModalResult::mrYes) {
                 ch = '0';
             } else {
                 // No (or nobody to ask): the reset pin stays a reset pin.

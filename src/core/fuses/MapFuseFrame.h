@@ -45,7 +45,7 @@ public:
         "the fuse options display";
     static constexpr const char* RstdisblQuestion =
         "Are you sure you want to program the RSTDISABLE FUSE?\r\n\r\nIf you continue you will "
-        "not be able to program the device again in serial \r\nprogramming mode.";
+        "not be able to program the device again in serial programming mode.";
 
     TPageControl Tabs;
     // Page "Lockbits & Boot Options"

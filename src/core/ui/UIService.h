@@ -61,8 +61,11 @@ struct TFileDialogResult {
 class IUIService {
 public:
     virtual ~IUIService() = default;
+    // defaultButton: the one button (of `buttons`) that Enter presses; 0 leaves it to the
+    // box. A question whose Yes cannot be undone makes No the default.
     virtual TModalResult MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
-                                    std::string_view caption = {}) = 0;
+                                    std::string_view caption = {},
+                                    std::uint32_t defaultButton = 0) = 0;
     virtual TModalResult ShowModal(TFormModel& form) = 0;
     virtual std::optional<TFileDialogResult> OpenFileDialog(const TFileDialogRequest& req) = 0;
     virtual std::optional<TFileDialogResult> SaveFileDialog(const TFileDialogRequest& req) = 0;

@@ -56,6 +56,14 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
     return QMessageBox::NoIcon;
 }
 
+// The core's texts break lines with CR LF; the box wants LF alone.
+QString BoxText(std::string_view text) {
+    QString shown = Q(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QChar('\r'), QChar('\n'));
+    return shown;
+}
+
 // The 1-based filter index of `selected` among Qt's filters.
 int FilterIndexOf(const QString& qtFilter, const QString& selected) {
     const QStringList parts = qtFilter.split(";;");
@@ -155,11 +163,13 @@ std::string QtFilter(std::string_view filter) {
 }
 
 TModalResult QtUIService::MessageDlg(std::string_view text, TMsgDlgType type, std::uint32_t buttons,
-                                     std::string_view caption) {
+                                     std::string_view caption, std::uint32_t defaultButton) {
     QMessageBox box(parent_);
+    box.setObjectName("MessageBox");
     box.setIcon(IconOf(type));
     box.setWindowTitle(caption.empty() ? QStringLiteral("ZEL-ISP") : Q(caption));
-    box.setText(Q(text));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(BoxText(text));
     QMessageBox::StandardButtons standard;
     for (const auto& b : Buttons)
         if (buttons & b.Btn)
@@ -167,9 +177,14 @@ TModalResult QtUIService::MessageDlg(std::string_view text, TMsgDlgType type, st
     if (!standard)
         standard = QMessageBox::Ok;
     box.setStandardButtons(standard);
-    // A question's Enter answers No: the safe answer is the one a key press gives.
-    if ((buttons & mbYes) && (buttons & mbNo))
-        box.setDefaultButton(QMessageBox::No);
+    // The default the caller names; otherwise a question's Enter answers No: the safe answer
+    // is the one a key press gives.
+    std::uint32_t enter = defaultButton;
+    if (enter == 0 && (buttons & mbYes) && (buttons & mbNo))
+        enter = mbNo;
+    for (const auto& b : Buttons)
+        if (b.Btn == enter && (standard & b.Qt))
+            box.setDefaultButton(b.Qt);
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& b : Buttons)
         if (b.Qt == clicked)

@@ -215,9 +215,11 @@ TEST(Atmega128, RstdisblIsConfirmedEachTimeItsByteIsTaken) {
     EXPECT_EQ(selected.UI.Messages[0].Text, TMapFuseFrame::RstdisblQuestion);
     EXPECT_EQ(selected.UI.Messages[0].Text,
               "Are you sure you want to program the RSTDISABLE FUSE?\r\n\r\nIf you continue you "
-              "will not be able to program the device again in serial \r\nprogramming mode.");
-    EXPECT_EQ(selected.UI.Messages[0].Type, TMsgDlgType::mtConfirmation);
+              "will not be able to program the device again in serial programming mode.");
+    // A warning whose Enter answers No: a stray key press must not lock the chip out.
+    EXPECT_EQ(selected.UI.Messages[0].Type, TMsgDlgType::mtWarning);
     EXPECT_EQ(selected.UI.Messages[0].Buttons, static_cast<std::uint32_t>(mbYes | mbNo));
+    EXPECT_EQ(selected.UI.Messages[0].DefaultButton, static_cast<std::uint32_t>(mbNo));
     // Taken again (a project save): asked again.
     EXPECT_EQ(f.GetHighFuses(), "01011001");
     EXPECT_EQ(selected.UI.Messages.size(), 2u);

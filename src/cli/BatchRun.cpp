@@ -327,7 +327,8 @@ bool RunStep(TMain& main, TBatchCommands commands, TBatchUIService& ui, const TB
     // Clear Buffer, the test data and the checksums end without a line.
     if (EndsWithoutLine(*step.Kind))
         return lines() == linesBefore;
-    if (lines() == linesBefore || !main.StatusText.starts_with("0|")) {
+    // A warning line (a reset that found another chip) is the step's result too.
+    if (lines() == linesBefore || !(main.StatusText.starts_with("0|") || main.StatusWarned())) {
         Refuse(step, "the command ended without a result");
         return false;
     }

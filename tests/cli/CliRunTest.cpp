@@ -403,12 +403,13 @@ TEST_F(CliTest, ProgramsACurrentPartByNameOrAvrdudeName) {
         EXPECT_TRUE(HasLineStarting(tiny.OutLines(), line)) << line << "\n" << tiny.Out;
     }
     // The simulator's chip word takes the avrdude name too: an ATmega328 is not the
-    // selected ATmega328P, and the detected line says so.
-    const TCliResult other = Run({"--simulate=chip=m328", "--device", "ATmega328P", "info"});
-    EXPECT_TRUE(HasLineStarting(other.OutLines(),
-                                "ISP Initialized; Detected Device: ATmega328 with Signature: "
-                                "1E9514 - "))
-        << other.Out << other.Err;
+    // selected ATmega328P, and the detected line says so (a warning, not a failure).
+    const TCliResult other =
+        Run({"--simulate=chip=m328", "--device", "ATmega328P", "info", "reset"});
+    EXPECT_EQ(other.Code, 0) << other.Out << other.Err;
+    const std::string wrong = "ISP Initialized; Wrong Device: Detected Device ATmega328 with "
+                              "Signature 1E9514 is not the selected ATmega328P - ";
+    EXPECT_TRUE(HasLineStarting(other.OutLines(), wrong)) << other.Out << other.Err;
 }
 
 TEST_F(CliTest, RefusesReloadBeforeALoad) {

@@ -54,7 +54,7 @@ TMain::TMain(TSessionContext& context, IUIService& ui, std::string programFolder
     DeviceSelector.ItemIndex = 0;
     DevicesProgrammed = 0;
     ResetButton.Caption = "Setup";
-    Reset.Caption = "Reset";
+    ShowResetButton(false);
 
     Tabs.Pages = {
         TTabSheet{{}, "FlashTab", "Flash Memory", true, [this] { FlashTabShow(); }},

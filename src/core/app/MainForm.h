@@ -63,8 +63,15 @@ struct TToolButton {
 // Entries of the File menu's recent-files list ("RecentFile1" ...); the File commands fill them.
 inline constexpr int RecentFileSlots = 8;
 
-// Kinds of a status line, a bit set: the first of smDone, smBusy, smFailed that is set decides.
-enum TStatusKind : std::uint32_t { smNone = 0, smDone = 1, smBusy = 2, smFailed = 4 };
+// Kinds of a status line, a bit set: the first of smDone, smBusy, smFailed, smWarning that is
+// set decides. A warning ("3|") closes an operation that worked but found something wrong.
+enum TStatusKind : std::uint32_t {
+    smNone = 0,
+    smDone = 1,
+    smBusy = 2,
+    smFailed = 4,
+    smWarning = 8
+};
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -229,17 +236,33 @@ public:
     void TabsChange(int index); // the user chose a tab
     TTabSheet& Page(std::string_view name);
 
+    // ---- the hint line
+    // A menu entry under the pointer shows its hint in the hint line; an empty hint (the
+    // pointer left the entries) gives the line its own text back.
+    void MenuHint(std::string_view hint);
+    // What the hint line shows: the hovered entry's hint, else HintLabel's caption.
+    const std::string& HintLine() const {
+        return menuHint_.empty() ? HintLabel.Caption : menuHint_;
+    }
+    // The shortcut a menu shows for an entry: a key this desktop lets through (Ctrl+Alt+F6
+    // is shown as its twin Ctrl+Shift+F6; both keys work).
+    static TShortCut ShownShortCut(const TMenuItem& item);
+
     // ---- operation lifecycle and status log
     void StartOp(std::string_view message, std::string_view hint = {});
     void StartProgressOp(std::string_view message);
     void EndOp(std::string_view message, std::string_view hint = {});
     void FailOp(std::string_view message, std::string_view hint = {});
+    // Closes the operation like EndOp, with a warning line (and its box with Pop up Warnings).
+    void WarnOp(std::string_view message, std::string_view hint = {});
     void SetStatusMessage(std::string_view message, std::uint32_t kind, std::string_view hint);
     void ProgressPoll(std::int32_t position, std::int32_t maximum);
     void SetBusy(bool busy);
     bool CanRunCommand() const;
     // The status line's state: the last operation ended with a failure line.
     bool StatusFailed() const { return StatusText.starts_with("2|"); }
+    // The last operation ended with a warning line.
+    bool StatusWarned() const { return StatusText.starts_with("3|"); }
     void ResetButtonClick();
     void ClearStatus1Click();
     void SaveStatus1Click();
@@ -281,6 +304,8 @@ private:
     void BuildViewerActions();
     void BuildMenus();
     void SetSelectorsEnabled(bool enabled);
+    void ShowResetButton(bool abort); // "Abort" while an operation runs, else "Reset"
+    void CloseOp(std::string_view message, std::string_view hint, TStatusKind kind);
     void SetTimer(bool enabled);
     void ProcessMessages();
     void RecordException(std::string_view sender, const std::exception& e);
@@ -291,6 +316,7 @@ private:
     IMainView nullView_;
     IMainView* view_ = &nullView_;
     bool timing_ = false; // StartTick is valid (a tick count of 0 is a valid start)
+    std::string menuHint_;
     bool handlerInstalled_ = false;
     bool closed_ = false;
     bool captionModified_ = false; // the caption shows the edit mark

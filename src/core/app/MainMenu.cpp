@@ -91,19 +91,19 @@ constexpr TActionRow ActionTable[] = {
     {actions::ClearEEPROM, "&Clear Buffer", "Fill the EEPROM buffer with FFh", ""},
     {actions::IgnoreChecksums, "Ignore Record &Checksums",
      "Load records whose checksum is wrong, as old tools wrote them", ""},
-    {actions::LoadWorkSpace, "Load Project Settings", "", ""},
-    {actions::SaveWorkspace, "Save Project Settings", "", ""},
+    {actions::LoadWorkSpace, "Load &Project Settings", "", ""},
+    {actions::SaveWorkspace, "Sa&ve Project Settings", "", ""},
     // Device
     {actions::DeviceErase, "&Erase", "Perform bulk erase on device", ""},
     {actions::calibrc, "Copy RC &Calibration Byte", "", ""},
     {actions::ProgramFlash, "&Flash", "Program devices Flash memory area", "Ctrl+Alt+F6"},
     {actions::ProgramEEPROM, "&EEPROM", "Program device EEPROM area", "Ctrl+Alt+F7"},
     {actions::ProgramLockbits, "Security &Lockbits", "Program devices security fuses", ""},
-    {actions::ProgramFuses, "&Fuses", "Program device configuration fuses", ""},
+    {actions::ProgramFuses, "F&uses", "Program device configuration fuses", ""},
     {actions::ReadFlash, "&Flash", "Read flash memory", "Ctrl+F6"},
     {actions::ReadEEPROM, "&EEPROM", "Read eeprom area", "Ctrl+F7"},
     {actions::ReadLockBits, "Security &Lockbits", "", ""},
-    {actions::ReadFuses, "&Fuses", "Read fuses", ""},
+    {actions::ReadFuses, "F&uses", "Read fuses", ""},
     {actions::ReadCal, "RC &Calibration Byte", "", ""},
     {actions::VerifyFlash, "&Flash", "Verify flash", "F6"},
     {actions::Verifyeeprom, "&EEPROM", "Verify EEPROM", "F7"},
@@ -117,18 +117,18 @@ constexpr TActionRow ActionTable[] = {
     {actions::ViewFlash, "&Flash", "", "F10"},
     {actions::ViewEEPROM, "&EEPROM", "", "F11"},
     {actions::ViewFuses, "&Fuses", "", "F12"},
-    {actions::ViewStatus, "&Status", "", ""},
+    {actions::ViewStatus, "S&tatus", "", ""},
     {actions::ViewCharsAscii, "Printable &ASCII",
      "The character column shows printable ASCII and a dot for every other byte", ""},
     {actions::ViewCharsOem, "Code Page &437",
      "The character column shows every byte as its sign of the PC character set", ""},
     // Support
-    {actions::RandomData, "Random Data", "", ""},
-    {actions::PageFile, "Generate Paged Test File", "", ""},
-    {actions::FillWithXPages, "Fill With X Pages of Data", "", ""},
+    {actions::RandomData, "&Random Data", "", ""},
+    {actions::PageFile, "Generate &Paged Test File", "", ""},
+    {actions::FillWithXPages, "Fill With &X Pages of Data", "", ""},
     // Help
     {actions::ViewReadMe, "&Readme", "", ""},
-    {actions::FirmwareUpdate, "Firmware Update", "", ""},
+    {actions::FirmwareUpdate, "&Firmware Update", "", ""},
     // The Reset button: the cancel request while an operation runs, else the reset command.
     {actions::ResetIt, "Reset", "", "Ctrl+A"},
 };
@@ -199,21 +199,22 @@ void TMain::BuildMenus() {
         return [url](TMenuItem& item) { item.Enabled = !url->empty(); };
     };
 
-    TMenuItem helpTopics = Item("HelpTopics1", "Help Topics", "F1", [this] { HelpTopics1Click(); });
+    TMenuItem helpTopics =
+        Item("HelpTopics1", "Help &Topics", "F1", [this] { HelpTopics1Click(); });
     helpTopics.OnUpdate = [this](TMenuItem& item) { item.Enabled = !HelpFilePath().empty(); };
     TMenuItem homePage = Item("HomePage1", "&Home Page", {}, openUrl(&HomePageUrl));
     homePage.OnUpdate = urlRule(&HomePageUrl);
     TMenuItem supportPage = Item("SupportPage1", "&Support Page", {}, openUrl(&SupportPageUrl));
     supportPage.OnUpdate = urlRule(&SupportPageUrl);
 
-    TMenuItem support =
-        SubMenu("Support1", "Support",
-                {SubMenu("GenerateTestFiles1", "Generate Test Files",
-                         {Entry(a[actions::RandomData]), Entry(a[actions::PageFile]),
-                          Entry(a[actions::FillWithXPages])}),
-                 SubMenu("BuildTools1", "Build Tools",
-                         {Item("CopyDeviceList1", "Copy device list to clipboard.")}),
-                 SubMenu("TestRoutines1", "Test Routines", {Item("Programming1", "Programming")})});
+    TMenuItem support = SubMenu(
+        "Support1", "&Support",
+        {SubMenu("GenerateTestFiles1", "&Generate Test Files",
+                 {Entry(a[actions::RandomData]), Entry(a[actions::PageFile]),
+                  Entry(a[actions::FillWithXPages])}),
+         SubMenu("BuildTools1", "&Build Tools",
+                 {Item("CopyDeviceList1", "&Copy device list to clipboard.")}),
+         SubMenu("TestRoutines1", "&Test Routines", {Item("Programming1", "&Programming")})});
     support.Visible = false;
 
     MainMenu.Items = {
@@ -227,7 +228,7 @@ void TMain::BuildMenus() {
                  SubMenu("Reload1", "&Reload",
                          {Entry(a[actions::ReloadFlash]), Entry(a[actions::ReloadEEPROM])}),
                  RecentFilesMenu(), CheckEntry(a[actions::IgnoreChecksums]), TMenuItem::Line(),
-                 Item("ImportOldProjects1", "Import old QUORIX projects"),
+                 Item("ImportOldProjects1", "&Import old QUORIX projects"),
                  Entry(a[actions::LoadWorkSpace]), Entry(a[actions::SaveWorkspace]),
                  TMenuItem::Line(), Item("Exit1", "E&xit", {}, [this] { FileExitExecute(); })}),
         SubMenu("Device1", "&Device",
@@ -243,7 +244,7 @@ void TMain::BuildMenus() {
                          {Entry(a[actions::VerifyFlash]), Entry(a[actions::Verifyeeprom])}),
                  Entry(a[actions::DeviceRun]), TMenuItem::Line(), Entry(a[actions::AutoProgram]),
                  Item("AutoProgramOptions1", "Auto Program &Options...")}),
-        SubMenu("View1", "View",
+        SubMenu("View1", "&View",
                 {Entry(a[actions::ViewCheckSum]), Entry(a[actions::ProgrammerStatus]),
                  Entry(a[actions::ProgrammerOptions], "&Setup"), TMenuItem::Line(),
                  Entry(a[actions::ViewFlash]), Entry(a[actions::ViewEEPROM]),
@@ -251,11 +252,11 @@ void TMain::BuildMenus() {
                  SubMenu("Characters1", "C&haracters",
                          {CheckEntry(a[actions::ViewCharsAscii]),
                           CheckEntry(a[actions::ViewCharsOem])}),
-                 CheckItem("PopUpWarnings1", "Pop up Warnings", false,
+                 CheckItem("PopUpWarnings1", "Pop up &Warnings", false,
                            [this] { PopUpWarnings1Click(); }),
-                 CheckItem("HardwareDiagnostics1", "Hardware Diagnostics", true,
+                 CheckItem("HardwareDiagnostics1", "Hardware &Diagnostics", true,
                            [this] { HardwareDiagnostics1Click(); })}),
-        Item("SerialNumbers1", "Serial Numbers"),
+        Item("SerialNumbers1", "Serial &Numbers"),
         std::move(support),
         SubMenu("Help1", "&Help",
                 {std::move(helpTopics), Entry(a[actions::ViewReadMe]), TMenuItem::Line(),
@@ -309,7 +310,7 @@ void TMain::BuildMenus() {
     };
 
     StatusPopup.Items = {Item("ClearStatus1", "&Clear Status", {}, [this] { ClearStatus1Click(); }),
-                         Item("SaveStatus1", "Save Status", {}, [this] { SaveStatus1Click(); })};
+                         Item("SaveStatus1", "&Save Status", {}, [this] { SaveStatus1Click(); })};
 }
 
 std::vector<TKeyBinding> TMain::KeyBindings() {
@@ -333,6 +334,20 @@ std::vector<TKeyBinding> TMain::KeyBindings() {
     };
     walk(MainMenu.Items);
     return keys;
+}
+
+TShortCut TMain::ShownShortCut(const TMenuItem& item) {
+    const TShortCut keys = item.DisplayShortCut();
+    if (!keys.starts_with(ConsoleSwitchKeys))
+        return keys;
+    return std::string(ConsoleFreeKeys) + keys.substr(ConsoleSwitchKeys.size());
+}
+
+void TMain::MenuHint(std::string_view hint) {
+    if (menuHint_ == hint)
+        return;
+    menuHint_ = hint;
+    View().HintChanged();
 }
 
 void TMain::UserKey(const TKeyBinding& key) {

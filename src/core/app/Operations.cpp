@@ -38,6 +38,14 @@ void TMain::SetSelectorsEnabled(bool enabled) {
     View().SelectorsChanged();
 }
 
+// The Reset button is the cancel button while an operation runs; its tool-tip names the key
+// that does the same, which works even while a box or the menu has the keyboard.
+void TMain::ShowResetButton(bool abort) {
+    Reset.Caption = abort ? "Abort" : "Reset";
+    Reset.Hint = abort ? "Cancel the running operation (Ctrl+A)"
+                       : "Reset the programmer and read the chip's signature (Ctrl+A)";
+}
+
 void TMain::SetBusy(bool busy) {
     Busy = busy;
     UpdateActions();
@@ -65,6 +73,9 @@ void TMain::SetStatusMessage(std::string_view message, std::uint32_t kind, std::
         prefix = "2|";
         View().Beep();
         SetTimer(true);
+    } else if (kind & smWarning) {
+        prefix = "3|";
+        View().Beep();
     }
     const TCursor cursor = (kind & smBusy) ? TCursor::crHourGlass : TCursor::crDefault;
     if (cursor != Cursor) {
@@ -80,6 +91,10 @@ void TMain::SetStatusMessage(std::string_view message, std::uint32_t kind, std::
     // Only the state prefix is dropped; a line without one (kind 0) is kept whole.
     if (!text.empty()) {
         StatusLog.Items.push_back(detail.empty() ? text : text + " - " + detail);
+        // While the list is on screen it follows its new lines.
+        const TTabSheet* active = Tabs.ActivePage();
+        if (active && active->Name == "StatusSheet")
+            StatusLog.ItemIndex = static_cast<int>(StatusLog.Items.size()) - 1;
         View().LogChanged();
     }
     if (!(kind & smFailed))
@@ -89,12 +104,14 @@ void TMain::SetStatusMessage(std::string_view message, std::uint32_t kind, std::
 void TMain::StartOp(std::string_view message, std::string_view hint) {
     SetBusy(true);
     ProgressBar.Caption.clear();
+    // An operation without progress reports shows an empty bar, not "0%".
+    ProgressBar.ShowPercent = false;
     View().ProgressChanged();
     SetStatusMessage(message, smBusy, hint);
     SetSelectorsEnabled(false);
     ProcessMessages();
     AbortRequested = false;
-    Reset.Caption = "Abort";
+    ShowResetButton(true);
     View().SelectorsChanged();
     SetTimer(false);
     StartTick = context_.Clock().TickCount();
@@ -107,6 +124,7 @@ void TMain::StartProgressOp(std::string_view message) {
     StartOp(message, {});
     ProgressBar.Position = 0;
     ProgressBar.Caption.clear();
+    ProgressBar.ShowPercent = true;
     ProgressBar.Maximum = 1;
     View().ProgressChanged();
     ProcessMessages();
@@ -117,6 +135,7 @@ void TMain::ProgressPoll(std::int32_t position, std::int32_t maximum) {
         if (ProgressBar.Maximum != maximum)
             ProgressBar.Maximum = maximum;
         ProgressBar.Position = position;
+        ProgressBar.ShowPercent = true; // also for reports outside an operation (ECR search)
         View().ProgressChanged();
     }
     ProcessMessages();
@@ -125,7 +144,19 @@ void TMain::ProgressPoll(std::int32_t position, std::int32_t maximum) {
 }
 
 void TMain::EndOp(std::string_view message, std::string_view hint) {
-    Reset.Caption = "Reset";
+    CloseOp(message, hint, smDone);
+}
+
+// A closing line that the user must not take for a success (the chip is another device than
+// the selected one): its own indicator and a beep, the elapsed time like a success line.
+void TMain::WarnOp(std::string_view message, std::string_view hint) {
+    CloseOp(message, hint, smWarning);
+    if (PopUpWarnings())
+        ui_.MessageDlg(ShownStatusText(message), TMsgDlgType::mtWarning, mbOK);
+}
+
+void TMain::CloseOp(std::string_view message, std::string_view hint, TStatusKind kind) {
+    ShowResetButton(false);
     AbortRequested = false;
     ProgressBar.Position = 0;
     ProgressBar.Caption = "Ready...";
@@ -138,7 +169,7 @@ void TMain::EndOp(std::string_view message, std::string_view hint) {
         timing_ = false;
     }
     if (!message.empty())
-        SetStatusMessage(std::string(message) + " - " + ElapsedText(ElapsedSeconds), smDone, hint);
+        SetStatusMessage(std::string(message) + " - " + ElapsedText(ElapsedSeconds), kind, hint);
     SetTimer(true);
     View().RepaintStatusBar();
     if (!SequenceMode)

@@ -17,6 +17,9 @@ TStatusPanelPaint PaintStatusPanel(std::string_view statusText, bool blinkPhase,
     case '2':
         colour = blinkPhase ? IndicatorRed : clBlack;
         break;
+    case '3':
+        colour = IndicatorYellow;
+        break;
     default:
         break;
     }

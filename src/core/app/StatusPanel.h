@@ -12,6 +12,7 @@ namespace zel {
 inline constexpr TColor IndicatorGreen{0, 255, 64};
 inline constexpr TColor IndicatorOrange{255, 128, 0};
 inline constexpr TColor IndicatorRed{255, 0, 0};
+inline constexpr TColor IndicatorYellow{255, 210, 0}; // a warning line: steady, no blinking
 
 struct TStatusPanelPaint {
     bool Draw = false;        // nothing is drawn when false
@@ -22,7 +23,7 @@ struct TStatusPanelPaint {
 };
 
 // Panel `panel` of height letterHeight for the letter "A". `colour` is the indicator colour
-// kept between paints: a prefix other than 0, 1 or 2 leaves it as it was.
+// kept between paints: a prefix other than 0, 1, 2 or 3 leaves it as it was.
 TStatusPanelPaint PaintStatusPanel(std::string_view statusText, bool blinkPhase, TColor& colour,
                                    TRect panel, int letterHeight);
 

@@ -112,10 +112,10 @@ void TDeviceCommands::ShowViewer(std::string_view page) {
     main_.ShowPage(page);
 }
 
+// The Reset button stays enabled: while it reads "Abort" it is the cancel button, and a
+// long transfer is what one cancels.
 void TDeviceCommands::Transfer(std::string_view page, bool showOnFailure,
                                const std::function<void()>& call) {
-    main_.Reset.Enabled = false;
-    main_.View().SelectorsChanged();
     try {
         call();
     } catch (...) {
@@ -124,8 +124,6 @@ void TDeviceCommands::Transfer(std::string_view page, bool showOnFailure,
             ShowViewer(page);
         throw;
     }
-    main_.Reset.Enabled = true;
-    main_.View().SelectorsChanged();
     ShowViewer(page);
 }
 
@@ -199,18 +197,15 @@ bool TDeviceCommands::SignatureAllowsWrite(bool erase) {
             return true;
         throw;
     }
-    if (selected->IsKnownSignature(signature))
-        return true;
-    const TDevice* detected = startUp_.Catalogue().FindDeviceBySignature(signature);
     // A signature no device has (a chip that does not answer) is the write's own failure.
-    if (!detected || detected == selected)
+    const TDevice* detected = startUp_.OtherDevice(signature);
+    if (!detected)
         return true;
-    const std::string line = "Wrong Device: Detected Device " + detected->Name +
-                             " with Signature " + signature + " is not the selected " +
-                             selected->Name;
+    const std::string line = TStartUp::WrongDeviceText(*detected, signature, *selected);
     if (WrongDevice == TWrongDevicePolicy::Ask &&
         main_.UI().MessageDlg(line + ".\nWrite to the " + detected->Name + " anyway?",
-                              TMsgDlgType::mtWarning, mbYes | mbNo) == TModalResult::mrYes)
+                              TMsgDlgType::mtWarning, mbYes | mbNo, {},
+                              mbNo) == TModalResult::mrYes)
         return true;
     main_.FailOp(line + WrongDeviceNote,
                  "Select the detected device, or check the target's wiring");

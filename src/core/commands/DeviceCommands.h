@@ -104,7 +104,8 @@ private:
     bool FrameFits() const;
     TBaseFuseForm& Frame() const;
     bool EepromTabEnabled() const;
-    // The memory command's programmer call with the Reset button disabled around it.
+    // The memory command's programmer call; the buffer's viewer is shown after it (after a
+    // failure too when showOnFailure).
     void Transfer(std::string_view page, bool showOnFailure, const std::function<void()>& call);
     void ShowViewer(std::string_view page);
     // Inside a started operation, before anything is written: true when the chip's signature

@@ -232,11 +232,32 @@ void TStartUp::PollCancel() {
     main_.ProgressPoll(-1, -1);
 }
 
+const TDevice* TStartUp::OtherDevice(std::string_view signature) const {
+    const TISPProgrammer* programmer = main_.CurrentProgrammer.get();
+    const TDevice* selected = programmer ? programmer->Device : nullptr;
+    if (!selected || selected->IsKnownSignature(signature))
+        return nullptr;
+    const TDevice* detected = catalogue_.FindDeviceBySignature(signature);
+    return detected == selected ? nullptr : detected;
+}
+
+std::string TStartUp::WrongDeviceText(const TDevice& detected, std::string_view signature,
+                                      const TDevice& selected) {
+    return "Wrong Device: Detected Device " + detected.Name + " with Signature " +
+           std::string(signature) + " is not the selected " + selected.Name;
+}
+
 void TStartUp::ReportDetectedDevice() {
     std::string signature;
     main_.CurrentProgrammer->ReadSignature(signature);
     // Closing the operation would forget a cancel asked for while the programmer connected.
     PollCancel();
+    if (const TDevice* detected = OtherDevice(signature)) {
+        main_.WarnOp("ISP Initialized; " +
+                         WrongDeviceText(*detected, signature, *main_.CurrentProgrammer->Device),
+                     "Select the detected device, or check the target's wiring");
+        return;
+    }
     main_.EndOp("ISP Initialized; Detected Device: " + DeviceNameFromSignature(signature) +
                     " with Signature: " + signature,
                 DetectedDeviceHint);

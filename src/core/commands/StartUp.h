@@ -44,8 +44,17 @@ public:
     // Run by FormClose when no operation runs.
     void SaveEnvironment();
 
-    // Reads the signature and closes the open operation with the detected device line.
+    // Reads the signature and closes the open operation with the detected device line; a
+    // chip of another catalogue device than the selected one closes it with a warning line
+    // naming both.
     void ReportDetectedDevice();
+
+    // The catalogue device a read signature belongs to when it is not the selected device's
+    // (null: the selected device's signature, or one no device has).
+    const TDevice* OtherDevice(std::string_view signature) const;
+    // "Wrong Device: Detected Device ATmega16 with Signature 1E9403 is not the selected ATmega8"
+    static std::string WrongDeviceText(const TDevice& detected, std::string_view signature,
+                                       const TDevice& selected);
 
     // Loads a workspace file named on the command line (the project commands); false when
     // the load ended with a failure line of its own.

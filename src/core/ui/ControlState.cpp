@@ -186,6 +186,15 @@ void TMenuItem::Update() {
     }
     for (auto& item : Items)
         item.Update();
+    // A sub-menu inside a menu is enabled only while one of its entries is: opening it to
+    // find nothing that works is a dead end. (A menu bar's own menus always open.)
+    for (auto& item : Items) {
+        if (item.Items.empty() || item.Action || item.OnUpdate)
+            continue;
+        item.Enabled = std::any_of(item.Items.begin(), item.Items.end(), [](const TMenuItem& sub) {
+            return !sub.Separator && sub.IsVisible() && sub.IsEnabled();
+        });
+    }
 }
 
 TMenuItem* TMenuItem::Find(std::string_view name) {

@@ -208,7 +208,8 @@ struct TMenuItem {
     // Runs the action or OnClick; false when the entry is disabled or has neither.
     bool Click();
     // Update of an entry without an action: OnUpdate, or disabled when it has no OnClick and
-    // no sub-menu. Recurses into Items.
+    // no sub-menu. Recurses into Items; a sub-menu among Items (without OnUpdate) is then
+    // enabled exactly when one of its visible entries is.
     void Update();
 
     TMenuItem* Find(std::string_view name); // this entry or one below it, by Name

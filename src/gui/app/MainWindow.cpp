@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -312,7 +313,7 @@ void MainWindow::BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items) {
         QAction* action = menu ? menu->addAction(Q(item.DisplayCaption()))
                                : menuBar->addAction(Q(item.DisplayCaption()));
         action->setObjectName(Q(item.Name));
-        const std::string shortCut = item.DisplayShortCut();
+        const std::string shortCut = TMain::ShownShortCut(item);
         if (!shortCut.empty()) {
             // Shown in the menu only; the window's own shortcut actions fire the command.
             action->setShortcut(QKeySequence(Q(shortCut), QKeySequence::PortableText));
@@ -439,7 +440,7 @@ void MainWindow::ProgressChanged() {
 }
 
 void MainWindow::HintChanged() {
-    hintLabel_->setText(Q(main_.HintLabel.Caption));
+    hintLabel_->setText(Q(main_.HintLine()));
 }
 
 void MainWindow::CursorChanged() {
@@ -482,6 +483,7 @@ void MainWindow::SelectorsChanged() {
     setupButton_->setText(Q(main_.ResetButton.Caption));
     setupButton_->setEnabled(main_.ResetButton.IsEnabled());
     resetButton_->setText(Q(main_.Reset.Caption));
+    resetButton_->setToolTip(Q(main_.Reset.Hint));
     resetButton_->setEnabled(main_.Reset.IsEnabled());
 }
 
@@ -592,6 +594,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
     else
         e->accept();
+}
+
+bool MainWindow::event(QEvent* e) {
+    // A hovered menu entry's hint goes to the hint line; the status bar would hide its
+    // status text and progress bar behind it.
+    if (e->type() == QEvent::StatusTip) {
+        main_.MenuHint(static_cast<QStatusTipEvent*>(e)->tip().toStdString());
+        return true;
+    }
+    return QMainWindow::event(e);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {

@@ -4,6 +4,7 @@
 #include "core/app/AppFixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <typeindex>
@@ -44,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{{"&File", "&Load", "&EEPROM..."}, "Ctrl+Alt+O", "LoadEEPROM"},
         MenuCase{{"&File", "&Reload", "&Flash"}, "Ctrl+R", "ReloadFlash"},
         MenuCase{{"&File", "&Reload", "&EEPROM"}, "Ctrl+Alt+R", "ReloadEEPROM"},
-        MenuCase{{"&File", "Import old QUORIX projects"}, "", ""},
-        MenuCase{{"&File", "Save Project Settings"}, "", "SaveWorkspace"},
+        MenuCase{{"&File", "&Import old QUORIX projects"}, "", ""},
+        MenuCase{{"&File", "Sa&ve Project Settings"}, "", "SaveWorkspace"},
         MenuCase{{"&File", "E&xit"}, "", ""},
         MenuCase{{"&Device", "Copy RC &Calibration Byte"}, "", "calibrc"},
         MenuCase{{"&Device", "&Program", "&Flash"}, "Ctrl+Alt+F6", "ProgramFlash"},
@@ -56,29 +57,113 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{{"&Device", "R&un"}, "F9", "DeviceRun"},
         MenuCase{{"&Device", "&Auto Program"}, "F5", "AutoProgram"},
         MenuCase{{"&Device", "Auto Program &Options..."}, "", ""},
-        MenuCase{{"View", "&Setup"}, "", "ProgrammerOptions"},
-        MenuCase{{"View", "CRC &Checksums"}, "", "ViewCheckSum"},
-        MenuCase{{"View", "&Flash"}, "F10", "ViewFlash"},
-        MenuCase{{"View", "Fuses && &Lockbits"}, "F12", "ViewFuses"},
-        MenuCase{{"Serial Numbers"}, "", ""},
-        MenuCase{{"Support", "Generate Test Files", "Generate Paged Test File"}, "", "PageFile"},
-        MenuCase{{"Support", "Build Tools", "Copy device list to clipboard."}, "", ""},
-        MenuCase{{"Support", "Test Routines", "Programming"}, "", ""},
-        MenuCase{{"&Help", "Help Topics"}, "F1", ""},
+        MenuCase{{"&View", "&Setup"}, "", "ProgrammerOptions"},
+        MenuCase{{"&View", "CRC &Checksums"}, "", "ViewCheckSum"},
+        MenuCase{{"&View", "&Flash"}, "F10", "ViewFlash"},
+        MenuCase{{"&View", "Fuses && &Lockbits"}, "F12", "ViewFuses"},
+        MenuCase{{"Serial &Numbers"}, "", ""},
+        MenuCase{{"&Support", "&Generate Test Files", "Generate &Paged Test File"}, "", "PageFile"},
+        MenuCase{{"&Support", "&Build Tools", "&Copy device list to clipboard."}, "", ""},
+        MenuCase{{"&Support", "&Test Routines", "&Programming"}, "", ""},
+        MenuCase{{"&Help", "Help &Topics"}, "F1", ""},
         MenuCase{{"&Help", "&Readme"}, "", "ViewReadMe"},
-        MenuCase{{"&Help", "Firmware Update"}, "", "FirmwareUpdate"},
+        MenuCase{{"&Help", "&Firmware Update"}, "", "FirmwareUpdate"},
         MenuCase{{"&Help", "&About"}, "", ""}));
 
 TEST_F(Window, TopLevelMenusInOrderWithSupportHidden) {
     std::vector<std::string> captions;
     for (const auto& item : main_.MainMenu.Items)
         captions.push_back(item.DisplayCaption());
-    EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Device", "View", "Serial Numbers",
-                                                  "Support", "&Help"}));
-    EXPECT_FALSE(Menu({"Support"}).IsVisible());
-    EXPECT_FALSE(Menu({"View", "Pop up Warnings"}).IsChecked());
-    EXPECT_TRUE(Menu({"View", "Hardware Diagnostics"}).IsChecked());
-    EXPECT_TRUE(Menu({"View", "Hardware Diagnostics"}).IsCheckable());
+    EXPECT_EQ(captions, (std::vector<std::string>{"&File", "&Device", "&View", "Serial &Numbers",
+                                                  "&Support", "&Help"}));
+    EXPECT_FALSE(Menu({"&Support"}).IsVisible());
+    EXPECT_FALSE(Menu({"&View", "Pop up &Warnings"}).IsChecked());
+    EXPECT_TRUE(Menu({"&View", "Hardware &Diagnostics"}).IsChecked());
+    EXPECT_TRUE(Menu({"&View", "Hardware &Diagnostics"}).IsCheckable());
+}
+
+// The letter after a single '&' (none: 0), lower case.
+char Mnemonic(std::string_view caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(caption[i + 1])));
+        ++i; // "&&" is a plain ampersand
+    }
+    return 0;
+}
+
+// Every menu the window has, the menu bar and the pop-ups included: each entry has a
+// mnemonic, and no two entries of one menu share one, so Alt and a letter always reach
+// exactly one entry.
+void CheckMnemonics(const std::vector<TMenuItem>& items, const std::string& where) {
+    std::map<char, std::string> seen;
+    for (const TMenuItem& item : items) {
+        const std::string caption = item.DisplayCaption();
+        if (item.Separator || caption.empty()) // an empty slot (recent files) gets "&1" ...
+            continue;
+        const char letter = Mnemonic(caption);
+        EXPECT_NE(letter, 0) << where << ": \"" << caption << "\" has no mnemonic";
+        if (letter != 0) {
+            auto [at, fresh] = seen.emplace(letter, caption);
+            EXPECT_TRUE(fresh) << where << ": \"" << caption << "\" and \"" << at->second
+                               << "\" share '" << letter << "'";
+        }
+        if (!item.Items.empty())
+            CheckMnemonics(item.Items, where + " > " + StripAccelerator(caption));
+    }
+}
+
+TEST_F(Window, EveryMenuHasUniqueMnemonics) {
+    CheckMnemonics(main_.MainMenu.Items, "menu bar");
+    CheckMnemonics(main_.FlashPopup.Items, "Flash pop-up");
+    CheckMnemonics(main_.EEPROMPopup.Items, "EEPROM pop-up");
+    CheckMnemonics(main_.StatusPopup.Items, "status pop-up");
+}
+
+// Ctrl+Alt+F-keys switch the console on Linux: the menus show the twin that reaches the
+// window. Other shortcuts are shown as they are.
+TEST_F(Window, MenusShowTheShortcutsThatWorkHere) {
+    EXPECT_EQ(TMain::ShownShortCut(Menu({"&Device", "&Program", "&Flash"})), "Ctrl+Shift+F6");
+    EXPECT_EQ(TMain::ShownShortCut(Menu({"&Device", "&Program", "&EEPROM"})), "Ctrl+Shift+F7");
+    EXPECT_EQ(TMain::ShownShortCut(Menu({"&Device", "&Read", "&Flash"})), "Ctrl+F6");
+    EXPECT_EQ(TMain::ShownShortCut(Menu({"&File", "&Load", "&EEPROM..."})), "Ctrl+Alt+O");
+    EXPECT_EQ(TMain::ShownShortCut(*main_.FlashPopup.Find("FlashPopupProgramFlash")),
+              "Ctrl+Shift+F6");
+}
+
+// A sub-menu is enabled exactly while one of its visible entries is; the menu bar's menus
+// always open.
+TEST_F(Window, SubMenusWithoutAnEnabledEntryAreDisabled) {
+    main_.UpdateActions();
+    EXPECT_FALSE(Menu({"&Device", "&Program"}).IsEnabled()); // no programmer: nothing to do
+    EXPECT_FALSE(Menu({"&Help", "&Online"}).IsEnabled());    // no addresses
+    EXPECT_TRUE(Menu({"&Device"}).IsEnabled());
+    EXPECT_TRUE(Menu({"&File", "&Load"}).IsEnabled() ==
+                (Menu({"&File", "&Load", "&Flash..."}).IsEnabled() ||
+                 Menu({"&File", "&Load", "&EEPROM..."}).IsEnabled()));
+
+    Wire("ProgramEEPROM", [] {});
+    GiveProgrammer();
+    main_.UpdateActions();
+    EXPECT_TRUE(Menu({"&Device", "&Program"}).IsEnabled());
+    main_.HomePageUrl = "https://example.org/";
+    main_.UpdateActions();
+    EXPECT_TRUE(Menu({"&Help", "&Online"}).IsEnabled());
+    main_.StartOp("Erase: Erasing Device"); // busy: the rule turns it off again
+    EXPECT_FALSE(Menu({"&Device", "&Program"}).IsEnabled());
+}
+
+// Hovering an entry shows its hint in the hint line; leaving gives the line back.
+TEST_F(Window, MenuHintsTakeTheHintLineWhileHovered) {
+    main_.StartOp("x", "the operation's hint");
+    main_.EndOp("y");
+    main_.MenuHint("Program devices Flash memory area");
+    EXPECT_EQ(main_.HintLine(), "Program devices Flash memory area");
+    EXPECT_EQ(main_.HintLabel.Caption, "HINT: the operation's hint");
+    main_.MenuHint("");
+    EXPECT_EQ(main_.HintLine(), "HINT: the operation's hint");
 }
 
 TEST_F(Window, CommandsThatAreNotThereStayDisabledEvenWithAProgrammer) {
@@ -87,8 +172,8 @@ TEST_F(Window, CommandsThatAreNotThereStayDisabledEvenWithAProgrammer) {
     for (auto name : {"LoadFlash", "SaveEEPROM", "DeviceErase", "ProgramFlash", "ReadFuses",
                       "AutoProgram", "ProgrammerOptions", "FirmwareUpdate", "ViewCheckSum"})
         EXPECT_FALSE(main_.Actions[name].Enabled) << name;
-    EXPECT_FALSE(Menu({"Serial Numbers"}).IsEnabled());
-    EXPECT_FALSE(Menu({"&File", "Import old QUORIX projects"}).IsEnabled());
+    EXPECT_FALSE(Menu({"Serial &Numbers"}).IsEnabled());
+    EXPECT_FALSE(Menu({"&File", "&Import old QUORIX projects"}).IsEnabled());
     EXPECT_FALSE(Menu({"&Device", "Auto Program &Options..."}).IsEnabled());
     // Clicking a disabled entry runs nothing and leaves no line.
     main_.UserClick(Menu({"&Device", "&Erase"}));
@@ -310,13 +395,13 @@ TEST_F(Window, AboutWithShiftRevealsSupportInsteadOfTheBox) {
     ui_.Shift = true;
     main_.UserClick(Menu({"&Help", "&About"}));
     EXPECT_TRUE(ui_.FormsShown.empty());
-    EXPECT_TRUE(Menu({"Support"}).IsVisible());
+    EXPECT_TRUE(Menu({"&Support"}).IsVisible());
 
     ui_.Shift = false;
     main_.UserClick(Menu({"&Help", "&About"}));
     EXPECT_EQ(ui_.FormsShown, std::vector<std::type_index>{typeid(TAboutBox)});
     EXPECT_EQ(main_.AboutBox.Version, "Version: 1.2.3");
-    EXPECT_TRUE(Menu({"Support"}).IsVisible()); // until the program ends
+    EXPECT_TRUE(Menu({"&Support"}).IsVisible()); // until the program ends
 }
 
 TEST_F(Window, ReadmeIsLoadedIntoTheStatusListWhenItExists) {
@@ -333,7 +418,7 @@ TEST_F(Window, ReadmeIsLoadedIntoTheStatusListWhenItExists) {
               (std::vector<std::string>{"ZEL-ISP", "", "second line",
                                         "README: File Loaded Successfully - 00:00"}));
     EXPECT_EQ(main_.Tabs.ActivePage()->Name, "StatusSheet");
-    EXPECT_EQ(main_.StatusLog.ItemIndex, 2); // selected when the tab was shown
+    EXPECT_EQ(main_.StatusLog.ItemIndex, 3); // the list on screen follows its last line
 
     main_.StartOp("busy");
     EXPECT_FALSE(readme.Enabled);
@@ -341,10 +426,10 @@ TEST_F(Window, ReadmeIsLoadedIntoTheStatusListWhenItExists) {
 
 TEST_F(Window, HelpTopicsOpensTheHelpFileWhateverItsCase) {
     main_.UpdateActions();
-    EXPECT_FALSE(Menu({"&Help", "Help Topics"}).IsEnabled());
+    EXPECT_FALSE(Menu({"&Help", "Help &Topics"}).IsEnabled());
     std::ofstream(folder_ / "isp.chm") << "x";
     main_.UpdateActions();
-    main_.UserClick(Menu({"&Help", "Help Topics"}));
+    main_.UserClick(Menu({"&Help", "Help &Topics"}));
     EXPECT_EQ(ui_.Documents, std::vector<std::string>{(folder_ / "isp.chm").string()});
 }
 

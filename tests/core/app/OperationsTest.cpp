@@ -110,6 +110,70 @@ TEST_F(Ops, StartOpShowsTheRunningStateAndEndOpRestoresIt) {
     EXPECT_TRUE(main_.BlinkTimerEnabled);
 }
 
+// A warning closes the operation like a success (elapsed time, Reset back, selectors on)
+// but is no success: its own state, a beep, and the box when Pop up Warnings is checked.
+TEST_F(Ops, WarnOpClosesWithAWarningLine) {
+    main_.StartOp("Reset: Resetting ISP");
+    AdvanceMs(2100);
+    main_.WarnOp("ISP Initialized; Wrong Device", "check the wiring");
+    EXPECT_EQ(main_.StatusText, "3|ISP Initialized; Wrong Device - 00:02");
+    EXPECT_TRUE(main_.StatusWarned());
+    EXPECT_FALSE(main_.StatusFailed());
+    EXPECT_EQ(LastLine(), "ISP Initialized; Wrong Device - 00:02");
+    EXPECT_EQ(main_.HintLabel.Caption, "HINT: check the wiring");
+    EXPECT_FALSE(main_.Busy);
+    EXPECT_EQ(main_.Reset.Caption, "Reset");
+    EXPECT_EQ(view_.Beeps, 1);
+    EXPECT_TRUE(ui_.Messages.empty());
+    const bool phase = main_.BlinkPhase;
+    main_.BlinkTimerTimer();
+    EXPECT_EQ(main_.BlinkPhase, phase); // steady
+
+    main_.UserClick(Menu({"&View", "Pop up &Warnings"}));
+    main_.StartOp("Reset: Resetting ISP");
+    main_.WarnOp("Wrong Device");
+    ASSERT_EQ(ui_.MessageTexts(), std::vector<std::string>{"Wrong Device"});
+    EXPECT_EQ(ui_.Messages[0].Type, TMsgDlgType::mtWarning);
+}
+
+// The Reset button names its key in its tool-tip, as the cancel button and as Reset.
+TEST_F(Ops, ResetButtonHintNamesCtrlA) {
+    EXPECT_NE(main_.Reset.Hint.find("(Ctrl+A)"), std::string::npos) << main_.Reset.Hint;
+    main_.StartOp("Flash: Programming");
+    EXPECT_EQ(main_.Reset.Hint, "Cancel the running operation (Ctrl+A)");
+    main_.EndOp("done");
+    EXPECT_NE(main_.Reset.Hint.find("Reset"), std::string::npos) << main_.Reset.Hint;
+    EXPECT_NE(main_.Reset.Hint.find("(Ctrl+A)"), std::string::npos) << main_.Reset.Hint;
+}
+
+// "0%" only where progress is reported: an operation without it shows an empty bar.
+TEST_F(Ops, PercentShowsOnlyForOperationsWithProgress) {
+    main_.StartOp("Erase: Erasing Device");
+    EXPECT_FALSE(main_.ProgressBar.ShowPercent);
+    EXPECT_EQ(main_.ProgressBar.Caption, "");
+    main_.EndOp("Erase: Complete");
+    EXPECT_EQ(main_.ProgressBar.Caption, "Ready...");
+    main_.StartProgressOp("Flash: Programming");
+    EXPECT_TRUE(main_.ProgressBar.ShowPercent);
+    main_.EndOp("done");
+    // A report outside any operation (the ECR search) shows its percentage too.
+    main_.StartOp("Fuses: Reading");
+    main_.ProgressPoll(3, 10);
+    EXPECT_TRUE(main_.ProgressBar.ShowPercent);
+}
+
+TEST_F(Ops, StatusListFollowsNewLinesOnlyWhileShown) {
+    main_.SetStatusMessage("one", smDone, {});
+    main_.ShowPage("StatusSheet");
+    EXPECT_EQ(main_.StatusLog.ItemIndex, 0);
+    main_.SetStatusMessage("two", smDone, {});
+    main_.SetStatusMessage("three", smFailed, {});
+    EXPECT_EQ(main_.StatusLog.ItemIndex, 2);
+    main_.ShowPage("FlashTab");
+    main_.SetStatusMessage("four", smDone, {});
+    EXPECT_EQ(main_.StatusLog.ItemIndex, 2);
+}
+
 TEST_F(Ops, HardwareSelectorIsDisabledUntilTheFirstOperationEnds) {
     EXPECT_FALSE(main_.HardwareSelector.Enabled);
     EXPECT_TRUE(main_.DeviceSelector.Enabled);
@@ -159,7 +223,7 @@ TEST_F(Ops, FailOpBeepsBlinksAndLogsWithoutTime) {
 }
 
 TEST_F(Ops, FailOpPopsUpTheMessageWhenWarningsAreOn) {
-    main_.UserClick(Menu({"View", "Pop up Warnings"}));
+    main_.UserClick(Menu({"&View", "Pop up &Warnings"}));
     ASSERT_TRUE(main_.PopUpWarnings());
     main_.FailOp("Options Cancelled");
     ASSERT_EQ(ui_.Messages.size(), 1u);
@@ -308,6 +372,11 @@ TEST(StatusPanel, DrawingRules) {
     EXPECT_FALSE(PaintStatusPanel("02 no bar", false, colour, {0, 0, 100, 19}, 13).Draw);
     EXPECT_EQ(PaintStatusPanel("2|f", true, colour, {0, 0, 100, 19}, 13).Indicator, IndicatorRed);
     EXPECT_EQ(PaintStatusPanel("2|f", false, colour, {0, 0, 100, 19}, 13).Indicator, clBlack);
+    // A warning is yellow and steady.
+    EXPECT_EQ(PaintStatusPanel("3|w", false, colour, {0, 0, 100, 19}, 13).Indicator,
+              IndicatorYellow);
+    EXPECT_EQ(PaintStatusPanel("3|w", true, colour, {0, 0, 100, 19}, 13).Indicator,
+              IndicatorYellow);
 }
 
 TEST_F(Ops, StatusSheetShowSelectsTheLastLine) {

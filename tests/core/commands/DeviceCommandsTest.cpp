@@ -192,26 +192,28 @@ TEST_F(DeviceCommandsTest, AbortDuringAFlashTransfer) {
     StartWith("ATmega2560");
     Fill(Flash(), 0, 64 * 1024);
     bool asked = false;
-    bool buttonWasDisabled = false;
+    bool buttonWasEnabled = false;
+    std::size_t lines = 0;
     window.OnPump = [&] {
         if (asked || main->ProgressBar.Position < 4)
             return;
         asked = true;
-        // The button is disabled during the transfer: clicking it does nothing ...
-        buttonWasDisabled = !main->Reset.Enabled;
+        // The button reads "Abort" and can be clicked: No changes nothing ...
+        buttonWasEnabled = main->Reset.IsEnabled() && main->Reset.Caption == "Abort";
+        ui.Answers = {TModalResult::mrNo, TModalResult::mrYes};
         main->UserClick(main->Reset);
-        EXPECT_TRUE(ui.Messages.empty());
-        // ... but Ctrl+A reaches the cancel question.
-        ui.Answers.push_back(TModalResult::mrYes);
-        ASSERT_TRUE(Enabled("ResetIt"));
-        Run("ResetIt");
+        EXPECT_FALSE(main->AbortRequested);
+        lines = main->StatusLog.Items.size();
+        // ... Yes cancels at the next progress report.
+        main->UserClick(main->Reset);
     };
     main->ShowPage("StatusSheet");
     Run("ProgramFlash");
     EXPECT_TRUE(asked);
-    EXPECT_TRUE(buttonWasDisabled);
-    ASSERT_EQ(ui.Messages.size(), 1u);
-    EXPECT_EQ(ui.Messages[0].Text, "Are you sure you want to cancel the operation?");
+    EXPECT_TRUE(buttonWasEnabled);
+    ASSERT_EQ(ui.Messages.size(), 2u);
+    EXPECT_EQ(ui.Messages[1].Text, "Are you sure you want to cancel the operation?");
+    EXPECT_EQ(main->StatusLog.Items.size(), lines + 1);
     EXPECT_EQ(LastLine(), "Operation Cancelled by user");
     EXPECT_EQ(main->StatusText, "2|Operation Cancelled by user");
     EXPECT_FALSE(main->Busy);
@@ -295,14 +297,14 @@ TEST_F(DeviceCommandsTest, ActionTexts) {
           Case{"ProgramEEPROM", "&EEPROM", "Program device EEPROM area", "Ctrl+Alt+F7"},
           Case{"ReadEEPROM", "&EEPROM", "Read eeprom area", "Ctrl+F7"},
           Case{"Verifyeeprom", "&EEPROM", "Verify EEPROM", "F7"},
-          Case{"ProgramFuses", "&Fuses", "Program device configuration fuses", ""},
-          Case{"ReadFuses", "&Fuses", "Read fuses", ""},
+          Case{"ProgramFuses", "F&uses", "Program device configuration fuses", ""},
+          Case{"ReadFuses", "F&uses", "Read fuses", ""},
           Case{"ProgramLockbits", "Security &Lockbits", "Program devices security fuses", ""},
           Case{"ReadLockBits", "Security &Lockbits", "", ""},
           Case{"DeviceRun", "R&un", "Allow target to run", "F9"},
           Case{"ResetIt", "Reset", "", "Ctrl+A"}, Case{"ProgrammerOptions", "&Options", "", ""},
           Case{"ProgrammerStatus", "&Information", "", ""},
-          Case{"FirmwareUpdate", "Firmware Update", "", ""},
+          Case{"FirmwareUpdate", "&Firmware Update", "", ""},
           Case{"SlowTarget", "Slow Target (<500khz)", "", ""}}) {
         const TAction& a = Action(c.name);
         EXPECT_EQ(a.Caption, c.caption) << c.name;

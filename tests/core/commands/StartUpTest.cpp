@@ -219,11 +219,26 @@ TEST_F(StartUpTest, DeviceSwitchRules) {
         ASSERT_EQ(lines.size(), 2u) << c.device;
         EXPECT_EQ(lines[0],
                   std::string("Attempting to switch to Device:") + c.device + " Hardware:" + Lpt);
-        EXPECT_EQ(lines[1].rfind("ISP Initialized; Detected Device: ATmega8", 0), 0u);
+        // The chip on the board stays an ATmega8: every other device ends with a warning.
+        if (std::string_view(c.device) == "ATmega8") {
+            EXPECT_EQ(lines[1].rfind("ISP Initialized; Detected Device: ATmega8", 0), 0u);
+            // The detected-device hint comes last; the slow hint was shown before it.
+            EXPECT_EQ(Hint().substr(0, 20), "HINT: If the device ") << c.device;
+            EXPECT_EQ(main->StatusText.substr(0, 2), "0|");
+        } else {
+            EXPECT_EQ(lines[1].rfind("ISP Initialized; Wrong Device: Detected Device ATmega8 with "
+                                     "Signature ",
+                                     0),
+                      0u)
+                << lines[1];
+            EXPECT_NE(lines[1].find(std::string(" is not the selected ") + c.device + " - "),
+                      std::string::npos)
+                << lines[1];
+            EXPECT_TRUE(main->StatusWarned()) << c.device;
+            EXPECT_EQ(Hint(), "HINT: Select the detected device, or check the target's wiring");
+        }
         EXPECT_EQ(context.Link.SckSpeed, c.speed) << c.device;
         EXPECT_EQ(context.Link.ResetDelay, c.resetDelay) << c.device;
-        // The detected-device hint comes last; the slow hint was shown before it.
-        EXPECT_EQ(Hint().substr(0, 20), "HINT: If the device ") << c.device;
         EXPECT_NE(main->CurrentProgrammer.get(), nullptr);
         (void)before; // every change builds a new programmer; the address may be reused
         EXPECT_EQ(main->CurrentProgrammer->Device->Name, c.device);

@@ -42,8 +42,8 @@ TEST_F(WindowModelTest, EveryCommandGroupIsWiredBeforeAnyView) {
         {{"&File", "&Reload", "&EEPROM"}, "ReloadEEPROM"},              // File commands
         {{"&Device", "&Program", "&Flash"}, "ProgramFlash"},            // device commands
         {{"&Device", "&Erase"}, "DeviceErase"},                         // device commands
-        {{"View", "&Setup"}, "ProgrammerOptions"},                      // programmer commands
-        {{"&Help", "Firmware Update"}, "FirmwareUpdate"},               // programmer commands
+        {{"&View", "&Setup"}, "ProgrammerOptions"},                     // programmer commands
+        {{"&Help", "&Firmware Update"}, "FirmwareUpdate"},              // programmer commands
     };
     for (const TWiredEntry& e : entries) {
         TMenuItem* item = nullptr;

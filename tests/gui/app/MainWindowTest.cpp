@@ -138,9 +138,9 @@ TEST_F(Window, MenusWithCaptionsShortcutsAndRules) {
     for (QAction* a : window_->menuBar()->actions())
         titles << a->text();
     EXPECT_EQ(titles,
-              (QStringList{"&File", "&Device", "View", "Serial Numbers", "Support", "&Help"}));
-    EXPECT_FALSE(TopMenu("Support")->isVisible());
-    EXPECT_FALSE(TopMenu("Serial Numbers")->isEnabled());
+              (QStringList{"&File", "&Device", "&View", "Serial &Numbers", "&Support", "&Help"}));
+    EXPECT_FALSE(TopMenu("&Support")->isVisible());
+    EXPECT_FALSE(TopMenu("Serial &Numbers")->isEnabled());
 
     auto* loadFlash = window_->findChild<QAction*>("LoadFlash1");
     ASSERT_NE(loadFlash, nullptr);
@@ -148,7 +148,8 @@ TEST_F(Window, MenusWithCaptionsShortcutsAndRules) {
     EXPECT_EQ(loadFlash->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_FALSE(loadFlash->isEnabled());
     auto* programFlash = window_->findChild<QAction*>("ProgramFlash1");
-    EXPECT_EQ(programFlash->shortcut(), QKeySequence("Ctrl+Alt+F6"));
+    // Ctrl+Alt+F6 switches the console here: the menu shows the twin that reaches the window.
+    EXPECT_EQ(programFlash->shortcut(), QKeySequence("Ctrl+Shift+F6"));
     auto* setup = window_->findChild<QAction*>("ProgrammerOptions1");
     EXPECT_EQ(setup->text(), "&Setup");
     auto* fuses = window_->findChild<QAction*>("ViewFuses1");
@@ -166,7 +167,7 @@ TEST_F(Window, MenusWithCaptionsShortcutsAndRules) {
 
     ui_.Shift = true;
     window_->findChild<QAction*>("About1")->trigger();
-    EXPECT_TRUE(TopMenu("Support")->isVisible());
+    EXPECT_TRUE(TopMenu("&Support")->isVisible());
     EXPECT_TRUE(ui_.FormsShown.empty());
 }
 

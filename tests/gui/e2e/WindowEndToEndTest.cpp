@@ -26,11 +26,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -216,8 +218,9 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     ASSERT_TRUE(started_);
     EXPECT_EQ(NewLines(), (std::vector<std::string>{
                               "Attempting to switch to Device:AT90S8515 Hardware:AVR ZEL ISP (LPT)",
-                              "ISP Initialized; Detected Device: ATmega8 with Signature: 1E9307 - "
-                              "00:02"}));
+                              "ISP Initialized; Wrong Device: Detected Device ATmega8 with "
+                              "Signature 1E9307 is not the selected AT90S8515 - 00:02"}));
+    EXPECT_TRUE(Main().StatusWarned());
 
     // The device, picked in the selector.
     auto* selector = Find<QComboBox>("DeviceSelector");
@@ -447,7 +450,8 @@ TEST_F(WindowEndToEnd, SetupInformationAndTheViewersPopUpMenus) {
     const std::vector<std::string> accepted = NewLines();
     ASSERT_EQ(accepted.size(), 2u);
     EXPECT_EQ(accepted[0], "Changing ISP Options");
-    EXPECT_TRUE(accepted[1].starts_with("ISP Initialized; Detected Device: ATmega8"))
+    // The chip is still not the AT90S8515 the window starts on.
+    EXPECT_TRUE(accepted[1].starts_with("ISP Initialized; Wrong Device: Detected Device ATmega8"))
         << accepted[1];
     EXPECT_EQ(ui_.Dialogs, (std::vector<std::string>{"ProgrammerInfoView", "ProgrammerSetupView",
                                                      "ProgrammerSetupView"}));
@@ -587,6 +591,144 @@ TEST_F(WindowEndToEnd, F5OpensTheOptionsWhenNothingIsCheckedAndRunsTheChoice) {
     TAutoProgramOptions stored;
     stored.Load(*Main().AppSettings);
     EXPECT_FALSE(stored.AnyChecked());
+}
+
+// Abort is a button that can be clicked while a long transfer runs; closing the window
+// meanwhile is refused with the advice to click it.
+TEST_F(WindowEndToEnd, AbortIsClickedDuringALongProgram) {
+    ASSERT_TRUE(started_);
+    ChooseInSelector(Find<QComboBox>("DeviceSelector"), "ATmega8");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Main().Busy; }));
+    NewLines();
+    THexList& flash = Main().CurrentProject->FlashBuffer;
+    for (std::uint32_t a = 0; a < flash.Size(); ++a)
+        flash.SetValue(a, static_cast<std::uint8_t>(a * 7));
+    auto* reset = Find<QPushButton>("Reset");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_TRUE(reset->toolTip().contains("Ctrl+A")) << reset->toolTip().toStdString();
+
+    bool clicked = false;
+    bool enabled = false;
+    bool stayedOpen = false;
+    QString face, tip;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (clicked || !Main().Busy || Main().ProgressBar.Position < 8)
+            return;
+        clicked = true;
+        ui_.Script.Answers = {TModalResult::mrOk, TModalResult::mrYes};
+        window_.close();
+        stayedOpen = window_.isVisible();
+        face = reset->text();
+        tip = reset->toolTip();
+        enabled = reset->isEnabled();
+        QTest::mouseClick(reset, Qt::LeftButton);
+    });
+    watch.start();
+    Click("ProgramFlash1");
+    watch.stop();
+
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(face, "Abort");
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(tip.contains("Ctrl+A")) << tip.toStdString();
+    const std::vector<std::string> asked = ui_.Script.MessageTexts();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(asked[0].starts_with("Can't exit while programming operation in progress"))
+        << asked[0];
+    EXPECT_EQ(asked[1], "Are you sure you want to cancel the operation?");
+    EXPECT_EQ(NewLines(),
+              (std::vector<std::string>{"Flash: Programming", "Operation Cancelled by user"}));
+    EXPECT_EQ(reset->text(), "Reset");
+    EXPECT_TRUE(reset->isEnabled());
+    // The chip did not get the whole image.
+    const std::uint32_t last = flash.Size() - 1;
+    EXPECT_NE(session_.Board()->Chip().Flash()[last], flash.GetValue(last));
+}
+
+// The RSTDISBL question is a real warning box whose Enter answers No: the bit stays
+// unprogrammed and the option is unticked again.
+TEST_F(WindowEndToEnd, EnterOnTheRstdisblBoxLeavesTheBitUnprogrammed) {
+    ASSERT_TRUE(started_);
+    ChooseInSelector(Find<QComboBox>("DeviceSelector"), "ATmega8");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Main().Busy; }));
+    NewLines();
+    Click("ViewFuses1");
+    auto* options = window_.findChild<QListWidget*>("GeneralOptions");
+    ASSERT_NE(options, nullptr);
+    const QList<QListWidgetItem*> found =
+        options->findItems("RESET Pin is I/O (RSTDISBL)", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found[0]->setCheckState(Qt::Checked);
+
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool noIsDefault = false;
+    ui_.BoxSteps.push_back([&](QMessageBox& box) {
+        text = box.text();
+        icon = box.icon();
+        noIsDefault = box.defaultButton() && box.defaultButton() == box.button(QMessageBox::No);
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    Click("ProgramFuses1");
+    EXPECT_TRUE(ui_.BoxSteps.empty());
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_EQ(text, "Are you sure you want to program the RSTDISABLE FUSE?\n\nIf you continue you "
+                    "will not be able to program the device again in serial programming mode.");
+    EXPECT_EQ(session_.Board()->Chip().HighFuse() & 0x80, 0x80); // RSTDISBL unprogrammed
+    EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("Fuses: Programmed - ")) << lines.back();
+    EXPECT_NE(lines.back().find("HighFuses=11011001"), std::string::npos) << lines.back();
+}
+
+// Tab walks the window's controls in a ring, into the hex viewer and out of it again;
+// Shift+Tab walks back.
+TEST_F(WindowEndToEnd, TabWalksThroughTheWindowAndTheViewer) {
+    ASSERT_TRUE(started_);
+    ChooseInSelector(Find<QComboBox>("DeviceSelector"), "ATmega8");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Main().Busy; }));
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    auto* first = Find<QComboBox>("HardwareSelector");
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+
+    std::vector<QWidget*> ring;
+    for (int i = 0; i < 40; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        EXPECT_TRUE(at->isVisible() && at->isEnabled()) << at->objectName().toStdString();
+        ring.push_back(at);
+        QTest::keyClick(at, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), at)
+            << "Tab stuck on " << at->objectName().toStdString();
+        if (QApplication::focusWidget() == first)
+            break;
+    }
+    ASSERT_EQ(QApplication::focusWidget(), first) << "the walk came back to its start";
+    QStringList names;
+    for (QWidget* w : ring)
+        names << w->objectName();
+    for (const char* name :
+         {"HardwareSelector", "DeviceSelector", "ResetButton", "Reset", "FlashViewer"})
+        EXPECT_TRUE(names.contains(name)) << name << " not in " << names.join(", ").toStdString();
+
+    // Into the viewer and back out the way it came.
+    QWidget* viewer = &views_->FlashViewer();
+    const auto at = std::find(ring.begin(), ring.end(), viewer);
+    ASSERT_NE(at, ring.end());
+    ASSERT_NE(at, ring.begin());
+    viewer->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(viewer, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), *(at - 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), viewer);
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -273,6 +275,33 @@ TEST_F(Window, CtrlAAsksToCancelTheRunningOperation) {
               std::vector<std::string>{"Are you sure you want to cancel the operation?"});
     EXPECT_TRUE(main_->AbortRequested);
     EXPECT_THROW(main_->ProgressPoll(1, 10), EAbortOp);
+}
+
+// A menu entry under the pointer: its hint in the hint line, while the status bar keeps its
+// status text and progress bar (a status-bar message would cover them).
+TEST_F(Window, MenuHintsGoToTheHintLineAndTheStatusBarStays) {
+    main_->SetStatusMessage("Erase: Complete", smDone, "the hint");
+    auto* programFlash = window_->findChild<QAction*>("ProgramFlash1");
+    ASSERT_NE(programFlash, nullptr);
+    programFlash->showStatusText(window_->menuBar()); // what a menu does on hovering
+    EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "Program devices Flash memory area");
+    EXPECT_TRUE(window_->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(Find<QWidget>("StatusPanel0")->isVisible());
+    EXPECT_TRUE(Find<QProgressBar>("ProgressBar")->isVisible());
+    QStatusTipEvent left{QString()};
+    QApplication::sendEvent(window_->menuBar(), &left);
+    EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "HINT: the hint");
+}
+
+// No "0%" in the bar of an operation that reports no progress.
+TEST_F(Window, ProgressBarShowsPercentOnlyWithProgress) {
+    auto* bar = Find<QProgressBar>("ProgressBar");
+    main_->StartOp("Erase: Erasing Device");
+    EXPECT_EQ(bar->text(), "");
+    main_->EndOp("Erase: Complete");
+    main_->StartProgressOp("Flash: Programming");
+    main_->ProgressPoll(5, 10);
+    EXPECT_EQ(bar->text(), "50%");
 }
 
 TEST_F(Window, StatusListFollowsClearsAndRefills) {

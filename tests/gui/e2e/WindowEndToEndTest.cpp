@@ -648,8 +648,9 @@ TEST_F(WindowEndToEnd, AbortIsClickedDuringALongProgram) {
     EXPECT_NE(session_.Board()->Chip().Flash()[last], flash.GetValue(last));
 }
 
-// The RSTDISBL question is a real warning box whose Enter answers No: the bit stays
-// unprogrammed and the option is unticked again.
+// The RSTDISBL question (a project save takes the fuse texts from the frame) is a real
+// warning box whose Enter answers No: the option is unticked again and the bit stays
+// unprogrammed, in the project and on the chip.
 TEST_F(WindowEndToEnd, EnterOnTheRstdisblBoxLeavesTheBitUnprogrammed) {
     ASSERT_TRUE(started_);
     ChooseInSelector(Find<QComboBox>("DeviceSelector"), "ATmega8");
@@ -662,6 +663,7 @@ TEST_F(WindowEndToEnd, EnterOnTheRstdisblBoxLeavesTheBitUnprogrammed) {
         options->findItems("RESET Pin is I/O (RSTDISBL)", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     found[0]->setCheckState(Qt::Checked);
+    ASSERT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0x59");
 
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -672,18 +674,28 @@ TEST_F(WindowEndToEnd, EnterOnTheRstdisblBoxLeavesTheBitUnprogrammed) {
         noIsDefault = box.defaultButton() && box.defaultButton() == box.button(QMessageBox::No);
         QTest::keyClick(&box, Qt::Key_Return);
     });
-    Click("ProgramFuses1");
-    EXPECT_TRUE(ui_.BoxSteps.empty());
+    const fs::path project = config_.Folder() / "job.prj";
+    ui_.Script.SaveAnswers.push_back(TFileDialogResult{project.string(), 1});
+    Click("SaveWorkspace1");
+    EXPECT_TRUE(ui_.BoxSteps.empty()) << "the box was not shown";
     EXPECT_EQ(icon, QMessageBox::Warning);
     EXPECT_TRUE(noIsDefault);
     EXPECT_EQ(text, "Are you sure you want to program the RSTDISABLE FUSE?\n\nIf you continue you "
                     "will not be able to program the device again in serial programming mode.");
-    EXPECT_EQ(session_.Board()->Chip().HighFuse() & 0x80, 0x80); // RSTDISBL unprogrammed
     EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
+    EXPECT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0xD9");
+    std::ifstream saved(project);
+    std::stringstream content;
+    content << saved.rdbuf();
+    EXPECT_NE(content.str().find("11011001"), std::string::npos) << content.str();
+
+    // Program Fuses then has nothing to review and leaves RSTDISBL unprogrammed.
+    NewLines();
+    Click("ProgramFuses1");
+    EXPECT_EQ(session_.Board()->Chip().HighFuse() & 0x80, 0x80);
     const std::vector<std::string> lines = NewLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().starts_with("Fuses: Programmed - ")) << lines.back();
-    EXPECT_NE(lines.back().find("HighFuses=11011001"), std::string::npos) << lines.back();
+    EXPECT_EQ(lines.back(), "Fuses: Programmed -  Fuses=11100001 HighFuses=11011001 - 00:00");
 }
 
 // Tab walks the window's controls in a ring, into the hex viewer and out of it again;

@@ -234,7 +234,7 @@ TEST_F(BufferEditsTest, CharacterColumnChoiceIsStoredAndRead) {
     main.UpdateActions();
     EXPECT_TRUE(Action("ViewCharsOem").Checked);
     EXPECT_FALSE(Action("ViewCharsAscii").Checked);
-    TMenuItem* ascii = main.MainMenu.FindPath({"View", "C&haracters", "Printable &ASCII"});
+    TMenuItem* ascii = main.MainMenu.FindPath({"&View", "C&haracters", "Printable &ASCII"});
     ASSERT_NE(ascii, nullptr);
     main.UserClick(*ascii);
     EXPECT_EQ(main.FlashViewer.CharSet(), THexCharSet::Ascii);

@@ -331,6 +331,11 @@ QMenu* MainWindow::BuildPopup(TMenu& menu, const char* name) {
     auto* popup = new QMenu(this);
     popup->setObjectName(name);
     BuildMenuItems(popup, menu.Items);
+    // A pop-up of its own sends its entries' status tips to itself, not to the window: its
+    // hints reach the hint line from here.
+    connect(popup, &QMenu::hovered, this,
+            [this](QAction* entry) { main_.MenuHint(entry->statusTip().toStdString()); });
+    connect(popup, &QMenu::aboutToHide, this, [this] { main_.MenuHint({}); });
     return popup;
 }
 

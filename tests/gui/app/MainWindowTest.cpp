@@ -291,6 +291,15 @@ TEST_F(Window, MenuHintsGoToTheHintLineAndTheStatusBarStays) {
     QStatusTipEvent left{QString()};
     QApplication::sendEvent(window_->menuBar(), &left);
     EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "HINT: the hint");
+
+    // The viewers' pop-ups: their own entries' hints too, until the pop-up closes.
+    QMenu* popup = window_->FlashPopupMenu();
+    QAction* program = popup->findChild<QAction*>("FlashPopupProgramFlash");
+    ASSERT_NE(program, nullptr);
+    emit popup->hovered(program);
+    EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "Program devices Flash memory area");
+    emit popup->aboutToHide();
+    EXPECT_EQ(Find<QLabel>("HintLabel")->text(), "HINT: the hint");
 }
 
 // No "0%" in the bar of an operation that reports no progress.

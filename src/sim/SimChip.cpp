@@ -49,14 +49,18 @@ constexpr char Lb2Letter = 'U';
 constexpr std::array<std::pair<char, int>, 4> CkselLetters{
     {{'A', 1}, {'B', 2}, {'C', 4}, {'F', 8}}};
 
-// The bit of `letter` in a slot's value through its write map: 0, 1, or -1 when absent.
-int SlotBit(const TSimFuseSlot& slot, char letter) {
-    if (!slot.Present)
-        return -1;
+// The bit of `letter` in a slot's value through its write map, whether the device has the
+// slot or not: 0, 1, or -1 when the map has no such letter.
+int MapBit(const TSimFuseSlot& slot, char letter) {
     const auto p = slot.WriteMap.find(letter);
     if (p == std::string::npos || p >= 8)
         return -1;
     return (slot.Value >> (7 - p)) & 1;
+}
+
+// The same for a slot the device has: -1 when it has none.
+int SlotBit(const TSimFuseSlot& slot, char letter) {
+    return slot.Present ? MapBit(slot, letter) : -1;
 }
 
 } // namespace
@@ -152,10 +156,9 @@ int TSimChip::LetterBit(char letter) const {
 }
 
 int TSimChip::LockMode() const {
-    TSimFuseSlot lock = params_.LockBits;
-    lock.Present = true;
-    const bool lb1 = SlotBit(lock, Lb1Letter) == 0;
-    const bool lb2 = SlotBit(lock, Lb2Letter) == 0;
+    // Asked for every byte read or written: the lock byte is read in place, never copied.
+    const bool lb1 = MapBit(params_.LockBits, Lb1Letter) == 0;
+    const bool lb2 = MapBit(params_.LockBits, Lb2Letter) == 0;
     return 1 + (lb1 || lb2 ? 1 : 0) + (lb1 && lb2 ? 1 : 0);
 }
 

@@ -373,15 +373,23 @@ void MainWindow::BuildHotKeys() {
 
 void MainWindow::SetSessionNote(const std::string& note) {
     if (!sessionNote_) {
+        // Plain text in a bold font and a palette colour: a style sheet or rich text would
+        // bring in their engines for one word.
         sessionNote_ = new QLabel(menuBar());
         sessionNote_->setObjectName("SessionNote");
-        sessionNote_->setStyleSheet("color: #a04000; padding-right: 6px;");
+        sessionNote_->setTextFormat(Qt::PlainText);
+        QFont bold = sessionNote_->font();
+        bold.setBold(true);
+        sessionNote_->setFont(bold);
+        QPalette colours = sessionNote_->palette();
+        colours.setColor(QPalette::WindowText, QColor(0xa0, 0x40, 0x00));
+        sessionNote_->setPalette(colours);
+        sessionNote_->setContentsMargins(0, 0, 6, 0);
         menuBar()->setCornerWidget(sessionNote_, Qt::TopRightCorner);
     }
     // The corner has room for a word; the whole note is the tool-tip.
     const QString text = Q(note);
-    sessionNote_->setText("<b>" + text.section(' ', 0, 0).toHtmlEscaped() + "</b>");
-    sessionNote_->setTextFormat(Qt::RichText);
+    sessionNote_->setText(text.section(' ', 0, 0));
     sessionNote_->setToolTip(text);
     sessionNote_->setVisible(!note.empty());
 }

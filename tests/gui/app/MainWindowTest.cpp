@@ -135,6 +135,20 @@ TEST_F(Window, LayoutAndCaptions) {
     EXPECT_EQ(Find<QWidget>("StatusPanel0")->width(), 450);
 }
 
+TEST_F(Window, SessionNoteShowsItsFirstWordInTheMenuBarCorner) {
+    window_->SetSessionNote("<Simulated> board & chip");
+    auto* note = Find<QLabel>("SessionNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "<Simulated>") << "plain text, nothing taken as markup";
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(note->font().bold());
+    EXPECT_EQ(note->palette().color(QPalette::WindowText), QColor(0xa0, 0x40, 0x00));
+    EXPECT_EQ(note->toolTip(), "<Simulated> board & chip");
+    EXPECT_TRUE(note->isVisibleTo(window_.get()));
+    window_->SetSessionNote("");
+    EXPECT_FALSE(note->isVisibleTo(window_.get()));
+}
+
 TEST_F(Window, MenusWithCaptionsShortcutsAndRules) {
     QStringList titles;
     for (QAction* a : window_->menuBar()->actions())

@@ -52,26 +52,30 @@ TModalResult RunFuseReviewView(TFuseReviewForm& model, QWidget* parent, const TU
         auto* item =
             new QTreeWidgetItem(changes, {Text(row.Byte), Text(row.Bit), Text(row.Name),
                                           Text(row.Meaning), Text(row.Was), Text(row.Becomes)});
+        // A cell the column cuts shows whole in its tooltip, with the warning of a marked row.
+        for (int column = 0; column < changes->columnCount(); ++column)
+            item->setToolTip(column, row.Marked ? item->text(column) + "\n" + Text(row.Warning)
+                                                : item->text(column));
         if (row.Marked) {
             item->setIcon(0, warning);
             QFont bold = item->font(0);
             bold.setBold(true);
-            for (int column = 0; column < changes->columnCount(); ++column) {
+            for (int column = 0; column < changes->columnCount(); ++column)
                 item->setFont(column, bold);
-                item->setToolTip(column, Text(row.Warning));
-            }
         }
     }
     for (int column = 0; column < changes->columnCount(); ++column)
         changes->resizeColumnToContents(column);
     layout->addWidget(changes, 1);
 
-    // The warnings in full, one paragraph each, where the list would cut them.
+    // The marked changes in full, one paragraph each, where the list would cut them.
     QString warnings;
     for (const TFuseReviewForm::TRow& row : model.Rows)
         if (row.Marked)
-            warnings += "<p><b>" + Text(row.Name).toHtmlEscaped() +
-                        "</b>: " + Text(row.Warning).toHtmlEscaped() + "</p>";
+            warnings += "<p><b>" + Text(row.Name).toHtmlEscaped() + "</b> (" +
+                        Text(row.Was).toHtmlEscaped() + " &rarr; " +
+                        Text(row.Becomes).toHtmlEscaped() +
+                        "): " + Text(row.Warning).toHtmlEscaped() + "</p>";
     auto* warningText = new QLabel(warnings, &dialog);
     warningText->setObjectName("Warnings");
     warningText->setWordWrap(true);
@@ -110,16 +114,30 @@ TModalResult RunFuseReviewView(TFuseReviewForm& model, QWidget* parent, const TU
             model.NoButtonClick();
     });
     no->setFocus();
-    // Wide enough for every column where the screen allows it.
+    // Wide enough for every column and as high as its rows where the screen allows it; on a
+    // small screen the list scrolls and the question and buttons stay in sight.
     int width = changes->frameWidth() * 2 + changes->verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < changes->columnCount(); ++column)
         width += changes->columnWidth(column);
+    width += layout->contentsMargins().left() + layout->contentsMargins().right();
+    const int rowHeight = changes->sizeHintForRow(0) > 0 ? changes->sizeHintForRow(0)
+                                                         : changes->fontMetrics().height();
+    changes->setMinimumHeight(changes->header()->sizeHint().height() + 2 * rowHeight +
+                              2 * changes->frameWidth());
+    const int listHeight =
+        changes->header()->sizeHint().height() + rowHeight * (changes->topLevelItemCount() + 1) +
+        changes->horizontalScrollBar()->sizeHint().height() + 2 * changes->frameWidth();
     const QRect screen = dialog.screen() ? dialog.screen()->availableGeometry() : QRect();
-    width =
-        std::max(width + layout->contentsMargins().left() + layout->contentsMargins().right(), 560);
+    width = std::max(width, 480);
     if (screen.isValid())
         width = std::min(width, screen.width() * 9 / 10);
-    dialog.resize(width, dialog.sizeHint().height());
+    const int fitted = dialog.layout()->hasHeightForWidth()
+                           ? dialog.layout()->totalHeightForWidth(width)
+                           : dialog.sizeHint().height();
+    int height = fitted - changes->sizeHint().height() + listHeight;
+    if (screen.isValid())
+        height = std::min(height, screen.height() * 9 / 10);
+    dialog.resize(width, height);
     return RunModal(dialog, model, [] {});
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -20,8 +21,12 @@
 namespace zel {
 namespace {
 
-const auto* const environment =
-    testing::AddGlobalTestEnvironment(new test::TQtApplicationEnvironment("test_gui_fuse_review"));
+// At twice the scale, as on a HiDPI screen: set before the application is made.
+const auto* const environment = [] {
+    qputenv("QT_SCALE_FACTOR", "2");
+    return testing::AddGlobalTestEnvironment(
+        new test::TQtApplicationEnvironment("test_gui_fuse_review"));
+}();
 
 TFuseReview RstdisblReview() {
     TFuseReviewInput input;
@@ -64,6 +69,34 @@ TEST(FuseReviewView, ShowsTheMarkedChangeAndAnswersNoByDefault) {
         QTest::mouseClick(dialog.findChild<QPushButton*>("YesButton"), Qt::LeftButton);
     });
     EXPECT_TRUE(TFuseReviewForm::Confirm(ui, review, "Program Fuses"));
+}
+
+// Every bit of three bytes changing, on the platform's screen at scale 2: the dialog stays
+// on it with its question and buttons in sight, and the list scrolls instead.
+TEST(FuseReviewView, ALongReviewFitsTheScreen) {
+    gui::QtUIService ui;
+    gui::RegisterFuseViews(ui);
+    TFuseReviewInput input;
+    input.ClockHelp = "0000 : External Clock\r\n0001 : Internal RC Oscillator";
+    input.Bytes.push_back({TFuseByte::Low, "IHSRFCBA", "IHSRFCBA", "11111111", "00000000"});
+    input.Bytes.push_back({TFuseByte::High, "D+0!QPON", "D+0!QPON", "11111111", "00000000"});
+    input.Bytes.push_back({TFuseByte::Ext, "111dihg1", "111dihg1", "11111111", "00000000"});
+    const TFuseReview review(input);
+    ASSERT_GT(review.Changes().size(), 15u);
+    QRect screen, frame, no;
+    bool buttonInside = false;
+    WhenOpen([&](QWidget& dialog) {
+        screen = dialog.screen()->availableGeometry();
+        frame = dialog.frameGeometry();
+        auto* button = dialog.findChild<QPushButton*>("NoButton");
+        buttonInside =
+            dialog.rect().contains(QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size()));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(TFuseReviewForm::Confirm(ui, review, "Program Fuses"));
+    EXPECT_LE(frame.width(), screen.width());
+    EXPECT_LE(frame.height(), screen.height());
+    EXPECT_TRUE(buttonInside);
 }
 
 } // namespace

@@ -184,6 +184,7 @@ void TDeviceCommands::SlowTargetUpdate(TAction& action) {
 // ---- the signature before writing
 
 bool TDeviceCommands::SignatureAllowsWrite(bool erase) {
+    writeRefused_ = false;
     const TDevice* selected = SelectedDevice();
     if (!selected || !main_.CurrentProgrammer || WrongDevice == TWrongDevicePolicy::Write)
         return true;
@@ -207,6 +208,7 @@ bool TDeviceCommands::SignatureAllowsWrite(bool erase) {
                               TMsgDlgType::mtWarning, mbYes | mbNo, {},
                               mbNo) == TModalResult::mrYes)
         return true;
+    writeRefused_ = true;
     main_.FailOp(line + WrongDeviceNote,
                  "Select the detected device, or check the target's wiring");
     return false;

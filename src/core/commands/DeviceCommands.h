@@ -88,6 +88,9 @@ public:
     std::string WrongDeviceNote;
     // Added to the failure line of a fuse or lock-bit write whose review was answered No.
     std::string ReviewNote;
+    // The last program or erase command wrote nothing because its signature check or its
+    // review was refused (a loop of writes stops there instead of asking again).
+    bool WriteRefused() const { return writeRefused_; }
 
     // Makes the parallel-port driver kit again when none is installed after the update.
     std::function<std::unique_ptr<ILptDriverKit>()> MakeLptDriver;
@@ -124,6 +127,7 @@ private:
 
     TMain& main_;
     TStartUp& startUp_;
+    bool writeRefused_ = false;
     IProcessLauncher* launcher_;
 };
 

@@ -27,6 +27,7 @@ bool TDeviceCommands::ReviewAllowsWrite(const TFuseReviewInput& input, std::stri
         main_.SetStatusMessage(std::string(prefix) + ": Review - " + change.Line(), smBusy, {});
     if (!review.AnyMarked() || TFuseReviewForm::Confirm(main_.UI(), review, operation))
         return true;
+    writeRefused_ = true;
     main_.FailOp(std::string(prefix) +
                      ": Not Programmed - the marked changes were not confirmed, nothing was "
                      "written (it would have written" +

@@ -147,6 +147,9 @@ void TAutoProgramCommands::Programming1Click() {
         } catch (const EVerifyError&) {
             ++triesFailed;
         }
+        // Refused once (the review or the signature): asked no more, its line stays last.
+        if (device_.WriteRefused())
+            return;
     }
     main_.EndOp("Prep7: Complete - " + std::to_string(triesFailed) + " tries failed");
 }

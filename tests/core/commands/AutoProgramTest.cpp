@@ -6,9 +6,13 @@
 
 #include "commands/AutoProgramCommands.h"
 #include "commands/FileMenuCommands.h"
+#include "fuses/BaseFuseFrame.h"
+#include "fuses/FuseReviewForm.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <typeindex>
 
 namespace zel::test {
 namespace {
@@ -368,6 +372,22 @@ TEST_F(AutoProgramTest, SelfTestRunsToItsLastLine) {
     const auto eeprom = board->Chip().Eeprom();
     EXPECT_EQ(eeprom[0], 0xA5);
     EXPECT_EQ(eeprom[511], 0x5A ^ 0xF0);
+}
+
+// The frame holds a change the review marks: the fuse stage asks once, and a No ends the
+// self-test there with the review's line instead of asking 500 times.
+TEST_F(AutoProgramTest, SelfTestFuseStageStopsAtARefusedReview) {
+    StartAttached("ATmega8");
+    main->FuseFrame->ShowHighFuses("01011001"); // RSTDISBL programmed
+    const std::size_t from = Lines().size();
+    ClickMenu("Programming1");
+    const std::vector<std::string> lines = Plain(from);
+    EXPECT_EQ(std::count(ui.FormsShown.begin(), ui.FormsShown.end(),
+                         std::type_index(typeid(TFuseReviewForm))),
+              1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("Fuses: Not Programmed - ")) << lines.back();
+    EXPECT_EQ(board->Chip().HighFuse(), 0xD9);
 }
 
 TEST_F(AutoProgramTest, SelfTestCountsFailedPatternsAndStopsOnADeviceThatWillNotErase) {

@@ -1,8 +1,9 @@
 // Projects through the real main window on the session's built-in simulator: a set-up made in
 // the window's own dialogs is saved as a project, loaded into a fresh window with a fresh
-// configuration folder and found there whole; and an old project is imported from a registry
-// export through the stored-configuration chooser. Boxes and file dialogs are answered by the
-// test's UI service, the dialogs are the real views.
+// configuration folder and found there whole; a project named on the program's command line
+// is loaded at the end of the start-up; and an old project is imported from a registry export
+// through the stored-configuration chooser. Boxes and file dialogs are answered by the test's
+// UI service, the dialogs are the real views.
 #include "app/MainForm.h"
 #include "buffers/HexList.h"
 #include "commands/MainCommands.h"
@@ -96,10 +97,10 @@ AnsweringUIService WindowViews() {
 // window, its views and the serial-number window, shown and started.
 class TWindowRun {
 public:
-    explicit TWindowRun(const std::string& startDevice)
-        : session_(session::ParseSessionOptions(std::vector<std::string>{"--simulate=chip=ATmega8",
-                                                                         "--device", startDevice}),
-                   Ui, config_.Folder().string(), "1.0.0"),
+    // firstArgument: what the program's command line starts with (PROJECT=FILE), if anything.
+    explicit TWindowRun(const std::string& startDevice, const std::string& firstArgument = {})
+        : session_(session::ParseSessionOptions(Arguments(startDevice, firstArgument)), Ui,
+                   config_.Folder().string(), "1.0.0"),
           window_(session_.Main()) {
         InstallQtMessagePump(session_.Context().MessagePump);
         Ui.SetParent(&window_);
@@ -174,6 +175,13 @@ public:
     bool Started = false;
 
 private:
+    static std::vector<std::string> Arguments(const std::string& device, const std::string& first) {
+        std::vector<std::string> args = {"--simulate=chip=ATmega8", "--device", device};
+        if (!first.empty())
+            args.insert(args.begin(), first);
+        return args;
+    }
+
     ScopedConfigHome config_;
     session::TSession session_;
     MainWindow window_;
@@ -339,6 +347,29 @@ TEST(ProjectWindow, SetUpSavedInOneWindowIsWholeInAFreshOne) {
     EXPECT_TRUE(run.HasLine("EEPROM: Verify Complete"));
     EXPECT_EQ(run.LastLine(), "Auto Program: Complete (1 devices programmed this session - 00:00");
     EXPECT_TRUE(run.Ui.Script.Messages.empty()) << run.Ui.Script.Messages.front().Text;
+}
+
+// The window program started with a project: it is loaded at the end of the start-up; a
+// missing one ends the start-up with its line.
+TEST(ProjectWindow, ProjectOnTheCommandLineIsLoadedAtStartUp) {
+    TFolder files;
+    const fs::path project = files.Path / "Line.prj";
+    std::ofstream(project) << "[CONFIG]\nHARDWARE=AVR ZEL ISP (LPT)\nDEVICE=ATmega8\nFLASHFILE="
+                           << ZEL_BLINK_HEX << "\nLOCKBITS=11111100\n[PROJECT]\nVersion=2\n";
+    {
+        TWindowRun run("AT90S8515", "project=" + project.string());
+        ASSERT_TRUE(run.Started);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.HasLine("Workspace loaded successfully"); }));
+        EXPECT_EQ(run.Main().CurrentProject->Device()->Name, "ATmega8");
+        EXPECT_EQ(run.Flash().FileName, ZEL_BLINK_HEX);
+        EXPECT_EQ(run.Main().FuseFrame->GetLockBits(), 0xFC);
+        EXPECT_EQ(run.Main().WorkspaceFile, project.string());
+    }
+    TWindowRun missing("AT90S8515", "PROJECT=" + (files.Path / "none.prj").string());
+    ASSERT_TRUE(missing.Started);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return missing.HasLine("Project file specified in commandline not found"); }));
+    EXPECT_EQ(missing.Main().CurrentProject->Device()->Name, "AT90S8515");
 }
 
 TEST(ProjectWindow, OldProjectIsImportedFromARegistryExport) {

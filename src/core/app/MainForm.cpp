@@ -51,6 +51,7 @@ TMain::TMain(TSessionContext& context, IUIService& ui, std::string programFolder
     HardwareSelector.Enabled = false;
     DeviceSelector.Style = TComboBoxStyle::csDropDownList;
     DeviceSelector.Sorted = true;
+    DeviceSelector.NaturalOrder = true; // ATmega8, ATmega16, ATmega128; chosen by name
     DeviceSelector.ItemIndex = 0;
     DevicesProgrammed = 0;
     ResetButton.Caption = "Setup";

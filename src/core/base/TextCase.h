@@ -39,6 +39,46 @@ inline bool LessText(std::string_view a, std::string_view b) {
     return a.size() < b.size();
 }
 
+// Orders names as people read them: letters folded to lower case and each run of digits by
+// its number, so "ATmega8" comes before "ATmega16" and "ATmega128". Names equal that way
+// (leading zeros, letter case) fall back to LessText and then to their bytes.
+inline bool LessNatural(std::string_view a, std::string_view b) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            std::size_t ei = i, ej = j;
+            while (ei < a.size() && digit(a[ei]))
+                ++ei;
+            while (ej < b.size() && digit(b[ej]))
+                ++ej;
+            std::string_view x = a.substr(i, ei - i), y = b.substr(j, ej - j);
+            while (x.size() > 1 && x.front() == '0')
+                x.remove_prefix(1);
+            while (y.size() > 1 && y.front() == '0')
+                y.remove_prefix(1);
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            if (x != y)
+                return x < y;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const auto x = static_cast<unsigned char>(LowCaseAscii(a[i]));
+        const auto y = static_cast<unsigned char>(LowCaseAscii(b[j]));
+        if (x != y)
+            return x < y;
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size()))
+        return j < b.size();
+    if (LessText(a, b) || LessText(b, a))
+        return LessText(a, b);
+    return a < b;
+}
+
 inline bool StartsWithText(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }

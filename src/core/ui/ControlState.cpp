@@ -30,7 +30,11 @@ int TComboBox::IndexOf(std::string_view item) const {
 
 void TComboBox::SetItems(std::vector<std::string> items) {
     Items = std::move(items);
-    if (Sorted)
+    if (Sorted && NaturalOrder)
+        std::stable_sort(
+            Items.begin(), Items.end(),
+            [](const std::string& a, const std::string& b) { return LessNatural(a, b); });
+    else if (Sorted)
         // Ignoring letter case, as the catalogue lists its names ("ATmega164p" before
         // "ATmega164PA").
         std::stable_sort(Items.begin(), Items.end(),

@@ -80,6 +80,8 @@ struct TComboBox : TControl {
     int ItemIndex = -1;
     TComboBoxStyle Style = TComboBoxStyle::csDropDownList;
     bool Sorted = false;
+    // With Sorted: numbers in the items count by their value (LessNatural), not by letter.
+    bool NaturalOrder = false;
     std::string EditText; // the typed text of a csDropDown box
     std::function<void()> OnChange;
 

@@ -3,8 +3,10 @@
 
 #include "CommandsFixture.h"
 
+#include "base/TextCase.h"
 #include "fuses/BaseFuseFrame.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -38,7 +40,13 @@ TEST_F(StartUpTest, RestoresStoredEnvironmentConnectsAndReportsTheDevice) {
     EXPECT_EQ(main->DeviceSelector.Text(), "ATmega8");
     EXPECT_EQ(main->HardwareSelector.Text(), Lpt);
     EXPECT_EQ(main->HardwareSelector.Items, (std::vector<std::string>{Lpt, Com}));
-    EXPECT_EQ(main->DeviceSelector.Items, DeviceCatalogue().DeviceNames(4));
+    // The catalogue's names in natural order: ATmega8, ATmega16, ATmega128.
+    const auto& shown = main->DeviceSelector.Items;
+    const std::vector<std::string> names = DeviceCatalogue().DeviceNames(4);
+    EXPECT_TRUE(std::is_permutation(shown.begin(), shown.end(), names.begin(), names.end()));
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), LessNatural));
+    EXPECT_LT(main->DeviceSelector.IndexOf("ATmega8"), main->DeviceSelector.IndexOf("ATmega16"));
+    EXPECT_LT(main->DeviceSelector.IndexOf("ATmega16"), main->DeviceSelector.IndexOf("ATmega128"));
     EXPECT_TRUE(main->HardwareSelector.Enabled);
     EXPECT_EQ(Flash().Size(), 8192u);
     EXPECT_EQ(Eeprom().Size(), 512u);

@@ -119,17 +119,17 @@ void TBaseFuseForm::Changed() {
 }
 
 void TBaseFuseForm::UpdateValueLabels() {
+    // Each byte by the name the status list gives it ("Fuses=...", "HighFuses=...").
     const auto show = [](TLabel& label, bool present, const std::string& name, auto&& value) {
         label.Visible = present;
-        label.Caption = present ? name + ": 0x" + HexByte(value()) : std::string();
+        label.Caption = present ? name + "=0x" + HexByte(value()) : std::string();
     };
-    show(LowValueLab, !LowMap.empty(), "Low Fuse",
-         [this] { return BitsToByte(PreviewLowFuses()); });
-    show(HighValueLab, !HighMap.empty(), "High Fuse",
+    show(LowValueLab, !LowMap.empty(), "Fuses", [this] { return BitsToByte(PreviewLowFuses()); });
+    show(HighValueLab, !HighMap.empty(), "HighFuses",
          [this] { return BitsToByte(PreviewHighFuses()); });
-    show(ExtValueLab, !ExtMap.empty(), ExtValueName(),
+    show(ExtValueLab, !ExtMap.empty(), "ExtFuses",
          [this] { return BitsToByte(PreviewExtFuses()); });
-    show(LockValueLab, !LockMap.empty(), "Lock Bits", [this] { return PreviewLockBits(); });
+    show(LockValueLab, !LockMap.empty(), "Lockbits", [this] { return PreviewLockBits(); });
 }
 
 void TBaseFuseForm::ShowHelpLines(TComboBox& combo, std::string_view text) {

@@ -99,8 +99,6 @@ protected:
     virtual std::string PreviewExtFuses() { return GetExtFuses(); }
     virtual std::string PreviewHighFuses() { return GetHighFuses(); }
     virtual std::uint8_t PreviewLockBits() { return GetLockBits(); }
-    // Caption of the second fuse byte's value label.
-    virtual std::string ExtValueName() const { return "Extended Fuse"; }
 
     virtual std::unique_ptr<TBaseFuseForm> CreateSame(TFuseFrameEnv env) const;
 

@@ -58,7 +58,6 @@ public:
 protected:
     std::vector<fusebits::TFuseBinding> LowBindings; // how each letter maps onto the controls
     std::vector<fusebits::TFuseBinding> ExtBindings; // how each letter maps onto the controls
-    std::string ExtValueName() const override { return "High Fuse"; }
     std::unique_ptr<TBaseFuseForm> CreateSame(TFuseFrameEnv env) const override;
 };
 

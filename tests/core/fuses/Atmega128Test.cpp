@@ -55,8 +55,8 @@ TEST(Atmega128, ATmega8AtSelection) {
     EXPECT_FALSE(f.BODdetlevel.Visible);
     EXPECT_EQ(f.MessageLab.Caption, "");
     // Each byte's value beside the controls.
-    EXPECT_EQ(f.LowValueLab.Caption, "Low Fuse: 0xE1");
-    EXPECT_EQ(f.HighValueLab.Caption, "High Fuse: 0xD9");
+    EXPECT_EQ(f.LowValueLab.Caption, "Fuses=0xE1");
+    EXPECT_EQ(f.HighValueLab.Caption, "HighFuses=0xD9");
     EXPECT_FALSE(f.ExtValueLab.Visible);
     EXPECT_TRUE(selected.UI.Messages.empty());
 }
@@ -76,8 +76,8 @@ TEST(Atmega128, ControlsChangeTheBitsOfTheirLetters) {
     f.BootSize.OnChange();
     EXPECT_EQ(f.GetLowFuses(), "00000001");
     EXPECT_EQ(f.GetHighFuses(), "10011100");
-    EXPECT_EQ(f.LowValueLab.Caption, "Low Fuse: 0x01");
-    EXPECT_EQ(f.HighValueLab.Caption, "High Fuse: 0x9C");
+    EXPECT_EQ(f.LowValueLab.Caption, "Fuses=0x01");
+    EXPECT_EQ(f.HighValueLab.Caption, "HighFuses=0x9C");
 }
 
 TEST(Atmega128, ATtiny13LowByte) {
@@ -203,7 +203,7 @@ TEST(Atmega128, RstdisblIsConfirmedEachTimeItsByteIsTaken) {
     auto& f = selected.As<TMapFuseFrame>();
     SetOption(f, kRstdisbl, true);
     // The value beside the controls shows the programmed bit without asking.
-    EXPECT_EQ(f.HighValueLab.Caption, "High Fuse: 0x59");
+    EXPECT_EQ(f.HighValueLab.Caption, "HighFuses=0x59");
     EXPECT_TRUE(selected.UI.Messages.empty());
 
     // Programming fuses: only the byte whose map has 'D' asks.
@@ -229,7 +229,7 @@ TEST(Atmega128, RstdisblIsConfirmedEachTimeItsByteIsTaken) {
     selected.UI.Answers = {TModalResult::mrNo};
     EXPECT_EQ(f.GetHighFuses(), "11011001");
     EXPECT_FALSE(OptionChecked(f, kRstdisbl));
-    EXPECT_EQ(f.HighValueLab.Caption, "High Fuse: 0xD9");
+    EXPECT_EQ(f.HighValueLab.Caption, "HighFuses=0xD9");
     EXPECT_EQ(f.GetHighFuses(), "11011001");
     EXPECT_EQ(selected.UI.Messages.size(), 3u);
 }
@@ -293,7 +293,7 @@ TEST(Atmega128, LockAndBootLockSelectors) {
         EXPECT_EQ(f.BootBlockB0.ItemIndex, c.B0) << c.Value;
         EXPECT_EQ(f.BootBlockB1.ItemIndex, c.B1) << c.Value;
         EXPECT_EQ(f.GetLockBits(), c.Byte) << c.Value;
-        EXPECT_EQ(f.LockValueLab.Caption, "Lock Bits: 0x" + fusebits::HexByte(c.Byte));
+        EXPECT_EQ(f.LockValueLab.Caption, "Lockbits=0x" + fusebits::HexByte(c.Byte));
     }
 }
 

@@ -5,8 +5,8 @@
 #include "fuses/MapFuseFrame.h"
 #include "fuses/Mega103FuseFrame.h"
 #include "fuses/Mega83163FuseFrame.h"
-#include "fuses/Tiny1011FuseFrame.h"
 #include "fuses/S8535Tiny22FuseFrame.h"
+#include "fuses/Tiny1011FuseFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,9 @@ TEST(BaseFuseForm, FactoryAndNewFrameCreateTheDevicesFrameClass) {
         const char* Device;
         const char* Class;
     } cases[] = {
-        {"ATmega8", "TMapFuseFrame"},     {"ATmega103", "TMega103FuseFrame"},    {"ATtiny12", "TTiny1011FuseFrame"},
-        {"AT90S2333", "TTiny2FuseFrame"},       {"AT90S8535", "TS8535Tiny22FuseFrame"}, {"ATmega163", "TMega83163FuseFrame"},
+        {"ATmega8", "TMapFuseFrame"},           {"ATmega103", "TMega103FuseFrame"},
+        {"ATtiny12", "TTiny1011FuseFrame"},     {"AT90S2333", "TTiny2FuseFrame"},
+        {"AT90S8535", "TS8535Tiny22FuseFrame"}, {"ATmega163", "TMega83163FuseFrame"},
         {"AT90S8515", "TBaseFuseForm"},
     };
     for (const auto& c : cases) {
@@ -122,14 +123,14 @@ TEST(BaseFuseForm, OnChangeFiresForChangesFromTheMainWindow) {
     frame.OnChange = [&] { ++changes; };
     frame.SetLockBits("11111UT1", "11111001");
     EXPECT_GE(changes, 1);
-    EXPECT_EQ(frame.LockValueLab.Caption, "Lock Bits: 0xF9");
+    EXPECT_EQ(frame.LockValueLab.Caption, "Lockbits=0xF9");
     EXPECT_TRUE(frame.LockValueLab.Visible);
     // User input: the view sets the state and calls the handler.
     changes = 0;
     frame.SecuritySelector.ItemIndex = 1;
     frame.SecuritySelector.OnChange();
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(frame.LockValueLab.Caption, "Lock Bits: 0xFD");
+    EXPECT_EQ(frame.LockValueLab.Caption, "Lockbits=0xFD");
 }
 
 using TFrameMaker = std::unique_ptr<TBaseFuseForm> (*)();
@@ -145,8 +146,8 @@ TEST(FuseFrameContractDeathTest, EmptyMapsOrValuesAreNeverTaken) {
         bool Ext;
         bool High;
     } frames[] = {
-        {Make<TMapFuseFrame>, true, true},    {Make<TMega103FuseFrame>, false, false},
-        {Make<TTiny1011FuseFrame>, false, false},   {Make<TTiny2FuseFrame>, false, false},
+        {Make<TMapFuseFrame>, true, true},           {Make<TMega103FuseFrame>, false, false},
+        {Make<TTiny1011FuseFrame>, false, false},    {Make<TTiny2FuseFrame>, false, false},
         {Make<TS8535Tiny22FuseFrame>, false, false}, {Make<TMega83163FuseFrame>, true, false},
     };
     for (const auto& f : frames) {

@@ -33,7 +33,7 @@ TEST(Tiny1011, ATtiny12AtSelection) {
     EXPECT_FALSE(f.StartUp.Visible);
     EXPECT_FALSE(f.INtCap.Visible);
     EXPECT_EQ(f.GetLowFuses(), "01010010");
-    EXPECT_EQ(f.LowValueLab.Caption, "Low Fuse: 0x52");
+    EXPECT_EQ(f.LowValueLab.Caption, "Fuses=0x52");
 }
 
 TEST(Tiny1011, ControlsOfTheLowByte) {
@@ -109,7 +109,7 @@ TEST(Mega103, StartupTimeAndEesave) {
     f.EESAVE.ItemIndex = 1;
     f.EESAVE.OnClick();
     EXPECT_EQ(f.GetLowFuses(), "10110101");
-    EXPECT_EQ(f.LowValueLab.Caption, "Low Fuse: 0xB5");
+    EXPECT_EQ(f.LowValueLab.Caption, "Fuses=0xB5");
     const struct {
         const char* Value;
         int Startup;
@@ -179,7 +179,7 @@ TEST(Mega83163, ATmega163SecondByteRestoresTheBootControls) {
     EXPECT_TRUE(f.BootSize.Visible && f.BootSizeLabel.Visible);
     EXPECT_TRUE(f.ResetVector.Enabled);
     EXPECT_EQ(f.BootSize.ItemIndex, 0);
-    EXPECT_EQ(f.ExtValueLab.Caption, "High Fuse: 0xFF");
+    EXPECT_EQ(f.ExtValueLab.Caption, "ExtFuses=0xFF");
     // Showing the low byte again (a read) no longer hides them.
     f.ShowLowFuses("11110010");
     EXPECT_TRUE(f.BootSize.Visible);

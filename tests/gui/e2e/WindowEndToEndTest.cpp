@@ -237,8 +237,8 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
         << switched[1];
     EXPECT_EQ(Main().CurrentProject->Device()->Name, "ATmega8");
     // The new device's frame is in FusesHolder with its defaults.
-    EXPECT_EQ(FuseLabel("LowValueLab"), "Low Fuse: 0xE1");
-    EXPECT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0xD9");
+    EXPECT_EQ(FuseLabel("LowValueLab"), "Fuses=0xE1");
+    EXPECT_EQ(FuseLabel("HighValueLab"), "HighFuses=0xD9");
 
     // File, Load, Flash: the open dialog answered with the example program.
     ui_.Script.OpenAnswers.push_back(TFileDialogResult{ZEL_BLINK_HEX, 1});
@@ -283,7 +283,7 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
     const QString defaultClock = clockSource->currentText();
     ChooseInSelector(clockSource, clockSource->itemText(clockSource->count() - 1));
     const QString chosenLow = FuseLabel("LowValueLab");
-    ASSERT_NE(chosenLow, "Low Fuse: 0xE1");
+    ASSERT_NE(chosenLow, "Fuses=0xE1");
     QStringList reviewed;
     bool markedBold = false;
     ui_.DialogSteps.push_back([&](QDialog& dialog) {
@@ -316,13 +316,13 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
                                           "Internal RC Oscillator 1.0 MHz -> External Crystal"))
         << programmed[4];
     const std::uint8_t written = session_.Board()->Chip().LowFuse();
-    EXPECT_EQ(QString::asprintf("Low Fuse: 0x%02X", written), chosenLow);
+    EXPECT_EQ(QString::asprintf("Fuses=0x%02X", written), chosenLow);
     EXPECT_EQ(programmed[5],
               "Fuses: Programmed -  Fuses=" + ByteToBits(written) + " HighFuses=11011001 - 00:00");
 
     // Back to the default clock in the frame; Read Fuses shows what the chip holds.
     ChooseInSelector(clockSource, defaultClock);
-    EXPECT_EQ(FuseLabel("LowValueLab"), "Low Fuse: 0xE1");
+    EXPECT_EQ(FuseLabel("LowValueLab"), "Fuses=0xE1");
     Click("ViewFlash1");
     Click("ReadFuses1");
     EXPECT_EQ(NewLines(),
@@ -331,7 +331,7 @@ TEST_F(WindowEndToEnd, ChooseLoadProgramVerifyAndWorkTheFuses) {
                                             " HighFuses=11011001  - 00:00"}));
     EXPECT_EQ(Main().StatusText, "0|Fuses: Read Complete");
     EXPECT_EQ(FuseLabel("LowValueLab"), chosenLow);
-    EXPECT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0xD9");
+    EXPECT_EQ(FuseLabel("HighValueLab"), "HighFuses=0xD9");
     EXPECT_EQ(clockSource->currentText(), clockSource->itemText(clockSource->count() - 1));
     EXPECT_EQ(Find<QTabWidget>("Tabs")->currentWidget()->objectName(), "FuseSheet");
     Screenshot("/tmp/zel-isp-e2e-fuses.png");

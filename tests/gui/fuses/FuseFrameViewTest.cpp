@@ -103,8 +103,8 @@ TEST(FuseFrameView, Atmega128ShowsTheGenericFrame) {
     EXPECT_FALSE(shown.Shown("BODdetlevel"));
     // The inherited lock selector plays no part here.
     EXPECT_EQ(shown.View->findChild<QWidget*>("SecuritySelector"), nullptr);
-    EXPECT_EQ(shown.Text("LowValueLab"), "Low Fuse: 0xE1");
-    EXPECT_EQ(shown.Text("HighValueLab"), "High Fuse: 0xD9");
+    EXPECT_EQ(shown.Text("LowValueLab"), "Fuses=0xE1");
+    EXPECT_EQ(shown.Text("HighValueLab"), "HighFuses=0xD9");
     EXPECT_FALSE(shown.Shown("ExtValueLab"));
 
     // The user picks a clock source: the model's handler runs and the boxes follow.
@@ -113,14 +113,14 @@ TEST(FuseFrameView, Atmega128ShowsTheGenericFrame) {
     emit clock->activated(15);
     EXPECT_EQ(f.GetLowFuses(), "11101111");
     EXPECT_EQ(shown.Checks("CKSEL"), (std::vector<bool>{false, false, false, false}));
-    EXPECT_EQ(shown.Text("LowValueLab"), "Low Fuse: 0xEF");
+    EXPECT_EQ(shown.Text("LowValueLab"), "Fuses=0xEF");
 
     // The user ticks a general option.
     auto* options = shown.Find<QListWidget>("GeneralOptions");
     const int wdton = fusebits::FindItem(f.GeneralOptions, "Watchdog Always On (WDTON)");
     options->item(wdton)->setCheckState(Qt::Checked);
     EXPECT_TRUE(f.GeneralOptions.Checked[static_cast<std::size_t>(wdton)]);
-    EXPECT_EQ(shown.Text("HighValueLab"), "High Fuse: 0x99");
+    EXPECT_EQ(shown.Text("HighValueLab"), "HighFuses=0x99");
 
     // Values read from the device reach the widgets.
     f.ShowHighFuses("11011111");
@@ -138,7 +138,7 @@ TEST(FuseFrameView, Mega103ShowsStartupAndEesave) {
     shown.Radio("EESAVE", 1)->click();
     EXPECT_EQ(f.EESAVE.ItemIndex, 1);
     EXPECT_EQ(f.GetLowFuses(), "10110111");
-    EXPECT_EQ(shown.Text("LowValueLab"), "Low Fuse: 0xB7");
+    EXPECT_EQ(shown.Text("LowValueLab"), "Fuses=0xB7");
 }
 
 TEST(FuseFrameView, Tiny1011ShowsTheATtiny12Fuses) {
@@ -180,7 +180,7 @@ TEST(FuseFrameView, Tiny228535ShowsRcenAndFastStart) {
     EXPECT_TRUE(shown.Radio("FSTRT", 0)->isChecked());
     shown.Radio("FSTRT", 1)->click();
     EXPECT_EQ(f.GetLowFuses(), "10111110");
-    EXPECT_EQ(shown.Text("LowValueLab"), "Low Fuse: 0xBE");
+    EXPECT_EQ(shown.Text("LowValueLab"), "Fuses=0xBE");
 }
 
 TEST(FuseFrameView, Mega83163ShowsBothFuseBytes) {
@@ -192,19 +192,20 @@ TEST(FuseFrameView, Mega83163ShowsBothFuseBytes) {
     EXPECT_FALSE(shown.Shown("JTAGEN"));
     ExpectComboShows(shown.Find<QComboBox>("BootBLockB0"), f.BootBLockB0);
     ExpectComboShows(shown.Find<QComboBox>("ClockSource"), f.ClockSource);
-    EXPECT_EQ(shown.Text("ExtValueLab"), "High Fuse: 0xFF");
+    // The status list names the second byte ExtFuses.
+    EXPECT_EQ(shown.Text("ExtValueLab"), "ExtFuses=0xFF");
     auto* boot = shown.Find<QComboBox>("BootBLockB0");
     boot->setCurrentIndex(2);
     emit boot->activated(2);
     EXPECT_EQ(f.GetLockBits(), 0xF3);
-    EXPECT_EQ(shown.Text("LockValueLab"), "Lock Bits: 0xF3");
+    EXPECT_EQ(shown.Text("LockValueLab"), "Lockbits=0xF3");
 }
 
 TEST(FuseFrameView, BaseFrameShowsTheLockSelector) {
     TShownFrame shown("AT90S8515");
     ExpectComboShows(shown.Find<QComboBox>("SecuritySelector"), shown.Frame->SecuritySelector);
     EXPECT_EQ(shown.Text("SecurityLabel"), "Lock bits:");
-    EXPECT_EQ(shown.Text("LockValueLab"), "Lock Bits: 0xFF");
+    EXPECT_EQ(shown.Text("LockValueLab"), "Lockbits=0xFF");
     EXPECT_FALSE(shown.Shown("LowValueLab"));
     auto* selector = shown.Find<QComboBox>("SecuritySelector");
     selector->setCurrentIndex(2);

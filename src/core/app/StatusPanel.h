@@ -20,7 +20,13 @@ struct TStatusPanelPaint {
     TRect Circle;             // 12 x 12, right and bottom exclusive
     std::string Text;         // status text without its state prefix
     int TextX = 0, TextY = 0; // top-left of the text
+    // The end of Text a panel too narrow for it must keep: a success line's elapsed time
+    // (" - 00:03"); empty when the line has none.
+    std::string Elapsed;
 };
+
+// The elapsed-time tail of a status text without its prefix (" - MM:SS"), or empty.
+std::string_view ElapsedTail(std::string_view text);
 
 // Panel `panel` of height letterHeight for the letter "A". `colour` is the indicator colour
 // kept between paints: a prefix other than 0, 1, 2 or 3 leaves it as it was.

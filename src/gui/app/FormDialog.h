@@ -23,10 +23,15 @@ inline void PressButton(const TUserEntry& entry, TButton& button, const char* se
         sender);
 }
 
+// A dialog taller or wider than its screen (a small screen, a large scale factor) gets its
+// body in a scroll area, above its row of buttons, which always shows.
+void FitToScreen(QDialog& dialog);
+
 // Shows the dialog until it closes; closed without a result from the model, it is cancelled.
 inline TModalResult RunModal(QDialog& dialog, TFormModel& model,
                              const std::function<void()>& sync) {
     sync();
+    FitToScreen(dialog);
     dialog.exec();
     if (model.ModalResult == TModalResult::mrNone)
         model.ModalResult = TModalResult::mrCancel;

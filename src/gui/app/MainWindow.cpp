@@ -1,8 +1,10 @@
 #include "gui/app/MainWindow.h"
 
 #include "app/MainForm.h"
+#include "app/WindowPlacement.h"
 #include "gui/app/Icons.h"
 #include "gui/app/StatusPanelView.h"
+#include "gui/controls/ElidedText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedLayout>
@@ -72,6 +76,35 @@ protected:
     }
 };
 
+// Holds a memory viewer: it fills the page's height, and the page scrolls sideways when it is
+// narrower than the viewer's columns.
+class ViewerScroller : public QScrollArea {
+public:
+    explicit ViewerScroller(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(false);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setFocusPolicy(Qt::NoFocus); // Tab goes to the viewer itself
+    }
+    // The viewer as wide as its columns (or the page), as high as the page.
+    void Fit() {
+        if (QWidget* viewer = widget())
+            viewer->resize(std::max(viewer->sizeHint().width(), viewport()->width()),
+                           viewport()->height());
+    }
+
+protected:
+    bool viewportEvent(QEvent* e) override {
+        if (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)
+            Fit();
+        return QScrollArea::viewportEvent(e);
+    }
+    QSize sizeHint() const override {
+        return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+    }
+};
+
 QWidget* MakePage(QWidget* parent, const char* name) {
     auto* page = new QWidget(parent);
     page->setObjectName(name);
@@ -96,12 +129,10 @@ MainWindow::MainWindow(TMain& main, QWidget* parent) : QMainWindow(parent), main
     connect(&blinkTimer_, &QTimer::timeout, this,
             [this] { main_.Dispatch([this] { main_.BlinkTimerTimer(); }, "BlinkTimer"); });
 
+    // Usable on a small screen, or at a large scale factor: the pages scroll. The size and
+    // place are settled when the window is first shown, with its viewers in.
+    setMinimumSize(360, 280);
     resize(619, 522);
-    if (QScreen* screen = QApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
 
     main_.SetView(this);
     main_.UpdateActions();
@@ -171,6 +202,9 @@ void MainWindow::BuildToolBar() {
     deviceSelector_->setObjectName("DeviceSelector");
     deviceSelector_->setMinimumWidth(120);
     deviceSelector_->setMaxVisibleItems(20);
+    // A list-style pop-up, which keeps to the 20 rows in every style (a menu-style one shows
+    // all 130 devices at once).
+    deviceSelector_->setStyleSheet("QComboBox { combobox-popup: 0; }");
     setupButton_ = new QPushButton(toolBar_);
     setupButton_->setObjectName("ResetButton");
     resetButton_ = new QPushButton(toolBar_);
@@ -263,11 +297,9 @@ void MainWindow::BuildPages() {
         statusPopup_->popup(statusList_->viewport()->mapToGlobal(at));
     });
 
-    hintLabel_ = new QLabel(central);
+    // A long hint is cut with an ellipsis instead of widening the window.
+    hintLabel_ = new ElidedLabel(central);
     hintLabel_->setObjectName("HintLabel");
-    hintLabel_->setTextFormat(Qt::PlainText);
-    // A long hint is cut at the window's edge instead of widening the window.
-    hintLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     layout->addWidget(pages_, 1);
     layout->addWidget(hintLabel_);
@@ -284,7 +316,7 @@ void MainWindow::BuildStatusBar() {
     progress_->setFixedWidth(120);
     progress_->setTextVisible(true);
     progress_->setAlignment(Qt::AlignCenter);
-    bar->addWidget(statusPanel_);
+    bar->addWidget(statusPanel_, 1);
     bar->addWidget(progress_);
     bufferSummary_ = new ElidingLabel(bar);
     bufferSummary_->setObjectName("BufferSummary");
@@ -397,12 +429,17 @@ void MainWindow::SetSessionNote(const std::string& note) {
 void MainWindow::SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer) {
     if (slot == viewer)
         return;
-    delete slot;
+    auto* scroller = page->findChild<ViewerScroller*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!scroller) {
+        scroller = new ViewerScroller(page);
+        page->layout()->addWidget(scroller);
+    }
+    delete scroller->takeWidget();
     slot = viewer;
     if (viewer) {
-        viewer->setParent(page);
-        page->layout()->addWidget(viewer);
+        scroller->setWidget(viewer);
         viewer->show();
+        scroller->Fit();
     }
 }
 
@@ -586,6 +623,57 @@ void MainWindow::SyncAll() {
     RepaintStatusBar();
 }
 
+// ---- size and place
+
+QSize MainWindow::DefaultSize() const {
+    // Every column of the viewer, the whole fuse frame of the largest device and the whole
+    // status line; never less than the window's design size.
+    const QFontMetrics fm(font());
+    int viewer = 0;
+    for (QWidget* w : {flashViewer_, eepromViewer_})
+        if (w)
+            viewer = std::max(viewer, w->sizeHint().width());
+    const int width = std::max({619, viewer + 16, 144 * fm.averageCharWidth()});
+    const int height = std::max(522, 40 * fm.lineSpacing());
+    return {width, height};
+}
+
+void MainWindow::PlaceWindow() {
+    QScreen* screen = QApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The window's frame is not known before it is shown; leave room for a usual one.
+    const QSize frame(8, 36);
+    const QSize most = room.size() - frame;
+    if (const auto stored = ReadWindowPlacement(main_.Context().Registry())) {
+        const QRect last(stored->Left, stored->Top, stored->Width, stored->Height);
+        // Where the last run left it, as long as enough of it is on a screen to be grabbed.
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect on = s->availableGeometry() & last;
+            if (on.width() >= 100 && on.height() >= 50) {
+                const QSize size = last.size().boundedTo(s->availableGeometry().size() - frame);
+                resize(size.expandedTo(minimumSize()));
+                move(last.topLeft());
+                if (stored->Maximized)
+                    setWindowState(windowState() | Qt::WindowMaximized);
+                return;
+            }
+        }
+    }
+    resize(DefaultSize().boundedTo(most).expandedTo(minimumSize()));
+    QRect placed(QPoint(0, 0), size() + frame);
+    placed.moveCenter(room.center());
+    move(placed.topLeft().x() < room.left() ? room.left() : placed.left(),
+         placed.top() < room.top() ? room.top() : placed.top());
+}
+
+void MainWindow::RememberPlacement() {
+    if (!main_.AppSettings)
+        return;
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    PutWindowPlacement(*main_.AppSettings, TWindowPlacement{normal.x(), normal.y(), normal.width(),
+                                                            normal.height(), isMaximized()});
+}
+
 // ---- window events
 
 void MainWindow::showEvent(QShowEvent* e) {
@@ -593,6 +681,7 @@ void MainWindow::showEvent(QShowEvent* e) {
     if (shown_)
         return;
     shown_ = true;
+    PlaceWindow();
     main_.FormShow();
     // The start-up runs from a posted message, after the window has painted.
     QMetaObject::invokeMethod(
@@ -601,6 +690,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    RememberPlacement(); // saved with the environment when the close goes ahead
     TCloseAction action = TCloseAction::caFree;
     main_.Dispatch([&] { main_.FormClose(action); }, "FormClose");
     if (action == TCloseAction::caNone)

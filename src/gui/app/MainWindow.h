@@ -104,6 +104,12 @@ private:
     void SyncAll();
     void SyncMenus();
     void SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer);
+    // The size the window opens at on a screen with room for it.
+    QSize DefaultSize() const;
+    // Where the last run left the window, or centred at the default size.
+    void PlaceWindow();
+    // Into the environment store, for the shut-down to save.
+    void RememberPlacement();
 
     TMain& main_;
     QToolBar* commandBar_ = nullptr; // the picture buttons of TMain::ToolBar

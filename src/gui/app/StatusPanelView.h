@@ -1,5 +1,7 @@
 #pragma once
-// Panel 0 of the status bar: the indicator circle and status text, drawn as TMain says.
+// Panel 0 of the status bar: the indicator circle and status text, drawn as TMain says. A
+// text wider than the panel is cut with an ellipsis before a success line's elapsed time,
+// which always shows; the whole line is then the panel's tool-tip.
 
 #include <QWidget>
 
@@ -13,7 +15,15 @@ class StatusPanelView : public QWidget {
 public:
     StatusPanelView(TMain& main, QWidget* parent);
 
+    // The text as drawn at the present width, and the whole line when it is cut.
+    QString ShownText() const;
+    QString ToolTipText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:

@@ -84,6 +84,17 @@ QListWidget* TFuseFrameView::MakeCkselList(TCheckListBox& cksel, QWidget* parent
     return list;
 }
 
+QWidget* TFuseFrameView::MakeBitNote(const char* text) {
+    auto* note = new QLabel(QString::fromUtf8(text), this);
+    note->setObjectName("BitNote");
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    QFont bold = note->font();
+    bold.setBold(true);
+    note->setFont(bold);
+    return note;
+}
+
 namespace {
 
 class TBaseFuseFormView : public TFuseFrameView {

@@ -32,6 +32,9 @@ protected:
     QWidget* MakeValueRow();
     // The CKSEL bits of a clock source group, in one row of four.
     QListWidget* MakeCkselList(TCheckListBox& cksel, QWidget* parent);
+    // A one-line note for the boxes of a frame where a tick is a bit set to 1 (unprogrammed),
+    // the other way round from the ATmega frame's.
+    QWidget* MakeBitNote(const char* text);
 
 private:
     TBaseFuseForm* frame_;

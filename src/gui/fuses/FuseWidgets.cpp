@@ -1,17 +1,22 @@
 #include "gui/fuses/FuseWidgets.h"
 
+#include "gui/controls/ElidedText.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QToolTip>
 
 namespace zel::gui {
 
@@ -31,6 +36,79 @@ void CopyControl(QWidget* widget, const TControl& state) {
     widget->setVisible(state.Visible);
     widget->setToolTip(Q(state.Hint));
 }
+
+// Cuts an item's text at the list's width instead of widening the list, and shows the whole
+// text as the tool-tip of an item that is cut.
+class ElidingItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+    bool helpEvent(QHelpEvent* e, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (e->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(e, view, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget ? item.widget : view;
+        const QRect text =
+            widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        if (item.fontMetrics.horizontalAdvance(item.text) > text.width() - 4)
+            QToolTip::showText(e->globalPos(), item.text, view);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
+
+// A one-column check list as wide as its longest item when it has the room; narrower, the
+// items are cut with an ellipsis.
+class CheckListWidget : public QListWidget {
+public:
+    explicit CheckListWidget(QWidget* parent) : QListWidget(parent) {
+        setItemDelegate(new ElidingItemDelegate(this));
+        setTextElideMode(Qt::ElideRight);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override {
+        int widest = 0;
+        for (int i = 0; i < count(); ++i)
+            widest = std::max(widest, fontMetrics().horizontalAdvance(item(i)->text()));
+        const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        const int rows = std::max(count(), 2);
+        return {widest + indicator + bar + 4 * frameWidth() + 24,
+                TFuseWidgets::ListHeight(this, rows)};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().averageCharWidth() * 16, TFuseWidgets::ListHeight(this, 2)};
+    }
+};
+
+// The CKSEL bits: one row of check boxes that never wraps to a second, hidden row.
+class CheckRowWidget : public QListWidget {
+public:
+    explicit CheckRowWidget(QWidget* parent) : QListWidget(parent) {
+        setFlow(QListView::LeftToRight);
+        setWrapping(false);
+        setResizeMode(QListView::Adjust);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSpacing(2);
+    }
+    QSize minimumSizeHint() const override {
+        int width = 2 * frameWidth() + 4;
+        for (int i = 0; i < count(); ++i)
+            width += sizeHintForIndex(model()->index(i, 0)).width() + 2 * spacing();
+        return {width, QListWidget::minimumSizeHint().height()};
+    }
+    QSize sizeHint() const override {
+        return {minimumSizeHint().width(), QListWidget::sizeHint().height()};
+    }
+};
 
 QStringList Items(const std::vector<std::string>& items) {
     QStringList list;
@@ -67,7 +145,7 @@ QLabel* TFuseWidgets::Label(TLabel& state, const char* name, QWidget* parent) {
 }
 
 QComboBox* TFuseWidgets::Combo(TComboBox& state, const char* name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
+    auto* combo = new ElidedComboBox(parent);
     combo->setObjectName(name);
     combo->setEditable(state.Style == TComboBoxStyle::csDropDown);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -170,15 +248,10 @@ QGroupBox* TFuseWidgets::RadioGroup(TRadioGroup& state, const char* name, QWidge
 
 QListWidget* TFuseWidgets::CheckList(TCheckListBox& state, const char* name, int columns,
                                      QWidget* parent) {
-    auto* list = new QListWidget(parent);
+    QListWidget* list = columns > 1 ? static_cast<QListWidget*>(new CheckRowWidget(parent))
+                                    : new CheckListWidget(parent);
     list->setObjectName(name);
     list->setSelectionMode(QAbstractItemView::NoSelection);
-    if (columns > 1) {
-        list->setFlow(QListView::LeftToRight);
-        list->setWrapping(true);
-        list->setResizeMode(QListView::Adjust);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
     copiers_.push_back([list, &state] {
         const QSignalBlocker block(list);
         bool same = list->count() == static_cast<int>(state.Items.size());
@@ -201,6 +274,7 @@ QListWidget* TFuseWidgets::CheckList(TCheckListBox& state, const char* name, int
             list->item(i)->setFlags(flags);
         }
         CopyControl(list, state);
+        list->updateGeometry(); // its size follows its items
     });
     QObject::connect(
         list, &QListWidget::itemChanged, list, [this, list, &state](QListWidgetItem* item) {
@@ -235,6 +309,8 @@ QTabWidget* TFuseWidgets::PageControl(TPageControl& state, const char* name, QWi
     auto* tabs = new QTabWidget(parent);
     tabs->setObjectName(name);
     tabs->setTabPosition(QTabWidget::East);
+    // Every tab on its bar: the frame grows (and scrolls) rather than hide a page's tab.
+    tabs->setUsesScrollButtons(false);
     copiers_.push_back([tabs, &state] {
         const QSignalBlocker block(tabs);
         for (int i = 0; i < tabs->count() && i < static_cast<int>(state.Pages.size()); ++i) {

@@ -23,7 +23,9 @@ public:
         auto* layout = new QVBoxLayout(Content());
         layout->setContentsMargins(0, 0, 0, 0);
         QTabWidget* pages = w.PageControl(f.Tabs, "Tabs", this);
-        layout->addWidget(pages);
+        layout->addWidget(pages, 1);
+        // The bytes under both pages, as the status list names them.
+        layout->addWidget(MakeValueRow());
 
         auto* lockbits = new QWidget(pages);
         lockbits->setObjectName("Lockbits");
@@ -53,7 +55,7 @@ public:
         left->addWidget(w.RadioGroup(f.BodLevel, "BodLevel", fuses));
         left->addWidget(w.Label(f.BrownOutLabel, "BrownOutLabel", fuses));
         left->addWidget(w.Combo(f.BODdetlevel, "BODdetlevel", fuses));
-        columns->addLayout(left, 3);
+        columns->addLayout(left);
 
         auto* right = new QVBoxLayout;
         QGroupBox* clock = w.GroupBox(f.ClockGroup, "ClockGroup", fuses);
@@ -76,8 +78,7 @@ public:
         message->setWordWrap(true);
         right->addWidget(message);
         right->addStretch(1);
-        right->addWidget(MakeValueRow());
-        columns->addLayout(right, 2);
+        columns->addLayout(right);
 
         pages->addTab(lockbits, QString());
         pages->addTab(fuses, QString());

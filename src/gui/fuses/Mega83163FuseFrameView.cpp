@@ -38,20 +38,24 @@ public:
         left->addLayout(bootSize);
         left->addWidget(w.RadioGroup(f.BrownOut, "BrownOut", this));
         left->addWidget(w.RadioGroup(f.BodLevel, "BodLevel", this));
-        left->addWidget(w.CheckBox(f.JTAGEN, "JTAGEN", this));
-        left->addWidget(w.CheckBox(f.EESAVE, "EESAVE", this));
-        left->addWidget(w.CheckBox(f.OCDEN, "OCDEN", this));
         left->addStretch(1);
         columns->addLayout(left, 1);
 
+        auto* right = new QVBoxLayout;
         QGroupBox* clock = w.GroupBox(f.ClockGroup, "ClockGroup", this);
         auto* clockLayout = new QVBoxLayout(clock);
         clockLayout->addWidget(w.Label(f.ClockSelectLabel, "ClockSelectLabel", clock));
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
         clockLayout->addWidget(w.Label(f.CkselLabel, "CkselLabel", clock));
         clockLayout->addWidget(MakeCkselList(f.CKSEL, clock));
-        clockLayout->addStretch(1);
-        columns->addWidget(clock, 1);
+        right->addWidget(clock);
+        right->addWidget(w.CheckBox(f.JTAGEN, "JTAGEN", this));
+        right->addWidget(w.CheckBox(f.EESAVE, "EESAVE", this));
+        right->addWidget(w.CheckBox(f.OCDEN, "OCDEN", this));
+        right->addWidget(MakeBitNote("Ticked CKSEL and Serial Programming boxes are bits set to 1 "
+                                     "(unprogrammed)."));
+        right->addStretch(1);
+        columns->addLayout(right, 1);
         layout->addLayout(columns, 1);
         layout->addWidget(MakeValueRow());
         Refresh();

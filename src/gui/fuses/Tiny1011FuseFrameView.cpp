@@ -33,6 +33,7 @@ public:
         auto* clockLayout = new QVBoxLayout(clock);
         clockLayout->addWidget(w.Combo(f.ClockSource, "ClockSource", clock));
         clockLayout->addWidget(MakeCkselList(f.CKSEL, clock));
+        clockLayout->addWidget(MakeBitNote("Ticked CKSEL boxes are bits set to 1 (unprogrammed)."));
         clockLayout->addStretch(1);
         columns->addWidget(clock, 1);
         layout->addLayout(columns, 1);

@@ -379,6 +379,27 @@ TEST(StatusPanel, DrawingRules) {
               IndicatorYellow);
 }
 
+TEST(StatusPanel, ElapsedTimeIsTheTailThatStays) {
+    struct Case {
+        const char* Status;
+        const char* Elapsed;
+    };
+    const Case cases[] = {
+        {"0|Flash: Verify Complete - 00:03", " - 00:03"},
+        {"0|Auto Program: Complete - 125:07", " - 125:07"}, // a long sequence
+        {"0|Erase: Complete", ""},
+        {"0|Time - 0:03", ""},                   // not the form EndOp writes
+        {"0|Flash: Verify Complete -00:03", ""}, // no blank before the dash
+        {"2|Failed at - 00:03", ""},             // a failure line has no elapsed time
+        {"0| - 00:03", " - 00:03"},
+    };
+    for (const Case& c : cases) {
+        TColor colour = clWhite;
+        EXPECT_EQ(PaintStatusPanel(c.Status, false, colour, {0, 0, 100, 19}, 13).Elapsed, c.Elapsed)
+            << c.Status;
+    }
+}
+
 TEST_F(Ops, StatusSheetShowSelectsTheLastLine) {
     main_.SetStatusMessage("one", smDone, {});
     main_.SetStatusMessage("two", smDone, {});

@@ -102,7 +102,9 @@ protected:
 
 TEST_F(Window, LayoutAndCaptions) {
     EXPECT_EQ(window_->windowTitle(), "ZEL-ISP");
-    EXPECT_EQ(window_->size(), QSize(619, 522));
+    // Never smaller than the design size where the screen has room (this one is 800x600).
+    EXPECT_GE(window_->width(), 619);
+    EXPECT_GE(window_->height(), 522);
 
     auto* toolBar = Find<QToolBar>("ToolBar");
     ASSERT_NE(toolBar, nullptr);
@@ -132,7 +134,7 @@ TEST_F(Window, LayoutAndCaptions) {
     EXPECT_EQ(progress->maximum(), 65535);
     EXPECT_EQ(progress->text(), "Ready...");
     EXPECT_EQ(progress->width(), 120);
-    EXPECT_EQ(Find<QWidget>("StatusPanel0")->width(), 450);
+    EXPECT_GE(Find<QWidget>("StatusPanel0")->width(), 450); // the status text takes the room
 }
 
 TEST_F(Window, SessionNoteShowsItsFirstWordInTheMenuBarCorner) {
@@ -372,8 +374,9 @@ TEST_F(Window, FuseFrameViewFollowsTheFrame) {
 
 TEST_F(Window, ViewerWidgetsGoIntoTheirPages) {
     auto* viewer = new QLabel("viewer");
+    QPointer<QLabel> shown = viewer;
     window_->SetFlashViewer(viewer);
-    EXPECT_EQ(viewer->parentWidget(), Find<QWidget>("FlashTab"));
+    EXPECT_TRUE(Find<QWidget>("FlashTab")->isAncestorOf(viewer));
     EXPECT_EQ(window_->FlashViewer(), viewer);
     ASSERT_NE(window_->FlashPopupMenu(), nullptr);
     QStringList items;
@@ -384,6 +387,7 @@ TEST_F(Window, ViewerWidgetsGoIntoTheirPages) {
                                   "R&ead", "E&xit"}));
     window_->SetFlashViewer(nullptr);
     EXPECT_EQ(window_->FlashViewer(), nullptr);
+    EXPECT_FALSE(shown); // the page deletes the viewer it let go of
 }
 
 TEST_F(Window, UserTabChoiceRunsTheShowHandler) {

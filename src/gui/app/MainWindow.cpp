@@ -670,7 +670,9 @@ void MainWindow::RememberPlacement() {
     if (!main_.AppSettings)
         return;
     const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-    PutWindowPlacement(*main_.AppSettings, TWindowPlacement{normal.x(), normal.y(), normal.width(),
+    // The frame's corner, as move() takes it; the size of the inside, as resize() does.
+    const QPoint corner = normal.topLeft() - (geometry().topLeft() - pos());
+    PutWindowPlacement(*main_.AppSettings, TWindowPlacement{corner.x(), corner.y(), normal.width(),
                                                             normal.height(), isMaximized()});
 }
 

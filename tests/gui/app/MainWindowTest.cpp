@@ -2,6 +2,7 @@
 #include "gui/app/MainWindow.h"
 #include "app/ActionNames.h"
 #include "app/MainForm.h"
+#include "app/WindowPlacement.h"
 #include "base/Clock.h"
 #include "base/isperrors.h"
 #include "buffers/FileCommands.h"
@@ -12,6 +13,8 @@
 #include "gui/app/AboutDialog.h"
 #include "gui/app/Icons.h"
 #include "gui/app/QtUIService.h"
+#include "gui/app/StatusPanelView.h"
+#include "settings/ISPSettings.h"
 #include "ui/InformationTextForm.h"
 
 #include <QAction>
@@ -28,6 +31,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -221,6 +225,59 @@ TEST_F(Window, FollowsTheOperationLifecycle) {
     EXPECT_EQ(list->currentRow(), list->count() - 1);
 
     window_->grab().save("/tmp/zel-isp-main-window.png");
+}
+
+TEST_F(Window, ANarrowStatusPanelCutsTheLineButNotItsElapsedTime) {
+    auto* panel = dynamic_cast<StatusPanelView*>(Find<QWidget>("StatusPanel0"));
+    ASSERT_NE(panel, nullptr);
+    main_->StartOp("Flash: Verifying");
+    main_->EndOp("Flash: Verify Complete", " ");
+    EXPECT_EQ(panel->ShownText(), "Flash: Verify Complete - 00:00"); // it has the room
+    EXPECT_EQ(panel->ToolTipText(), QString());
+
+    main_->StartOp("Flash: Verifying");
+    clock_.Advance(65'000'000); // 65 seconds
+    main_->EndOp("Flash: Verify Complete, every byte of the file matched the chip's Flash", " ");
+    const QString whole = "Flash: Verify Complete, every byte of the file matched the chip's "
+                          "Flash - 01:05";
+
+    window_->resize(window_->minimumWidth(), window_->height());
+    QApplication::processEvents();
+    ASSERT_LT(panel->width(), panel->fontMetrics().horizontalAdvance(whole));
+    const QString shown = panel->ShownText();
+    EXPECT_TRUE(shown.endsWith(QString(QChar(0x2026)) + " - 01:05")) << shown.toStdString();
+    EXPECT_EQ(panel->ToolTipText(), whole);
+
+    // A failure line has no elapsed time: its end is cut like any text.
+    main_->FailOp("Flash: Verify Failed at address 0x1F00, the chip reads 0xFF where the file "
+                  "has 0x12");
+    EXPECT_TRUE(panel->ShownText().endsWith(QChar(0x2026)));
+}
+
+TEST_F(Window, ComesBackWhereItWasClosed) {
+    window_->resize(700, 480);
+    window_->move(30, 20);
+    QApplication::processEvents();
+    EXPECT_TRUE(window_->close());
+    // The shut-down saves the environment store with the placement in it.
+    main_->AppSettings->SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    window_.reset();
+
+    window_ = std::make_unique<MainWindow>(*main_);
+    window_->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window_->pos(), QPoint(30, 20)); // the frame's corner
+    EXPECT_EQ(window_->size(), QSize(700, 480));
+
+    // Nothing of the stored place on any screen: the default place instead.
+    TWindowPlacement away{-5000, -5000, 700, 480, false};
+    PutWindowPlacement(*main_->AppSettings, away);
+    main_->AppSettings->SaveStore(EnvironmentRegistryPath, false, EnvironmentStore);
+    window_.reset();
+    window_ = std::make_unique<MainWindow>(*main_);
+    window_->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window_->screen()->availableGeometry().contains(window_->geometry()));
 }
 
 TEST_F(Window, ShortcutsRunTheirActionsOnce) {

@@ -201,6 +201,35 @@ TEST(FuseFrameView, Mega83163ShowsBothFuseBytes) {
     EXPECT_EQ(shown.Text("LockValueLab"), "Lockbits=0xF3");
 }
 
+// Frames whose ticks are bits set to 1 say so in one line; the ATmega frame's own notes say
+// a tick is a 0.
+TEST(FuseFrameView, FramesWhereATickIsA1SaySo) {
+    struct Case {
+        const char* Device;
+        const char* Note; // empty: no such note
+    };
+    const Case cases[] = {
+        {"ATtiny12", "Ticked CKSEL boxes are bits set to 1 (unprogrammed)."},
+        {"AT90S2333", "Ticked CKSEL boxes are bits set to 1 (unprogrammed)."},
+        {"ATmega163",
+         "Ticked CKSEL and Serial Programming boxes are bits set to 1 (unprogrammed)."},
+        {"AT90S8535", "A ticked Serial Programming box is a bit set to 1 (unprogrammed)."},
+        {"ATmega8", ""},
+        {"ATmega103", ""},
+    };
+    for (const Case& c : cases) {
+        TShownFrame shown(c.Device);
+        auto* note = shown.View->findChild<QLabel*>("BitNote");
+        if (*c.Note == 0) {
+            EXPECT_EQ(note, nullptr) << c.Device;
+            continue;
+        }
+        ASSERT_NE(note, nullptr) << c.Device;
+        EXPECT_EQ(note->text().toStdString(), c.Note);
+        EXPECT_TRUE(note->isVisibleTo(shown.View)) << c.Device;
+    }
+}
+
 TEST(FuseFrameView, BaseFrameShowsTheLockSelector) {
     TShownFrame shown("AT90S8515");
     ExpectComboShows(shown.Find<QComboBox>("SecuritySelector"), shown.Frame->SecuritySelector);

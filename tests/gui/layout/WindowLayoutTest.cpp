@@ -20,12 +20,14 @@
 #include "settings/ISPSettings.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -39,6 +41,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +236,16 @@ protected:
         Find<QTabWidget>("Tabs")->setCurrentWidget(FusePage());
         QApplication::processEvents();
     }
+    // Picks the last clock source in the fuse frame, as the user does, so Program Fuses has
+    // a change to review (a crystal while the chip runs on its RC oscillator).
+    void PickLastClockSource() {
+        ShowFuses();
+        auto* clock = FusePage()->findChild<QComboBox*>("ClockSource");
+        ASSERT_NE(clock, nullptr);
+        clock->setCurrentIndex(clock->count() - 1);
+        emit clock->activated(clock->count() - 1);
+        QApplication::processEvents();
+    }
     // The faults of the fuse frame on every page of its own tabs.
     std::vector<std::string> FuseFrameFaults() {
         ShowFuses();
@@ -314,6 +327,23 @@ TEST_F(Layout, EveryFuseFrameFitsTheWindow) {
     EXPECT_GT(checked, 10);
 }
 
+TEST_F(Layout, TheDeviceListOpensWithAtMostTwentyRowsInNaturalOrder) {
+    ASSERT_TRUE(started_);
+    auto* selector = Find<QComboBox>("DeviceSelector");
+    ASSERT_GT(selector->count(), 100);
+    EXPECT_LT(selector->findText("ATmega8"), selector->findText("ATmega16"));
+    EXPECT_LT(selector->findText("ATmega16"), selector->findText("ATmega128"));
+    selector->showPopup();
+    QAbstractItemView* list = selector->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const int rows = list->viewport()->height() / list->sizeHintForRow(0);
+    EXPECT_LE(rows, 20);
+    if (!SmallScreen()) {
+        EXPECT_GE(rows, 15);
+    }
+    selector->hidePopup();
+}
+
 // The largest device's frame at the default size: no text of it is cut.
 TEST_F(Layout, TheLargestFrameShowsWholeAtTheDefaultSize) {
     ASSERT_TRUE(started_);
@@ -338,6 +368,43 @@ TEST_F(Layout, TheLargestFrameShowsWholeAtTheDefaultSize) {
             }
         }
     }
+}
+
+// A narrow window cuts the long items of the fuse frame's check list; each cut one shows its
+// whole text as its tool-tip, an item that fits has none.
+TEST_F(Layout, ACutCheckListItemShowsItsWholeTextAsToolTip) {
+    ASSERT_TRUE(started_);
+    Select("ATmega2560");
+    window_->resize(window_->minimumSize());
+    ShowFuses();
+    auto* pages = FusePage()->findChild<QTabWidget*>("Tabs");
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentWidget(pages->findChild<QWidget*>("FusesTab"));
+    QApplication::processEvents();
+    auto* list = FusePage()->findChild<QListWidget*>("GeneralOptions");
+    ASSERT_NE(list, nullptr);
+    QListWidgetItem* longest = nullptr;
+    QListWidgetItem* shortest = nullptr;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        if (!longest || item->text().size() > longest->text().size())
+            longest = item;
+        if (!shortest || item->text().size() < shortest->text().size())
+            shortest = item;
+    }
+    ASSERT_NE(longest, nullptr);
+    ASSERT_GT(list->fontMetrics().horizontalAdvance(longest->text()), list->viewport()->width());
+    auto tipOver = [list](QListWidgetItem* item) {
+        QToolTip::hideText(); // it fades: wait until the last one is gone
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("(the last tool-tip stayed)");
+        const QPoint at = list->visualItemRect(item).center();
+        QHelpEvent request(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &request);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipOver(longest), longest->text());
+    EXPECT_EQ(tipOver(shortest), QString());
 }
 
 TEST_F(Layout, TheWindowStaysUsableAt800x600) {
@@ -377,7 +444,13 @@ TEST_F(Layout, EveryDialogFitsTheScreen) {
         action->trigger();
         ui_.DialogSteps.clear();
     }
-    EXPECT_EQ(opened.size(), 5u) << Join(opened);
+    // The review before a fuse write.
+    PickLastClockSource();
+    ui_.DialogSteps.push_back(check);
+    window_->menuBar()->findChild<QAction*>("ProgramFuses1")->trigger();
+    ui_.DialogSteps.clear();
+    EXPECT_EQ(opened.size(), 6u) << Join(opened);
+    EXPECT_EQ(opened.back(), "FuseReviewView");
 }
 
 } // namespace
@@ -387,7 +460,8 @@ namespace zel::gui {
 namespace {
 
 // The README's pictures, from the real window on the simulated ATmega2560: the Flash page
-// with the example firmware loaded and programmed, and the fuse frame after a read. Written
+// with the example firmware loaded and programmed, the fuse frame after a read, and the
+// review of a fuse write. Written
 // to ZEL_SCREENSHOT_DIR (the `screenshots` target: docs/screenshots), else beside the test.
 class Screenshots : public Layout {
 protected:
@@ -433,6 +507,18 @@ TEST_F(Screenshots, MainWindowAndFuseFrame) {
     Click("ReadFuses1");
     ASSERT_EQ(Main().StatusText.substr(0, 2), "0|") << Main().StatusText;
     Save(*window_, "fuse-frame.png");
+
+    // A crystal chosen while the chip runs on its RC oscillator: the review marks it.
+    PickLastClockSource();
+    bool reviewed = false;
+    ui_.DialogSteps.push_back([&](QDialog& dialog) {
+        reviewed = true;
+        Save(dialog, "fuse-review.png");
+        dialog.reject();
+    });
+    Click("ProgramFuses1");
+    EXPECT_TRUE(reviewed);
+    EXPECT_EQ(ui_.Dialogs.back(), "FuseReviewView");
 }
 
 } // namespace

@@ -634,7 +634,7 @@ QSize MainWindow::DefaultSize() const {
         if (w)
             viewer = std::max(viewer, w->sizeHint().width());
     const int width = std::max({619, viewer + 16, 144 * fm.averageCharWidth()});
-    const int height = std::max(522, 40 * fm.lineSpacing());
+    const int height = std::max(522, 43 * fm.lineSpacing());
     return {width, height};
 }
 

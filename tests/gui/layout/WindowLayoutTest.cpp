@@ -56,9 +56,24 @@
 namespace zel::gui {
 namespace {
 
+// The screen of the run, ZEL_TEST_SCREEN=WxH[@SCALE] (default 1920x1080), set up before the
+// QApplication: the offscreen platform with a screen of that size, and the scale factor.
+void UseTestScreen() {
+    const char* given = std::getenv("ZEL_TEST_SCREEN");
+    const std::string screen = given && *given ? given : "1920x1080";
+    const auto at = screen.find('@');
+    const std::string size = screen.substr(0, at);
+    const std::string platform =
+        "offscreen:configfile=" + std::string(ZEL_SCREENS_DIR) + "/screen-" + size + ".json";
+    ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    if (at != std::string::npos)
+        ::setenv("QT_SCALE_FACTOR", screen.substr(at + 1).c_str(), 1);
+}
+
 class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        UseTestScreen();
         static int argc = 1;
         static char name[] = "test_gui_layout";
         static char* argv[] = {name, nullptr};

@@ -663,7 +663,7 @@ TEST_F(WindowEndToEnd, EnterOnTheRstdisblBoxLeavesTheBitUnprogrammed) {
         options->findItems("RESET Pin is I/O (RSTDISBL)", Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     found[0]->setCheckState(Qt::Checked);
-    ASSERT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0x59");
+    ASSERT_EQ(FuseLabel("HighValueLab"), "HighFuses=0x59");
 
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -683,7 +683,7 @@ TEST_F(WindowEndToEnd, EnterOnTheRstdisblBoxLeavesTheBitUnprogrammed) {
     EXPECT_EQ(text, "Are you sure you want to program the RSTDISABLE FUSE?\n\nIf you continue you "
                     "will not be able to program the device again in serial programming mode.");
     EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
-    EXPECT_EQ(FuseLabel("HighValueLab"), "High Fuse: 0xD9");
+    EXPECT_EQ(FuseLabel("HighValueLab"), "HighFuses=0xD9");
     std::ifstream saved(project);
     std::stringstream content;
     content << saved.rdbuf();

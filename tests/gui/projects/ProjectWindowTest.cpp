@@ -269,7 +269,7 @@ TEST(ProjectWindow, SetUpSavedInOneWindowIsWholeInAFreshOne) {
         auto* lock = run.Find<QComboBox>(run.Window(), "LB");
         ASSERT_NE(lock, nullptr);
         run.Choose("LB", lock->count() - 1);
-        ASSERT_NE(run.Label("LowValueLab"), "Low Fuse: 0xE1");
+        ASSERT_NE(run.Label("LowValueLab"), "Fuses=0xE1");
         ASSERT_NE(run.Main().FuseFrame->GetLockBits(), 0xFF);
 
         // Serial numbers in EEPROM, 3 bytes, from 3E8 at 1F0.

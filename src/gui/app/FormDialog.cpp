@@ -37,8 +37,12 @@ void FitToScreen(QDialog& dialog) {
     // Room for the window's frame, which is not known before it is shown.
     const QSize room = screen->availableGeometry().size() - QSize(8, 36);
     const QSize need = dialog.sizeHint();
-    if (need.width() <= room.width() && need.height() <= room.height())
+    if (need.width() <= room.width() && need.height() <= room.height()) {
+        // Its whole size: a window shown without one is kept to two thirds of the screen,
+        // which on a small screen squeezes the dialog's wrapped texts.
+        dialog.resize(need);
         return;
+    }
     const bool keepButtons = IsButtonRow(layout->itemAt(layout->count() - 1));
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);

@@ -448,7 +448,7 @@ TEST_F(Layout, EveryDialogFitsTheScreen) {
         dialog.reject();
     };
     for (const char* entry : {"ProgrammerStatus1", "ProgrammerOptions1", "ViewCheckSum1",
-                              "AutoProgramOptions1", "About1"}) {
+                              "AutoProgramOptions1", "ImportOldProjects1", "calibrc1", "About1"}) {
         QAction* action = window_->menuBar()->findChild<QAction*>(entry);
         ASSERT_NE(action, nullptr) << entry;
         if (!action->isEnabled()) {
@@ -464,8 +464,27 @@ TEST_F(Layout, EveryDialogFitsTheScreen) {
     ui_.DialogSteps.push_back(check);
     window_->menuBar()->findChild<QAction*>("ProgramFuses1")->trigger();
     ui_.DialogSteps.clear();
-    EXPECT_EQ(opened.size(), 6u) << Join(opened);
+    EXPECT_EQ(opened.size(), 8u) << Join(opened);
     EXPECT_EQ(opened.back(), "FuseReviewView");
+}
+
+// "Serial Numbers" is a tool window beside the main window: it too lies on the screen whole.
+TEST_F(Layout, TheSerialNumberWindowFitsTheScreen) {
+    ASSERT_TRUE(started_);
+    SerialNumberView serialNumbers(
+        session_.Window().Commands.Tools.SerialNumberForm,
+        [this](const std::function<void()>& input, std::string_view sender) {
+            Main().Dispatch(input, sender);
+        },
+        window_.get());
+    QAction* entry = window_->menuBar()->findChild<QAction*>("SerialNumbers1");
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(serialNumbers.isVisible());
+    EXPECT_TRUE(OnScreen(serialNumbers));
+    const auto faults = UnreachableControls(&serialNumbers);
+    EXPECT_TRUE(faults.empty()) << Join(faults);
 }
 
 } // namespace

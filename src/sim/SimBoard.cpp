@@ -80,8 +80,17 @@ TSimBoard::TSimBoard(TSimChipParams chip, TSimFaults faults)
     for (std::uint32_t cell : faults_.StuckCells)
         chip_.AddStuckCell(cell);
     chip_.SetEraseDisabled(faults_.NoErase);
-    if (!faults_.StateFile.empty())
-        LoadChipState(chip_, faults_.StateFile);
+    if (!faults_.StateFile.empty()) {
+        LoadChipState(chip_, faults_.StateFile, &keptCommand_);
+        command_ = keptCommand_.Command;
+        args_ = keptCommand_.Args;
+        want_ = keptCommand_.Want;
+        phase_ = keptCommand_.Phase;
+        recordsLeft_ = keptCommand_.RecordsLeft;
+        recordSize_ = keptCommand_.RecordSize;
+        recordAddress_ = keptCommand_.RecordAddress;
+        progMode_ = keptCommand_.ProgMode;
+    }
     keptRevision_ = chip_.Revision();
     if (faults_.HvRecover) {
         chip_.HighVoltageRecover();
@@ -89,12 +98,38 @@ TSimBoard::TSimBoard(TSimChipParams chip, TSimFaults faults)
     }
 }
 
+TSimBoard::~TSimBoard() {
+    // The run ends; a command the board is still inside stays with the board. Only then:
+    // a session's other board, unused or held in reset, must not write its copy of the chip.
+    if (command_ != 0)
+        KeepState();
+}
+
+TSimCommandState TSimBoard::CommandState() const {
+    if (command_ == 0)
+        return {};
+    TSimCommandState state;
+    state.Command = command_;
+    state.Args = args_;
+    state.Want = static_cast<std::uint32_t>(want_);
+    state.Phase = phase_;
+    state.RecordsLeft = recordsLeft_;
+    state.RecordSize = recordSize_;
+    state.RecordAddress = recordAddress_;
+    state.ProgMode = progMode_;
+    return state;
+}
+
 void TSimBoard::KeepState() {
-    if (faults_.StateFile.empty() || chip_.Revision() == keptRevision_)
+    if (faults_.StateFile.empty())
+        return;
+    const TSimCommandState command = CommandState();
+    if (chip_.Revision() == keptRevision_ && command == keptCommand_)
         return;
     try {
-        SaveChipState(chip_, faults_.StateFile);
+        SaveChipState(chip_, faults_.StateFile, command);
         keptRevision_ = chip_.Revision();
+        keptCommand_ = command;
         stateError_.clear();
     } catch (const std::exception& e) {
         stateError_ = e.what();

@@ -32,7 +32,8 @@
 // - With a state file (state=FILE) the chip is read from it when the board is made (a
 //   missing file is a fresh chip) and the file is written whole (a temporary file renamed
 //   over it) at the end of every command that changed the chip; hv-recover is applied after
-//   reading it.
+//   reading it. A command the board is inside when it is destroyed is kept there too, and
+//   the next board goes on inside it: the board on a bench stays powered between runs.
 // - garble=N and stall=N count the bytes sent over the board's whole life, the
 //   identification text included. stuck= and no-erase are handed to the chip when the
 //   board is made; later, use Chip().AddStuckCell / SetEraseDisabled.
@@ -43,6 +44,7 @@
 
 #include "sim/SimChip.h"
 #include "sim/SimFaults.h"
+#include "sim/SimState.h"
 
 #include <cstdint>
 #include <deque>
@@ -91,6 +93,9 @@ struct TSimParameters {
 class TSimBoard {
 public:
     explicit TSimBoard(TSimChipParams chip, TSimFaults faults = {});
+    ~TSimBoard();
+    TSimBoard(const TSimBoard&) = delete;
+    TSimBoard& operator=(const TSimBoard&) = delete;
 
     // A board whose target is `device`, or the catalogue device named by the chip= fault.
     // An unknown chip= name raises std::invalid_argument.
@@ -148,8 +153,11 @@ public:
 
     // The last failure to keep the chip's state in its file; empty when none.
     const std::string& StateError() const { return stateError_; }
-    // Keeps the chip's state now, if it changed since it was last kept.
+    // Keeps the chip's state and an unfinished command now, if they changed since they were
+    // last kept (also when the board is destroyed: the end of a run).
     void KeepState();
+    // The command the board is inside, or none.
+    TSimCommandState CommandState() const;
 
 private:
     enum class TReply { Ok, NoTarget, BadChecksum, VerifyFailed, Unknown };
@@ -196,6 +204,7 @@ private:
     std::uint32_t writes_ = 0;
     TReply writeFault_ = TReply::Ok; // the failure of a write in the current command
     std::uint64_t keptRevision_ = 0;
+    TSimCommandState keptCommand_;
     std::string stateError_;
 };
 

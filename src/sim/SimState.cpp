@@ -1,5 +1,6 @@
 #include "sim/SimState.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -119,7 +120,7 @@ private:
 
 } // namespace
 
-void LoadChipState(TSimChip& chip, const std::string& path) {
+void LoadChipState(TSimChip& chip, const std::string& path, TSimCommandState* command) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (errno == ENOENT)
@@ -146,12 +147,37 @@ void LoadChipState(TSimChip& chip, const std::string& path) {
     }
     std::string next = reader.Memory(reader.Line(), "flash", chip.Flash());
     next = reader.Memory(next, "eeprom", chip.Eeprom());
+    TSimCommandState unfinished;
+    if (next.starts_with("command ")) {
+        // command C PROGMODE WANT PHASE RECORDS SIZE ADDRESS [ARGS], numbers in hex
+        std::istringstream words(next.substr(8));
+        unsigned c = 0, progMode = 0;
+        if (!(words >> std::hex >> c >> progMode >> unfinished.Want >> unfinished.Phase >>
+              unfinished.RecordsLeft >> unfinished.RecordSize >> unfinished.RecordAddress) ||
+            c == 0 || c > 0xFF || progMode > 1)
+            reader.Bad("expected \"command C PROGMODE WANT PHASE RECORDS SIZE ADDRESS [ARGS]\"");
+        unfinished.ProgMode = progMode == 1;
+        unfinished.Command = static_cast<std::uint8_t>(c);
+        std::string args;
+        words >> args;
+        if (args.size() % 2 != 0 || args.size() / 2 >= std::max<std::uint32_t>(unfinished.Want, 1))
+            reader.Bad("bad command data");
+        for (std::size_t i = 0; i < args.size(); i += 2) {
+            const int hi = HexValue(args[i]), lo = HexValue(args[i + 1]);
+            if (hi < 0 || lo < 0)
+                reader.Bad("bad hex digit");
+            unfinished.Args.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+        }
+        next = reader.Line();
+    }
     if (next != "end")
         reader.Bad("expected \"end\"");
     chip.RestoreFuseBytes(bytes);
+    if (command)
+        *command = unfinished;
 }
 
-void SaveChipState(const TSimChip& chip, const std::string& path) {
+void SaveChipState(const TSimChip& chip, const std::string& path, const TSimCommandState& command) {
     std::string text = std::string(Header) + "\n";
     text += "device " + chip.Params().Name + "\n";
     text += "fuses";
@@ -162,6 +188,22 @@ void SaveChipState(const TSimChip& chip, const std::string& path) {
     text += '\n';
     PutMemory(text, "flash", chip.Flash());
     PutMemory(text, "eeprom", chip.Eeprom());
+    if (command.Command != 0) {
+        text += "command ";
+        PutHex(text, command.Command, 2);
+        text += command.ProgMode ? " 1" : " 0";
+        for (std::uint32_t n : {command.Want, std::uint32_t(command.Phase), command.RecordsLeft,
+                                command.RecordSize, command.RecordAddress}) {
+            text += ' ';
+            PutHex(text, n, 8);
+        }
+        if (!command.Args.empty()) {
+            text += ' ';
+            for (std::uint8_t byte : command.Args)
+                PutHex(text, byte, 2);
+        }
+        text += '\n';
+    }
     text += "end\n";
 
     const std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";

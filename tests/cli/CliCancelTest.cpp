@@ -4,6 +4,7 @@
 #include "cli/CliRun.h"
 
 #include <algorithm>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -81,6 +82,15 @@ bool HasLine(const std::vector<std::string>& lines, std::string_view start) {
                        [start](const std::string& l) { return l.starts_with(start); });
 }
 
+// Every byte of the ATmega8's 8 KiB Flash holds data, so the write sends all 128 pages.
+THexList FullFlash() {
+    THexList image;
+    image.SetSize(8192);
+    for (std::uint32_t a = 0; a < 8192; ++a)
+        image.SetValue(a, static_cast<std::uint8_t>(a * 7 % 255));
+    return image;
+}
+
 class CliCancelStartUp : public CliTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CliCancelStartUp, InterruptDuringTheConnectEndsTheRunBeforeAnyStep) {
@@ -109,12 +119,13 @@ INSTANTIATE_TEST_SUITE_P(Links, CliCancelStartUp,
                                         : "Com";
                          });
 
-// zel-isp-sim keeps its board between runs, as a board on the bench stays powered.
+// zel-isp-sim keeps its board between runs, as a board on the bench stays powered. The
+// interrupt comes half a second into the write, which takes seconds of real time here.
 TEST_F(CliTest, InterruptedSerialWriteLeavesTheBoardReadyForTheNextRun) {
     TSimServer sim({"--chip", "ATmega8", "realtime"});
     const std::string pty = sim.PtyPath();
     ASSERT_TRUE(pty.starts_with("/dev/")) << pty;
-    const std::string flash = Write(Pattern(8192, 7), ftIntelHex32, "app.hex");
+    const std::string flash = Write(FullFlash(), ftIntelHex32, "app.hex");
     const std::vector<std::string> link{"--hardware", "AVR ZEL ISP (COM)", "--port",
                                         pty,          "--device",          "ATmega8"};
     auto with = [&](std::vector<std::string> steps) {
@@ -125,7 +136,7 @@ TEST_F(CliTest, InterruptedSerialWriteLeavesTheBoardReadyForTheNextRun) {
 
     const TCliResult cancelled =
         RunInterrupted(with({"load-flash", flash, "erase", "program-flash", "verify-flash"}),
-                       "Flash: Programming");
+                       "Flash: Programming", 500);
     EXPECT_EQ(cancelled.Code, 1) << cancelled.Out << cancelled.Err;
     ASSERT_FALSE(cancelled.OutLines().empty());
     EXPECT_EQ(cancelled.OutLines().back(), "Operation Cancelled by user") << cancelled.Out;
@@ -135,6 +146,36 @@ TEST_F(CliTest, InterruptedSerialWriteLeavesTheBoardReadyForTheNextRun) {
 
     const TCliResult next =
         Run(with({"load-flash", flash, "erase", "program-flash", "verify-flash"}));
+    EXPECT_EQ(next.Code, 0) << next.Out << next.Err;
+    EXPECT_TRUE(HasLine(next.OutLines(), "Flash: Verify Complete")) << next.Out;
+}
+
+// The same through the simulator's state file, which keeps the board between runs as it
+// keeps the chip.
+TEST_F(CliTest, InterruptedSerialWriteOnAKeptBoardLeavesItBetweenCommands) {
+    const std::string state = File("bench.state");
+    const std::string flash = Write(FullFlash(), ftIntelHex32, "app.hex");
+    const std::vector<std::string> steps{"--hardware",
+                                         "AVR ZEL ISP (COM)",
+                                         "--simulate=realtime,state=" + state,
+                                         "--device",
+                                         "ATmega8",
+                                         "load-flash",
+                                         flash,
+                                         "erase",
+                                         "program-flash",
+                                         "verify-flash"};
+    const TCliResult cancelled = RunInterrupted(steps, "Flash: Programming", 500);
+    EXPECT_EQ(cancelled.Code, 1) << cancelled.Out << cancelled.Err;
+    ASSERT_FALSE(cancelled.OutLines().empty());
+    EXPECT_EQ(cancelled.OutLines().back(), "Operation Cancelled by user") << cancelled.Out;
+    std::ifstream in(state);
+    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(kept.find("\ncommand "), std::string::npos) << "the board was left inside a command";
+
+    std::vector<std::string> virtualTime = steps;
+    virtualTime[2] = "--simulate=state=" + state;
+    const TCliResult next = Run(virtualTime);
     EXPECT_EQ(next.Code, 0) << next.Out << next.Err;
     EXPECT_TRUE(HasLine(next.OutLines(), "Flash: Verify Complete")) << next.Out;
 }

@@ -113,4 +113,44 @@ TEST(SimChipState, RefusesAFileItCannotTrust) {
     EXPECT_NE(board->StateError().find("missing/chip.state"), std::string::npos);
 }
 
+// A run that ends inside a command leaves the board inside it, as a board on the bench stays
+// powered: the next run's bytes are that command's data until it ends.
+TEST(SimChipState, BoardEndedInsideACommandStaysInsideIt) {
+    zel::test::TTempFolder folder;
+    const std::string words = "state=" + folder.File("chip.state");
+    Bytes page1(64), page2(64);
+    for (std::uint8_t i = 0; i < 64; ++i) {
+        page1[i] = i;
+        page2[i] = static_cast<std::uint8_t>(0x80 + i);
+    }
+    {
+        TRig rig =
+            MakeRig(TLinkKind::Serial, TSimBoard::ForDeviceName("ATmega8", ParseSimFaults(words)));
+        rig.Link->Start();
+        ASSERT_EQ(rig.Link->Transact({'P'}, 1), Bytes{Ack});
+        Bytes q{'Q', 2, 0, 64, 0, 1};
+        q.insert(q.end(), page1.begin(), page1.end());
+        q.insert(q.end(), {64, 0}); // the second record is cut after its page number's first byte
+        rig.Link->Send(q);
+        ASSERT_TRUE(rig.Board->InCommand());
+    }
+    {
+        TRig rig =
+            MakeRig(TLinkKind::Serial, TSimBoard::ForDeviceName("ATmega8", ParseSimFaults(words)));
+        rig.Link->Start();
+        ASSERT_TRUE(rig.Board->InCommand());
+        EXPECT_EQ(rig.Board->CommandState().Command, 'Q');
+        EXPECT_EQ(rig.Board->CommandState().Args, (Bytes{64, 0}));
+        EXPECT_EQ(rig.Board->Chip().Flash()[64 + 5], 5) << "the first record was written";
+        // The rest of the second record ends the command, still in programming mode.
+        Bytes rest{2};
+        rest.insert(rest.end(), page2.begin(), page2.end());
+        EXPECT_EQ(rig.Link->Transact(rest, 1), Bytes{Ack});
+        EXPECT_FALSE(rig.Board->InCommand());
+        EXPECT_EQ(rig.Board->Chip().Flash()[2 * 64 + 5], 0x85);
+    }
+    // Ended between commands, the next board is between commands too.
+    EXPECT_FALSE(TSimBoard::ForDeviceName("ATmega8", ParseSimFaults(words))->InCommand());
+}
+
 } // namespace zel::sim::test

@@ -133,9 +133,11 @@ void TSerialPosix::Open() {
         ::close(fd);
         openFailed(name_, path, error);
     }
-    // Held for this program alone: later opens of the terminal fail with EBUSY, and other
-    // programs that lock serial ports with flock see it taken.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    // Held for this program alone through a lock on the device, which dies with the
+    // process. The terminal's exclusive flag (TIOCEXCL) is not used: it stays on the
+    // terminal after a killed run while anyone keeps the other side open (a pseudo-terminal's
+    // server does), and would refuse every later run.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         openFailed(name_, path, error == EWOULDBLOCK ? EBUSY : error);
@@ -148,9 +150,6 @@ void TSerialPosix::Open() {
 void TSerialPosix::Close() {
     if (fd_ < 0)
         return;
-    // The flag stays on the terminal while anyone keeps it open (a pseudo-terminal's
-    // server does), so it is taken off before leaving.
-    ::ioctl(fd_, TIOCNXCL);
     ::flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;

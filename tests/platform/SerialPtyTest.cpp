@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <grp.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 #include "base/isperrors.h"
@@ -142,6 +148,101 @@ TEST_F(SerialPtyTest, BusyAndMissingPortsFailWithAHint) {
     EXPECT_NE(missing.find("No such device"), std::string::npos) << missing;
     const std::string unknown = failureOf("COM9").second;
     EXPECT_NE(unknown.find("not in the port table"), std::string::npos) << unknown;
+}
+
+
+// Who holds the port: a second process, alive or killed, on a pseudo-terminal whose other
+// side stays open (the simulator keeps it so). No server thread runs, so the processes can
+// be forked safely.
+class SerialHolderTest : public ::testing::Test {
+protected:
+    SerialHolderTest() {
+        board = sim::TSimBoard::ForDeviceName("ATtiny13");
+        server = std::make_unique<sim::TSimPtyServer>(context.Clock(), *board);
+        server->Open();
+        platform::InstallSerialPosix(context.SerialPorts);
+        context.SerialPorts.SetPin(1, server->SlavePath());
+        // The other user the check runs as must be able to open the node.
+        ::chmod(server->SlavePath().c_str(), 0666);
+    }
+    ~SerialHolderTest() override {
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+    }
+
+    // A process that opens COM1 and keeps it until it is killed.
+    void StartHolder() {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            ::close(ready[0]);
+            platform::TSerialPosix port(context.SerialPorts);
+            port.SetDeviceName("COM1");
+            char answer = 'y';
+            try {
+                port.Open();
+            } catch (...) {
+                answer = 'n';
+            }
+            [[maybe_unused]] auto n = ::write(ready[1], &answer, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(answer, 'y');
+    }
+
+    void KillHolder() {
+        ASSERT_EQ(::kill(holder, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+        holder = -1;
+    }
+
+    // Opens COM1 in a process of its own, as a user other than root (root passes the
+    // terminal's exclusive flag): 0 opened, 1 refused as busy, 2 another failure.
+    int OpenElsewhere() {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::geteuid() == 0 &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            platform::TSerialPosix port(context.SerialPorts);
+            port.SetDeviceName("COM1");
+            try {
+                port.Open();
+            } catch (const EComError& e) {
+                ::_exit(e.HintText.find("in use") != std::string::npos ? 1 : 2);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    TSessionContext context;
+    std::unique_ptr<sim::TSimBoard> board;
+    std::unique_ptr<sim::TSimPtyServer> server;
+    pid_t holder = -1;
+};
+
+TEST_F(SerialHolderTest, ALiveHolderKeepsThePortAndAKilledOneLeavesItFree) {
+    StartHolder();
+    EXPECT_EQ(OpenElsewhere(), 1);
+    KillHolder();
+    EXPECT_EQ(OpenElsewhere(), 0);
+    // And again: the run that got it left nothing behind either.
+    EXPECT_EQ(OpenElsewhere(), 0);
 }
 
 } // namespace

@@ -90,10 +90,14 @@ void TMain::FirmwareUpdateQuestion(std::string_view sender) {
         return;
     try {
         update->OnExecute();
-    } catch (const EFirmwareMisMatch&) {
+    } catch (const EFirmwareMisMatch& again) {
         ui_.MessageDlg("Firmware update failed. Due to a software version mismatch. Please "
                        "re-install the ISP software or contact Zorva Support for advice.",
                        TMsgDlgType::mtError, mbOK, FirmwareTitle);
+        // The board still has the old firmware: the update's operation ends as a failure.
+        Reset.Enabled = true;
+        RecordException(sender, again);
+        FailOp(FirmwareTitle);
     } catch (const std::exception& again) {
         // EISPException as the system has it; any other class goes the same way, to its own
         // branch (the last one for unknown classes). A mismatch cannot come back here.

@@ -71,7 +71,8 @@ void TDeviceCommands::RunUpdater() {
         throw EISPException(std::string("Firmware Update: the updater could not be started (") +
                             e.what() + ")");
     }
-    // The window waits for the updater however long it takes.
+    // The window waits for the updater however long it takes. Its exit status is not
+    // judged: the board's version answer afterwards says whether the update took.
     updater->WaitForExit();
 }
 
@@ -90,16 +91,19 @@ void TDeviceCommands::FirmwareUpdate1Click() {
     if (!main_.Context().HasLptDriver() && MakeLptDriver)
         main_.Context().SetLptDriver(MakeLptDriver());
     startUp_.SwitchDevice(main_.DeviceSelector.Text(), main_.HardwareSelector.Text());
-    try {
-        main_.CurrentProgrammer->Connect();
-    } catch (...) {
-        // The second attempt below reports a link that still fails.
-    }
-    main_.EndOp("Firmware Update: Complete", {});
-    if (failure)
+    if (failure) {
+        // An updater that did not run or did not succeed ends the command with its failure,
+        // never with the success line; the board is taken back as far as it answers.
+        try {
+            main_.CurrentProgrammer->Connect();
+        } catch (...) {
+        }
         std::rethrow_exception(failure);
+    }
 
+    // Complete only once the board answers with the firmware this program needs.
     main_.CurrentProgrammer->Connect();
+    main_.EndOp("Firmware Update: Complete", {});
     const TDevice* device = main_.CurrentProgrammer->Device;
     main_.Context().Link.ResetDelay = device && device->ResetDelay > 0 ? device->ResetDelay : 50;
 }

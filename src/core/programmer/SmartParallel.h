@@ -69,6 +69,8 @@ public:
     virtual bool WaitReady();
     virtual void ReadAck();
     virtual std::uint16_t RequiredFirmware() const { return RequiredFirmwareVersion; }
+    // How often CheckFirmware asks for the version before it gives up on the link.
+    static constexpr int FirmwareVersionTries = 4;
     virtual void GetExpectedId(std::string& text) const;
     // Makes sure parameters, programming mode and signature work; reconnects once after a
     // link error.

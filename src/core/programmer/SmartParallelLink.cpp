@@ -277,12 +277,28 @@ void TSmartParallel::Disconnect() {
 }
 
 void TSmartParallel::CheckFirmware() {
-    SendCommand(board::FirmwareVersion);
-    const std::uint8_t hi = ReceiveByte();
-    const std::uint8_t lo = ReceiveByte();
-    ReadAck();
-    if (std::uint16_t(hi << 8 | lo) != RequiredFirmware())
-        throw EFirmwareMisMatch();
+    const auto version = [this] {
+        SendCommand(board::FirmwareVersion);
+        const std::uint8_t hi = ReceiveByte();
+        const std::uint8_t lo = ReceiveByte();
+        ReadAck();
+        return std::uint16_t(hi << 8 | lo);
+    };
+    std::uint16_t last = version();
+    if (last == RequiredFirmware())
+        return;
+    // One garbled byte must not send the user to the update wizard: the version is what two
+    // answers in a row agree on, and answers that never agree are a link failure.
+    for (int asked = 1; asked < FirmwareVersionTries; ++asked) {
+        const std::uint16_t again = version();
+        if (again == last) {
+            if (again != RequiredFirmware())
+                throw EFirmwareMisMatch();
+            return;
+        }
+        last = again;
+    }
+    Fail(CommsFailedMessage);
 }
 
 void TSmartParallel::SendParameters(bool slow) {

@@ -394,11 +394,14 @@ TEST_F(ProgrammerCommandsTest, UpdaterThatCannotStartIsReported) {
     context.Link.ResetDelay = 7;
     const std::size_t from = Lines().size();
     Run("FirmwareUpdate");
+    // No success line for an updater that never ran: its failure ends the command.
     const auto lines = LinesFrom(from);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2].rfind("Firmware Update: Complete - ", 0), 0u);
-    EXPECT_EQ(lines[3], "Firmware Update: the updater could not be started (" +
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Firmware Update: Running Wizard");
+    EXPECT_EQ(lines[2], "Firmware Update: the updater could not be started (" +
                             (folder / "Firmwareupdater").string() + ": No such file or directory)");
+    EXPECT_EQ(main->StatusText.substr(0, 2), "2|");
+    EXPECT_FALSE(main->Busy);
     EXPECT_NE(context.Link.ResetDelay,
               50); // the closing steps after the second connection did not run
     ASSERT_TRUE(main->CurrentProgrammer);
@@ -430,6 +433,12 @@ TEST_F(ProgrammerCommandsTest, FirmwareMismatchAtStartUpLeadsThroughTheUpdate) {
     EXPECT_EQ(ui.Messages[1].Text, "Firmware update failed. Due to a software version mismatch. "
                                    "Please re-install the ISP software or contact Zorva Support "
                                    "for advice.");
+    // The board still answers the old version: the update's operation ends as a failure.
+    for (const std::string& line : Lines())
+        EXPECT_NE(line.rfind("Firmware Update: Complete", 0), 0u) << line;
+    EXPECT_EQ(LastLine(), "Firmware Update Required");
+    EXPECT_EQ(main->StatusText.substr(0, 2), "2|");
+    EXPECT_FALSE(main->Busy);
 }
 
 // ---- ECR search

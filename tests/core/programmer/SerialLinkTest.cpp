@@ -73,7 +73,8 @@ TEST_F(SerialLinkTest, ConnectFailures) {
     Make("ATmega8", "firmware=0365");
     EXPECT_EQ(MessageOf<EFirmwareMisMatch>([&] { programmer->Connect(); }),
               "Your ISP needs a firmware update");
-    EXPECT_EQ(Log().Letters(), "STXOV") << "parameters go before the firmware check";
+    EXPECT_EQ(Log().Letters(), "STXOVV")
+        << "parameters go before the firmware check; a wrong version is asked twice";
 
     // A missing or busy port: the port object stays until Disconnect.
     Make("ATmega8");
@@ -92,6 +93,20 @@ TEST_F(SerialLinkTest, ConnectFailures) {
     });
     EXPECT_GE(took, 1'000'000 + 2'000'000);
     EXPECT_LT(took, 1'000'000 + 2'100'000);
+}
+
+TEST_F(SerialLinkTest, AGarbledVersionByteIsAskedAgainInsteadOfAskingForAnUpdate) {
+    // The version's two bytes and its reply code are the last the board sends on connect.
+    Make("ATmega8");
+    programmer->Connect();
+    const auto sent = std::uint32_t(Log().Sent.size());
+    for (const std::uint32_t byte : {sent - 2, sent - 1}) {
+        Make("ATmega8", "garble=" + std::to_string(byte));
+        EXPECT_NO_THROW(programmer->Connect()) << byte;
+        // Garbled, then the same right answer twice.
+        EXPECT_EQ(Log().Letters(), "STXOVVV") << byte;
+        EXPECT_TRUE(ui.Messages.empty());
+    }
 }
 
 TEST_F(SerialLinkTest, ByteWaitsFollowTheSpeed) {

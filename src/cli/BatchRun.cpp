@@ -381,6 +381,7 @@ int RunBatch(session::TSession& session, TBatchUIService& ui, const TBatchView& 
     }
     if (!session.Options().Yes)
         device.ReviewNote = "; --yes writes them";
+    device.CheckMemoryReads = run.ReadCheck;
     TSerialNumberSettings settings = tools.SerialNumberForm.Settings();
     settings.Mode = serial.Mode.value_or(settings.Mode);
     settings.Size = serial.Size.value_or(settings.Size);

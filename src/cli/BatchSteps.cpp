@@ -370,6 +370,11 @@ bool TakeSerialOption(std::span<const std::string> args, std::size_t& i,
 
 bool TakeRunOption(std::span<const std::string> args, std::size_t& i, TBatchRunOptions& options) {
     const std::string_view arg = args[i];
+    if (arg == "--no-read-check") {
+        options.ReadCheck = false;
+        ++i;
+        return true;
+    }
     for (std::string_view name : {"--log", "--repeat"}) {
         std::string value;
         if (arg == name) {
@@ -404,7 +409,9 @@ std::string RunOptionsHelp() {
     return "  --log FILE          append one CSV record per auto-program run to FILE\n"
            "  --repeat N          run the steps for N boards (0: until q or the end of input),\n"
            "                      waiting for Enter between boards; the last line counts\n"
-           "                      the boards that succeeded and failed\n";
+           "                      the boards that succeeded and failed\n"
+           "  --no-read-check     read Flash and EEPROM once; by default each read is taken\n"
+           "                      twice and a difference fails it (fuse and lock reads always)\n";
 }
 
 std::string SerialOptionsHelp() {

@@ -66,9 +66,12 @@ bool WritesToStandardOutput(std::span<const TBatchStep> steps);
 struct TBatchRunOptions {
     std::optional<std::string> Log;
     std::optional<std::uint32_t> Repeat;
+    // Memory reads are taken twice and compared; --no-read-check reads them once.
+    bool ReadCheck = true;
 };
 
-// When args[i] is --log or --repeat, takes it (and its value) and returns true.
+// When args[i] is --log, --repeat or --no-read-check, takes it (and its value) and returns
+// true.
 bool TakeRunOption(std::span<const std::string> args, std::size_t& i, TBatchRunOptions& options);
 std::string RunOptionsHelp();
 

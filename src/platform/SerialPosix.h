@@ -1,7 +1,8 @@
 #pragma once
 // Serial ports on Linux through termios: raw 8 data bits, no flow control, modem lines with
 // TIOCMSET, the port held exclusively by a lock on the device (flock) so a second program
-// finds it busy and a killed one leaves it free. COM names are turned into device paths by the port table (programmer/SerialPorts.h).
+// finds it busy and a killed one leaves it free. COM names are turned into device paths by
+// the port table (programmer/SerialPorts.h).
 
 #include <string>
 #include <vector>

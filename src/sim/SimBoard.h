@@ -122,6 +122,8 @@ public:
     std::uint8_t TakeOutput();
     // True once the stall fault has silenced the board.
     bool Stalled() const;
+    // The bytes sent over the board's whole life, as garble= and stall= count them.
+    std::uint32_t SentCount() const { return sentCount_; }
 
     // Time the last commands keep the board busy (real-time model), taken once.
     std::int64_t TakeBusyMicroseconds();

@@ -108,6 +108,29 @@ TEST_F(CliTest, ProgramsTheExampleOnTheSimulatedAtmega8) {
         EXPECT_TRUE(HasLineStarting(out, line)) << line << "\n" << r.Out;
 }
 
+// A byte garbled on the link during read-flash: the run fails and the step that would save
+// the wrong image does not run. Three neighbouring bytes, so that one of them is a data byte
+// whatever the connect sent before.
+TEST_F(CliTest, AGarbledReadFailsTheRunAndSavesNothing) {
+    int caught = 0;
+    for (const char* garble : {"garble=2000", "garble=2001", "garble=2002"}) {
+        SCOPED_TRACE(garble);
+        const std::string out = File(std::string(garble) + ".hex");
+        const TCliResult r = Run({std::string("--simulate=") + garble, "--device", "ATmega8",
+                                  "read-flash", "save-flash", out});
+        EXPECT_EQ(r.Code, 1) << r.Out << r.Err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        if (HasLineStarting(r.OutLines(), "Flash: Read Check Failed at "))
+            ++caught;
+    }
+    EXPECT_GT(caught, 0);
+    // --no-read-check reads once, and the run goes on to the save.
+    const TCliResult once = Run({"--simulate", "--device", "ATmega8", "--no-read-check",
+                                 "read-flash", "save-flash", File("once.hex")});
+    EXPECT_EQ(once.Code, 0) << once.Out << once.Err;
+    EXPECT_TRUE(std::filesystem::exists(File("once.hex")));
+}
+
 // The lines of one key of the settings file, from its header to the blank line after it.
 std::string KeyText(const std::string& file, const std::string& key) {
     const auto at = file.find("\\" + key + "]\n");

@@ -33,6 +33,7 @@ inline constexpr const char* ReadEEPROM = "ReadEEPROM";
 inline constexpr const char* ReadLockBits = "ReadLockBits";
 inline constexpr const char* ReadFuses = "ReadFuses";
 inline constexpr const char* ReadCal = "ReadCal";
+inline constexpr const char* CheckFlashReads = "CheckFlashReads";
 inline constexpr const char* VerifyFlash = "VerifyFlash";
 inline constexpr const char* Verifyeeprom = "Verifyeeprom";
 inline constexpr const char* DeviceRun = "DeviceRun";

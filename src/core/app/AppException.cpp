@@ -11,6 +11,8 @@ namespace {
 const char* const FirmwareTitle = "Firmware Update Required";
 const char* const VerifyHint = "Verification can fail if your target is running slowly, you can "
                                "change the programming speed from the setup screen";
+const char* const ReadCheckHint = "Two reads of the chip differed: check the cable and the "
+                                  "target's supply, or choose a slower programming speed in setup";
 
 std::string ClassName(const std::exception& e) {
     if (dynamic_cast<const EComError*>(&e))
@@ -29,6 +31,8 @@ std::string ClassName(const std::exception& e) {
         return "EVerifyError";
     if (dynamic_cast<const EBadCheckSum*>(&e))
         return "EBadCheckSum";
+    if (dynamic_cast<const EReadCheckError*>(&e))
+        return "EReadCheckError";
     if (dynamic_cast<const Exception*>(&e))
         return "Exception";
     return "std::exception";
@@ -67,6 +71,8 @@ void TMain::AppException(std::string_view sender, const std::exception& e) {
         EndOp({});
     } else if (dynamic_cast<const EVerifyError*>(&e)) {
         FailOp(e.what(), VerifyHint);
+    } else if (dynamic_cast<const EReadCheckError*>(&e)) {
+        FailOp(e.what(), ReadCheckHint);
     } else if (dynamic_cast<const ETargetNotFound*>(&e)) {
         FailOp(e.what());
     } else if (dynamic_cast<const EFirmwareMisMatch*>(&e)) {

@@ -54,6 +54,12 @@ public:
         : Exception(message) {}
 };
 
+// Two reads of the same memory or byte differed: one of them was garbled on the way.
+class EReadCheckError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class EBadCheckSum : public Exception {
 public:
     EBadCheckSum() : Exception("Bad CheckSum") {}

@@ -5,9 +5,12 @@
 
 #include "app/MainForm.h"
 #include "base/isperrors.h"
+#include "buffers/HexList.h"
+#include "commands/ReadCheck.h"
 #include "commands/StartUp.h"
 #include "fuses/BaseFuseFrame.h"
 #include "programmer/HardwareRegistry.h"
+#include "settings/ISPSettings.h"
 
 namespace zel {
 
@@ -41,7 +44,10 @@ constexpr TCommandWiring Wiring[] = {
     {actions::ProgrammerStatus, &C::ProgrammerStatusExecute, &C::ProgrammerStatusUpdate},
     {actions::FirmwareUpdate, &C::FirmwareUpdate1Click, &C::FirmwareUpdateUpdate},
     {actions::SlowTarget, &C::SlowTargetExecute, &C::SlowTargetUpdate},
+    {actions::CheckFlashReads, &C::CheckFlashReadsExecute, &C::CheckFlashReadsUpdate},
 };
+
+constexpr const char* FlashReadCheckIdent = "CHECKFLASHREADS";
 } // namespace
 
 TDeviceCommands::TDeviceCommands(TMain& main, TStartUp& startUp, IProcessLauncher* launcher)
@@ -127,6 +133,60 @@ void TDeviceCommands::Transfer(std::string_view page, bool showOnFailure,
     ShowViewer(page);
 }
 
+// ---- the read check
+
+bool TDeviceCommands::FlashReadCheckSetting() const {
+    return main_.AppSettings &&
+           main_.AppSettings->GetSetting("ENVIRONMENT", FlashReadCheckIdent, 0).AsInteger() != 0;
+}
+
+void TDeviceCommands::CheckFlashReadsExecute() {
+    if (main_.AppSettings)
+        main_.AppSettings->PutSetting("ENVIRONMENT", FlashReadCheckIdent, EnvironmentStore,
+                                      TSettingValue(FlashReadCheckSetting() ? 0 : 1));
+    main_.UpdateActions();
+}
+
+void TDeviceCommands::CheckedRead(std::string_view memory, THexList& buffer, bool check,
+                                  const std::function<void(THexList&)>& read) {
+    if (!check) {
+        read(buffer);
+        return;
+    }
+    TISPProgrammer& programmer = *main_.CurrentProgrammer;
+    // Each read takes half of the bar; the handler is put back however the reads end.
+    struct TProgressHalves {
+        TISPProgrammer& Programmer;
+        TProgressEvent Saved;
+        int Pass = 0;
+        ~TProgressHalves() { Programmer.OnProgress = std::move(Saved); }
+    } halves{programmer, programmer.OnProgress};
+    programmer.OnProgress = [&halves](std::int32_t position, std::int32_t maximum) {
+        if (halves.Saved)
+            halves.Saved(halves.Pass * maximum + position, 2 * maximum);
+    };
+    read(buffer);
+    halves.Pass = 1;
+    THexList again;
+    again.SetSize(buffer.Size());
+    read(again);
+    const std::vector<std::uint32_t> differences = ReadDifferences(buffer.Values(), again.Values());
+    if (differences.empty())
+        return;
+    for (std::uint32_t address : differences)
+        buffer.SetStatus(address, ps_failed);
+    throw EReadCheckError(ReadCheckFailure(memory, differences));
+}
+
+std::uint8_t TDeviceCommands::CheckedByte(std::string_view operation, std::string_view what,
+                                          const std::function<std::uint8_t()>& read) {
+    const std::uint8_t first = read();
+    const std::uint8_t second = read();
+    if (first != second)
+        throw EReadCheckError(ReadCheckFailure(operation, what, first, second));
+    return first;
+}
+
 // ---- update rules
 
 void TDeviceCommands::DeviceEraseUpdate(TAction& action) {
@@ -179,6 +239,11 @@ void TDeviceCommands::FirmwareUpdateUpdate(TAction& action) {
 }
 void TDeviceCommands::SlowTargetUpdate(TAction& action) {
     action.Enabled = main_.CanRunCommand() && main_.CurrentProgrammer->SupportsSlowTarget;
+}
+void TDeviceCommands::CheckFlashReadsUpdate(TAction& action) {
+    // A setting, not a command: it may change whenever no read runs.
+    action.Enabled = !main_.Busy && main_.AppSettings != nullptr;
+    action.Checked = FlashReadCheckSetting();
 }
 
 // ---- the signature before writing
@@ -248,7 +313,11 @@ void TDeviceCommands::ReadFlashExecute() {
         return;
     THexList& buffer = main_.CurrentProject->FlashBuffer;
     main_.StartProgressOp("Flash: Reading");
-    Transfer("FlashTab", true, [&] { main_.CurrentProgrammer->ReadFlash(buffer); });
+    const bool check = CheckMemoryReads.value_or(FlashReadCheckSetting());
+    Transfer("FlashTab", true, [&] {
+        CheckedRead("Flash", buffer, check,
+                    [this](THexList& image) { main_.CurrentProgrammer->ReadFlash(image); });
+    });
     main_.EndOp("Flash: Read Complete", ClearHint);
 }
 
@@ -282,7 +351,10 @@ void TDeviceCommands::ReadEEPROMExecute() {
     main_.StartProgressOp("EEPROM: Reading");
     buffer.Clear();
     main_.RepaintViewers();
-    Transfer("EEPROMTab", true, [&] { main_.CurrentProgrammer->ReadEEPROM(buffer); });
+    Transfer("EEPROMTab", true, [&] {
+        CheckedRead("EEPROM", buffer, CheckMemoryReads.value_or(true),
+                    [this](THexList& image) { main_.CurrentProgrammer->ReadEEPROM(image); });
+    });
     main_.EndOp("EEPROM: Read Complete", ClearHint);
 }
 

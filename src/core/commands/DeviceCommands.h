@@ -6,8 +6,10 @@
 
 #include "devices/DeviceObj.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,8 @@ public:
     void ProgrammerStatusExecute();
     void FirmwareUpdate1Click();
     void SlowTargetExecute();
+    // Turns the window's read check of Flash reads on or off, stored in the settings.
+    void CheckFlashReadsExecute();
     // Ctrl+Alt+Z: the search for the parallel port's ECR value, outside any operation.
     void EcrSearchHotKey();
 
@@ -82,6 +86,7 @@ public:
     void ProgrammerStatusUpdate(TAction& action);
     void FirmwareUpdateUpdate(TAction& action);
     void SlowTargetUpdate(TAction& action);
+    void CheckFlashReadsUpdate(TAction& action);
 
     TWrongDevicePolicy WrongDevice = TWrongDevicePolicy::Ask;
     // Added to the failure line of a refused write (batch: how to write anyway).
@@ -91,6 +96,13 @@ public:
     // The last program or erase command wrote nothing because its signature check or its
     // review was refused (a loop of writes stops there instead of asking again).
     bool WriteRefused() const { return writeRefused_; }
+
+    // Which memory reads are taken twice and compared, a difference failing the read (fuse
+    // and lock reads always are): unset, the window's rule (EEPROM always, Flash when the
+    // "Check Flash Reads" setting is on); true, both (batch mode); false, neither.
+    std::optional<bool> CheckMemoryReads;
+    // The window's setting for Flash reads (default off).
+    bool FlashReadCheckSetting() const;
 
     // Makes the parallel-port driver kit again when none is installed after the update.
     std::function<std::unique_ptr<ILptDriverKit>()> MakeLptDriver;
@@ -124,6 +136,14 @@ private:
     bool ReviewAllowsWrite(const TFuseReviewInput& input, std::string_view operation,
                            std::string_view prefix);
     void RunUpdater();
+    // `read` into `buffer`; with `check`, read again into a scratch buffer of the same size
+    // and compared: differing addresses are marked failed and fail the read with a line
+    // naming them. The progress bar runs once over both reads.
+    void CheckedRead(std::string_view memory, THexList& buffer, bool check,
+                     const std::function<void(THexList&)>& read);
+    // A fuse or lock byte, read twice; two answers fail the read.
+    std::uint8_t CheckedByte(std::string_view operation, std::string_view what,
+                             const std::function<std::uint8_t()>& read);
 
     TMain& main_;
     TStartUp& startUp_;

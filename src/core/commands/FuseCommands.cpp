@@ -99,18 +99,22 @@ void TDeviceCommands::ReadFusesExecute() {
     TBaseFuseForm& frame = Frame();
     // After the "!" the values go to the status list only.
     std::string detail = "!";
+    // Each byte is read twice: a fuse byte garbled on the link is the next one written back.
     if (Has(dcReadFuses)) {
-        const std::string bits = ByteToBits(programmer.ReadFuseByte(false));
+        const std::string bits = ByteToBits(
+            CheckedByte("Fuses", "Low Fuse", [&] { return programmer.ReadFuseByte(false); }));
         frame.ShowLowFuses(bits);
         detail += "Fuses=" + bits + " ";
     }
     if (Has(dcHighFuses)) {
-        const std::string bits = ByteToBits(programmer.ReadHighFuseByte());
+        const std::string bits = ByteToBits(
+            CheckedByte("Fuses", "High Fuse", [&] { return programmer.ReadHighFuseByte(); }));
         frame.ShowHighFuses(bits);
         detail += "HighFuses=" + bits + " ";
     }
     if (Has(dcExtFuses)) {
-        const std::string bits = ByteToBits(programmer.ReadFuseByte(true));
+        const std::string bits = ByteToBits(
+            CheckedByte("Fuses", "Extended Fuse", [&] { return programmer.ReadFuseByte(true); }));
         frame.ShowExtFuses(bits);
         detail += "ExtFuses=" + bits + " ";
     }
@@ -148,7 +152,9 @@ void TDeviceCommands::ReadLockBitsExecute() {
     std::string detail;
     if (Has(dcReadLockBits)) {
         TBaseFuseForm& frame = Frame();
-        const std::string bits = ByteToBits(main_.CurrentProgrammer->ReadLockByte());
+        TISPProgrammer& programmer = *main_.CurrentProgrammer;
+        const std::string bits = ByteToBits(
+            CheckedByte("Lockbits", "Lock Byte", [&] { return programmer.ReadLockByte(); }));
         const TDeviceOptions* options = Options();
         // The read map applies to this one display; the frame keeps its write map.
         frame.ShowLockBits(bits, options && options->LockBits ? options->LockBits->ReadMap

@@ -4,7 +4,8 @@
 #     srec_cat and avr-objcopy doing the same conversion (hyperfine wall time, and
 #     instruction counts from valgrind's callgrind, which stay steady on a noisy machine);
 #  2. program + verify of 256 KiB (ATmega2560) on the simulated board in real time,
-#     against the link's lower bound: the erase and page-write delays the chip needs.
+#     against the link's lower bound: the erase and page-write delays the chip needs;
+#  3. read-flash with and without the read check on both links in real time.
 # Results go to a scratch folder and are printed; nothing is written into the tree.
 #
 #   BUILD_DIR=build-batch bench/cli/cli-bench.sh
@@ -122,6 +123,28 @@ print(f"lower bound: 2 x 256 KiB on the wire = {wire:.3f} s")
 print(f"measured   : {full:.3f} s - {base:.3f} s = {spent:.3f} s   measured / bound = {spent / wire:.3f}")
 PY
 fi
+
+# The read check reads every byte twice: its cost against a single read, on both links in
+# real time (the serial entry at 115200 baud on an 8 KiB ATmega8, the parallel one on the
+# 256 KiB ATmega2560). The start-up is timed alone and taken off.
+echo
+echo "== read-flash with and without the read check, simulated board in real time"
+SER="$CLI --simulate=realtime --hardware 'AVR ZEL ISP (COM)' --device ATmega8"
+PAR="$CLI --simulate=realtime --device ATmega2560"
+hyperfine -N --runs 3 --export-json "$WORK/read.json" \
+    -n "serial start-up" "$SER info" \
+    -n "serial read once" "$SER --no-read-check read-flash" \
+    -n "serial read checked" "$SER read-flash" \
+    -n "parallel start-up" "$PAR info" \
+    -n "parallel read once" "$PAR --no-read-check read-flash" \
+    -n "parallel read checked" "$PAR read-flash"
+python3 - "$WORK/read.json" <<'PY'
+import json, sys
+m = [r["mean"] for r in json.load(open(sys.argv[1]))["results"]]
+for name, (base, once, checked) in (("serial, 8 KiB", m[0:3]), ("parallel, 256 KiB", m[3:6])):
+    print(f"{name:18} read once {once - base:7.3f} s   checked {checked - base:7.3f} s   "
+          f"checked / once = {(checked - base) / (once - base):.2f}")
+PY
 
 echo
 echo "== program + verify of 256 KiB on virtual time: instructions (callgrind)"

@@ -105,7 +105,7 @@ constexpr TActionRow ActionTable[] = {
     {actions::ReadLockBits, "Security &Lockbits", "", ""},
     {actions::ReadFuses, "F&uses", "Read fuses", ""},
     {actions::ReadCal, "RC &Calibration Byte", "", ""},
-    {actions::CheckFlashReads, "Check Flash Reads",
+    {actions::CheckFlashReads, "Check Flash &Reads",
      "Read the Flash a second time and compare, so a byte garbled on the link fails the read", ""},
     {actions::VerifyFlash, "&Flash", "Verify flash", "F6"},
     {actions::Verifyeeprom, "&EEPROM", "Verify EEPROM", "F7"},

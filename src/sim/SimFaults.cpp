@@ -96,9 +96,7 @@ constexpr TSimWord Words[] = {
      }},
     {"no-erase", "", "chip erase answers success and changes nothing",
      [](TSimFaults& f, auto item, auto value) { Flag(f.NoErase, item, value); }},
-    {"state", "FILE",
-     "keep the chip's memories, fuses and lock bits, and the board's unfinished command, in FILE "
-     "between runs",
+    {"state", "FILE", "keep the chip and an unfinished command in FILE between runs",
      [](TSimFaults& f, auto item, auto value) {
          f.StateFile = std::string(NeedValue(item, value));
      }},

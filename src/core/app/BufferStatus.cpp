@@ -70,13 +70,23 @@ void TMain::UpdateBufferState() {
     std::string text;
     if (CurrentProject) {
         const TDevice* device = CurrentProject->Device();
+        const THexList* buffer = nullptr;
         if (summaryEEPROM_)
-            text =
-                Summary("EEPROM",
-                        device && device->EepromSize > 0 ? &CurrentProject->EEPROMBuffer : nullptr);
+            buffer = device && device->EepromSize > 0 ? &CurrentProject->EEPROMBuffer : nullptr;
         else
-            text = Summary("Flash", device && device->FlashSize > 0 ? &CurrentProject->FlashBuffer
-                                                                    : nullptr);
+            buffer = device && device->FlashSize > 0 ? &CurrentProject->FlashBuffer : nullptr;
+        // Asked after every command: the CRC of a large buffer is not worked out again for
+        // values it has already summed. The stamp kept is one taken between operations, so a
+        // span an operation took since counts as a change until that operation has ended.
+        if (buffer && buffer == summaryBuffer_ && buffer->ValuesStamp() == summaryStamp_)
+            return;
+        text = Summary(summaryEEPROM_ ? "EEPROM" : "Flash", buffer);
+        if (!Busy) {
+            summaryBuffer_ = buffer;
+            summaryStamp_ = buffer ? buffer->ValuesStamp() : 0;
+        }
+    } else {
+        summaryBuffer_ = nullptr;
     }
     if (text != BufferSummary.Caption) {
         BufferSummary.Caption = std::move(text);

@@ -321,6 +321,11 @@ private:
     bool closed_ = false;
     bool captionModified_ = false; // the caption shows the edit mark
     bool summaryEEPROM_ = false;   // BufferSummary is the EEPROM's
+    // The buffer and values stamp BufferSummary was last worked out for: its CRC-32 is worked
+    // out again only when they change, and is kept only between operations (a running one
+    // may write through a span it took before the summary).
+    const THexList* summaryBuffer_ = nullptr;
+    std::uint64_t summaryStamp_ = 0;
 };
 
 } // namespace zel

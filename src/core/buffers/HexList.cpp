@@ -1,6 +1,7 @@
 #include "buffers/HexList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "base/isperrors.h"
@@ -18,7 +19,14 @@ namespace {
 
 } // namespace
 
+void THexList::Touch() {
+    // One count for every buffer, so a new buffer never repeats an old one's stamp.
+    static std::atomic<std::uint64_t> changes{0};
+    stamp_ = ++changes;
+}
+
 void THexList::SetSize(std::uint32_t n) {
+    Touch();
     // One fill each: resizing and then clearing would write every byte twice.
     values_.assign(n, EmptyValue);
     statuses_.assign(n, TProgStatus(ps_normal));
@@ -26,6 +34,7 @@ void THexList::SetSize(std::uint32_t n) {
 }
 
 void THexList::Clear() {
+    Touch();
     std::fill(values_.begin(), values_.end(), EmptyValue);
     std::fill(statuses_.begin(), statuses_.end(), TProgStatus(ps_normal));
     FileFuses.clear();
@@ -46,6 +55,7 @@ std::uint8_t THexList::GetValue(std::uint32_t address) const {
 void THexList::SetValue(std::uint32_t address, std::uint8_t value) {
     if (address >= Size())
         OutOfRange("Set Value of Address: ", address);
+    Touch();
     values_[address] = value;
 }
 

@@ -74,8 +74,16 @@ public:
     std::uint32_t UsedLength() const;
 
     // Direct access to the values for block transfers; statuses are not touched through it.
-    std::span<std::uint8_t> Values() { return values_; }
+    // Taking the writable span counts as a change of the values (see ValuesStamp).
+    std::span<std::uint8_t> Values() {
+        Touch();
+        return values_;
+    }
     std::span<const std::uint8_t> Values() const { return values_; }
+    // Changes with every change of the values (SetSize, Clear, SetValue, the writable
+    // Values()), and no two buffers share one: equal stamps mean the same values, so what is
+    // worked out from them can be kept.
+    std::uint64_t ValuesStamp() const { return stamp_; }
 
     // Path of the file last loaded into or saved from the buffer; empty when created.
     std::string FileName;
@@ -89,8 +97,11 @@ public:
     bool Modified = false;
 
 private:
+    void Touch();
+
     std::vector<std::uint8_t> values_;
     std::vector<TProgStatus> statuses_;
+    std::uint64_t stamp_ = 0;
 };
 
 // The one project of the application: both images and the selected device (not owned).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "base/isperrors.h"
 #include "buffers/HexList.h"
 #include "devices/DeviceObj.h"
@@ -82,6 +85,32 @@ TEST(HexList, UsedLengthFindsTheLastByteAtEveryPlaceInAWord) {
         empty.SetSize(size);
         EXPECT_EQ(empty.UsedLength(), 0u) << size;
     }
+}
+
+TEST(HexList, EveryChangeOfTheValuesMovesTheStamp) {
+    THexList a, b;
+    a.SetSize(16);
+    b.SetSize(16);
+    EXPECT_NE(a.ValuesStamp(), b.ValuesStamp()) << "no two buffers share a stamp";
+    const std::vector<std::function<void(THexList&)>> changes = {
+        [](THexList& h) { h.SetValue(1, 0x12); },
+        [](THexList& h) { h.Values()[2] = 0x34; },
+        [](THexList& h) { h.Clear(); },
+        [](THexList& h) { h.SetSize(32); },
+    };
+    for (const auto& change : changes) {
+        const std::uint64_t before = a.ValuesStamp();
+        change(a);
+        EXPECT_NE(a.ValuesStamp(), before);
+    }
+    const std::uint64_t before = a.ValuesStamp();
+    const THexList& reader = a;
+    (void)reader.Values();
+    (void)a.GetValue(1);
+    (void)a.UsedLength();
+    a.SetStatus(1, ps_failed);
+    a.MarkAllFailed();
+    EXPECT_EQ(a.ValuesStamp(), before) << "reads and statuses leave it";
 }
 
 TEST(HexList, ValuesAndStatusesAreIndependent) {

@@ -156,6 +156,23 @@ TEST_F(BufferEditsTest, StatusBarShowsUsedSizeAndCrc32OfThePageOnScreen) {
     EXPECT_EQ(main.BufferSummary.Caption, "Flash: 0 bytes used, CRC-32 00000000");
 }
 
+TEST_F(BufferEditsTest, StatusBarFollowsWritesThroughTheBuffersSpan) {
+    Loaded("check.hex", ":090000003132333435363738391A\r\n:00000001FF\r\n", Flash);
+    ASSERT_EQ(main.BufferSummary.Caption, "Flash: 9 bytes used, CRC-32 CBF43926");
+    THexList& flash = main.CurrentProject->FlashBuffer;
+    // Between commands: the next update sees it.
+    flash.Values()[9] = 0x00;
+    main.UpdateActions();
+    EXPECT_EQ(main.BufferSummary.Caption, "Flash: 10 bytes used, CRC-32 00C49E49");
+    // A span taken when an operation starts and written after an update within it.
+    main.StartOp("writing");
+    const std::span<std::uint8_t> values = flash.Values();
+    main.UpdateActions();
+    values[9] = 0xFF;
+    main.EndOp("written");
+    EXPECT_EQ(main.BufferSummary.Caption, "Flash: 9 bytes used, CRC-32 CBF43926");
+}
+
 TEST_F(BufferEditsTest, RecentFilesLoadWithoutDialogNewestFirst) {
     MeasureWith([](std::string_view) { return 0; });
     main.UpdateActions();

@@ -53,6 +53,11 @@ destdir)
         COMP_WORDS=(zel-isp-cli save-flash out.hex:mot); COMP_CWORD=2; _zel_isp_cli zel-isp-cli
         [ "${COMPREPLY[*]}" = out.hex:motorola ] || exit 3
     ' sh "$root/share/bash-completion/completions/zel-isp-cli" || fail "bash completion ($?)"
+    # zsh lists the options by hand: every option of --help is there.
+    for option in $("$root/bin/zel-isp-cli" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
+        grep -qE -- "$option(=-?)?\[|,$option\}|\{$option," "$root/share/zsh/vendor-completions/_zel-isp-cli" ||
+            fail "zsh completion lacks $option"
+    done
     ;;
 deb)
     cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null

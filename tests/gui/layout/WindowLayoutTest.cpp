@@ -12,6 +12,7 @@
 #include "gui/QtMessagePump.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
+#include "gui/app/QtUIService.h"
 #include "gui/controls/ElidedText.h"
 #include "gui/controls/HexWindowView.h"
 #include "gui/tools/SerialNumberView.h"
@@ -40,6 +41,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
 
@@ -466,6 +468,34 @@ TEST_F(Layout, EveryDialogFitsTheScreen) {
     ui_.DialogSteps.clear();
     EXPECT_EQ(opened.size(), 8u) << Join(opened);
     EXPECT_EQ(opened.back(), "FuseReviewView");
+}
+
+// The window's message boxes, the longest of them: on the screen, every button showing.
+TEST_F(Layout, MessageBoxesFitTheScreen) {
+    ASSERT_TRUE(started_);
+    QtUIService boxes;
+    boxes.SetParent(window_.get());
+    const char* texts[] = {
+        "Are you sure you want to program the RSTDISABLE FUSE?\r\n\r\nIf you continue you will "
+        "not be able to program the device again in serial \r\nprogramming mode.",
+        "Cannot read /home/user/.config/zel-isp/registry.reg: Permission denied\r\nThe program "
+        "runs on its default settings and leaves that file as it is.",
+    };
+    for (const char* text : texts) {
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QApplication::processEvents();
+            checked = true;
+            EXPECT_TRUE(OnScreen(*box)) << text;
+            const auto faults = UnreachableControls(box);
+            EXPECT_TRUE(faults.empty()) << text << Join(faults);
+            box->reject();
+        });
+        boxes.MessageDlg(text, TMsgDlgType::mtWarning, mbYes | mbNo);
+        EXPECT_TRUE(checked) << text;
+    }
 }
 
 // "Serial Numbers" is a tool window beside the main window: it too lies on the screen whole.

@@ -311,6 +311,9 @@ void TDeviceCommands::ProgramFlashExecute() {
 void TDeviceCommands::ReadFlashExecute() {
     if (!main_.CurrentProgrammer || !main_.CurrentProject)
         return;
+    // The chip's bytes replace the buffer, as a load does: edits made in the viewer are asked for.
+    if (!main_.ConfirmDiscardEdits(true, false, "Read the device's Flash"))
+        return;
     THexList& buffer = main_.CurrentProject->FlashBuffer;
     main_.StartProgressOp("Flash: Reading");
     const bool check = CheckMemoryReads.value_or(FlashReadCheckSetting());
@@ -318,6 +321,7 @@ void TDeviceCommands::ReadFlashExecute() {
         CheckedRead("Flash", buffer, check,
                     [this](THexList& image) { main_.CurrentProgrammer->ReadFlash(image); });
     });
+    buffer.Modified = false; // the buffer is the chip's now, no edit of the user's is left
     main_.EndOp("Flash: Read Complete", ClearHint);
 }
 
@@ -346,6 +350,8 @@ void TDeviceCommands::ProgramEEPROMExecute() {
 void TDeviceCommands::ReadEEPROMExecute() {
     const TDevice* device = SelectedDevice();
     if (!device || device->EepromSize <= 0 || !main_.CurrentProject)
+        return;
+    if (!main_.ConfirmDiscardEdits(false, true, "Read the device's EEPROM"))
         return;
     THexList& buffer = main_.CurrentProject->EEPROMBuffer;
     main_.StartProgressOp("EEPROM: Reading");

@@ -77,6 +77,46 @@ TEST_F(DeviceCommandsTest, MemoryCommandsOnEachDevice) {
     }
 }
 
+// A read replaces the buffer as a load does: edits made in the viewer are asked for first,
+// and only Yes reads; after the read no edit is left to mark.
+TEST_F(DeviceCommandsTest, ReadingOverViewerEditsAsksFirst) {
+    StartWith("ATmega8");
+    board->Chip().Flash()[0x10] = 0x5A;
+    board->Chip().Eeprom()[0x10] = 0xA5;
+    struct Case {
+        const char* Action;
+        THexList& Buffer;
+        THexWindow& Viewer;
+        std::uint8_t Chip;
+    };
+    for (const Case& c : {Case{"ReadFlash", Flash(), main->FlashViewer, 0x5A},
+                          Case{"ReadEEPROM", Eeprom(), main->EEPROMViewer, 0xA5}}) {
+        SCOPED_TRACE(c.Action);
+        c.Viewer.SetCursor(0x10);
+        c.Viewer.KeyPress('1');
+        c.Viewer.KeyPress('f');
+        ASSERT_TRUE(c.Buffer.Modified);
+        const std::size_t lines = Lines().size();
+
+        ui.Answers = {TModalResult::mrNo};
+        Run(c.Action);
+        EXPECT_EQ(ui.Messages.size(), 1u);
+        EXPECT_EQ(Lines().size(), lines);
+        EXPECT_EQ(c.Buffer.GetValue(0x10), 0x1F);
+        EXPECT_TRUE(c.Buffer.Modified);
+
+        ui.Answers = {TModalResult::mrYes};
+        Run(c.Action);
+        EXPECT_EQ(c.Buffer.GetValue(0x10), c.Chip);
+        EXPECT_FALSE(c.Buffer.Modified);
+        EXPECT_FALSE(main->Caption.starts_with("*")) << main->Caption;
+        // Nothing edited: no question.
+        ui.Messages.clear();
+        Run(c.Action);
+        EXPECT_TRUE(ui.Messages.empty());
+    }
+}
+
 TEST_F(DeviceCommandsTest, ProgramFlashWithABlankBufferSendsNothing) {
     StartWith("ATmega8");
     main->ShowPage("StatusSheet");

@@ -27,6 +27,8 @@ public:
     void HintChanged() override { hintChanged_ = true; }
     void ProgressChanged() override;
     void ProcessPendingMessages() override;
+    // The status lines are all a batch run shows: no status bar, no summary to work out.
+    bool ShowsBufferSummary() const override { return false; }
 
     // Lines written so far.
     std::size_t LinesWritten() const { return written_; }

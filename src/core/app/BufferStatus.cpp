@@ -59,6 +59,8 @@ void TMain::UpdateBufferState() {
     const bool modified = BuffersModified();
     if (modified != captionModified_)
         SetTitleFile(TitleFile);
+    if (!View().ShowsBufferSummary())
+        return;
 
     // The memory page on screen decides; another page keeps the memory last shown.
     if (const TTabSheet* page = Tabs.ActivePage()) {

@@ -39,6 +39,8 @@ public:
     virtual void FuseFrameChanged() {}
     // BufferSummary changed (the status bar's used size and CRC-32).
     virtual void BufferSummaryChanged() {}
+    // False for a view without a status bar: the summary's CRC-32 is then not worked out.
+    virtual bool ShowsBufferSummary() const { return true; }
     // Actions and menus after their update rules ran.
     virtual void ActionsChanged() {}
     // BlinkTimerEnabled changed: start or stop the 500 ms blink timer.

@@ -156,6 +156,18 @@ TEST_F(BufferEditsTest, StatusBarShowsUsedSizeAndCrc32OfThePageOnScreen) {
     EXPECT_EQ(main.BufferSummary.Caption, "Flash: 0 bytes used, CRC-32 00000000");
 }
 
+// A view without a status bar (the command-line program) gets no summary worked out; the
+// edit mark still follows.
+TEST_F(BufferEditsTest, NoSummaryForAViewWithoutStatusBar) {
+    window.StatusBar = false;
+    const std::string before = main.BufferSummary.Caption;
+    Loaded("check.hex", ":090000003132333435363738391A\r\n:00000001FF\r\n", Flash);
+    EXPECT_EQ(main.BufferSummary.Caption, before);
+    EXPECT_EQ(main.BufferSummary.Caption.find("9 bytes"), std::string::npos);
+    Type(main.FlashViewer, 0x10, "1f");
+    EXPECT_TRUE(main.Caption.starts_with("*")) << main.Caption;
+}
+
 TEST_F(BufferEditsTest, StatusBarFollowsWritesThroughTheBuffersSpan) {
     Loaded("check.hex", ":090000003132333435363738391A\r\n:00000001FF\r\n", Flash);
     ASSERT_EQ(main.BufferSummary.Caption, "Flash: 9 bytes used, CRC-32 CBF43926");

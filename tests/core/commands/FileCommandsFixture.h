@@ -36,6 +36,8 @@ public:
     int CaptionChanges = 0;
     std::vector<TCursor> Cursors;               // each cursor TMain showed, in order
     std::function<int(std::string_view)> Width; // the caption font's measure; none: fixed pitch
+    bool StatusBar = true;                      // false: a view without a status bar
+    bool ShowsBufferSummary() const override { return StatusBar; }
     int TextWidth(std::string_view text) override {
         return Width ? Width(text) : IMainView::TextWidth(text);
     }

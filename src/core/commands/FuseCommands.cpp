@@ -54,16 +54,23 @@ void TDeviceCommands::ProgramFusesExecute() {
                                 std::move(written),
                                 chip ? std::optional(ByteToBits(*chip)) : std::nullopt});
     };
+    // The chip's bytes are read as Read Fuses reads them, twice: a garbled answer must not
+    // make a dangerous change look like none and let it through without a question.
     if (Has(dcWriteFuses))
         add(TFuseByte::Low, frame.LowMap, options ? options->LowFuse.get() : nullptr,
             frame.PendingLowFuses(),
-            Has(dcReadFuses) ? std::optional(programmer.ReadFuseByte(false)) : std::nullopt);
+            Has(dcReadFuses)
+                ? std::optional(CheckedByte("Fuses", "Low Fuse",
+                                            [&] { return programmer.ReadFuseByte(false); }))
+                : std::nullopt);
     if (Has(dcHighFuses))
         add(TFuseByte::High, frame.HighMap, options ? options->HighFuse.get() : nullptr,
-            frame.PendingHighFuses(), programmer.ReadHighFuseByte());
+            frame.PendingHighFuses(),
+            CheckedByte("Fuses", "High Fuse", [&] { return programmer.ReadHighFuseByte(); }));
     if (Has(dcExtFuses))
         add(TFuseByte::Ext, frame.ExtMap, options ? options->ExtFuse.get() : nullptr,
-            frame.PendingExtFuses(), programmer.ReadFuseByte(true));
+            frame.PendingExtFuses(),
+            CheckedByte("Fuses", "Extended Fuse", [&] { return programmer.ReadFuseByte(true); }));
     if (!ReviewAllowsWrite(review, "Program Fuses", "Fuses"))
         return;
     std::string detail;
@@ -137,8 +144,10 @@ void TDeviceCommands::ProgramLockbitsExecute() {
         {TFuseByte::Lock, frame.LockMap,
          options && options->LockBits ? options->LockBits->ReadMap : frame.LockMap,
          ByteToBits(lock),
-         Has(dcReadLockBits) ? std::optional(ByteToBits(programmer.ReadLockByte()))
-                             : std::nullopt});
+         Has(dcReadLockBits)
+             ? std::optional(ByteToBits(
+                   CheckedByte("Lockbits", "Lock Byte", [&] { return programmer.ReadLockByte(); })))
+             : std::nullopt});
     if (!ReviewAllowsWrite(review, "Program Lockbits", "Lockbits"))
         return;
     programmer.WriteLockBits(lock);

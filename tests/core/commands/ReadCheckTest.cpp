@@ -109,6 +109,23 @@ TEST_F(ReadCheckTest, AGarbledByteNeverPassesAsWhatTheChipHolds) {
     }
 }
 
+// The fuse review compares with the chip's bytes: a garbled answer there must not make
+// RSTDISBL look programmed already and let its write through without the question. Each of
+// the first bytes the board sends during Program Fuses is garbled in turn; the review is
+// never answered, so RSTDISBL must stay unprogrammed on the chip.
+TEST_F(ReadCheckTest, AGarbledChipByteNeverLetsAMarkedFuseChangeThroughUnasked) {
+    StartWith("ATmega8");
+    ASSERT_TRUE(board->Chip().HighFuse() & 0x80);
+    for (std::uint32_t k = 1; k <= 60; ++k) {
+        SCOPED_TRACE(k);
+        main->FuseFrame->ShowHighFuses("01011001"); // RSTDISBL programmed
+        board->Faults().GarbleByte = board->SentCount() + k;
+        Run("ProgramFuses");
+        ASSERT_FALSE(main->Busy);
+        EXPECT_TRUE(board->Chip().HighFuse() & 0x80) << LastLine();
+    }
+}
+
 TEST_F(ReadCheckTest, TheWindowChecksFlashReadsWhenItsSettingSays) {
     StartWithData();
     const std::size_t blocks = board->Chip().Flash().size() / 16;

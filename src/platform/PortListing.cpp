@@ -1,5 +1,6 @@
 #include "platform/PortListing.h"
 
+#include "base/TextCase.h"
 #include "platform/SerialPosix.h"
 #include "programmer/SerialPorts.h"
 
@@ -71,7 +72,7 @@ std::vector<std::string> ParallelDevices() {
             devices.push_back(entry.path().string());
     }
     std::sort(devices.begin(), devices.end(),
-              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+              [](const std::string& a, const std::string& b) { return LessNatural(a, b); });
     return devices;
 }
 

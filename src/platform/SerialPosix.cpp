@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/TextCase.h"
 #include "base/isperrors.h"
 #include "platform/PortListing.h"
 #include "programmer/SerialPorts.h"
@@ -302,7 +303,7 @@ std::vector<std::string> SystemSerialDevices() {
     std::vector<std::string> devices;
     for (auto& group : groups) {
         std::sort(group.begin(), group.end(),
-                  [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+                  [](const std::string& a, const std::string& b) { return LessNatural(a, b); });
         devices.insert(devices.end(), group.begin(), group.end());
     }
     return devices;

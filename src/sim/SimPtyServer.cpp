@@ -49,9 +49,7 @@ TSimPtyServer::~TSimPtyServer() {
     Close();
 }
 
-void TSimPtyServer::Open() {
-    if (master_ >= 0)
-        return;
+TRawPseudoTerminal OpenRawPseudoTerminal() {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0)
         Fail("posix_openpt");
@@ -79,9 +77,16 @@ void TSimPtyServer::Open() {
         ::tcsetattr(slave, TCSANOW, &tio);
     }
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    master_ = master;
-    slave_ = slave;
-    slavePath_ = path;
+    return {master, slave, path};
+}
+
+void TSimPtyServer::Open() {
+    if (master_ >= 0)
+        return;
+    TRawPseudoTerminal pty = OpenRawPseudoTerminal();
+    master_ = pty.Master;
+    slave_ = pty.Slave;
+    slavePath_ = std::move(pty.SlavePath);
 }
 
 void TSimPtyServer::Close() {

@@ -19,6 +19,16 @@
 
 namespace zel::sim {
 
+// A pseudo-terminal whose slave side is held open in raw mode at 115200 baud (so its
+// settings survive clients coming and going), the master side non-blocking. Raises
+// std::system_error when the system refuses.
+struct TRawPseudoTerminal {
+    int Master = -1;
+    int Slave = -1;
+    std::string SlavePath;
+};
+TRawPseudoTerminal OpenRawPseudoTerminal();
+
 class TSimPtyServer {
 public:
     TSimPtyServer(IClock& clock, TSimBoard& board);

@@ -14,30 +14,12 @@ using CliAutoProgram = CliTest;
 const std::string Blink = ZEL_SOURCE_DIR "/examples/blink/blink.hex";
 const std::string Steps = "auto-program=verify-flash,serial,program-eeprom,program-flash,erase";
 
-std::vector<std::string> FileLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& start) {
     std::vector<std::string> found;
     for (const std::string& line : lines)
         if (line.rfind(start, 0) == 0)
             found.push_back(line);
     return found;
-}
-
-// The CSV fields of a record (none of these tests' fields is quoted).
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-        fields.push_back(line.substr(start, comma - start));
-    fields.push_back(line.substr(start));
-    return fields;
 }
 
 TEST_F(CliAutoProgram, ThreeBoardsGetTheNextThreeSerialsAndThreeOkRecords) {
@@ -66,7 +48,7 @@ TEST_F(CliAutoProgram, ThreeBoardsGetTheNextThreeSerialsAndThreeOkRecords) {
     EXPECT_EQ(records[0], "time,device,signature,serial,calibration,fuses,lockbits,flash_crc32,"
                           "eeprom_crc32,result,seconds");
     for (std::size_t i = 1; i < records.size(); ++i) {
-        const std::vector<std::string> f = Fields(records[i]);
+        const std::vector<std::string> f = CsvFields(records[i]);
         ASSERT_EQ(f.size(), 11u) << records[i];
         EXPECT_EQ(f[0].size(), 25u) << f[0];
         EXPECT_EQ(f[1], "ATmega8");
@@ -76,8 +58,8 @@ TEST_F(CliAutoProgram, ThreeBoardsGetTheNextThreeSerialsAndThreeOkRecords) {
         EXPECT_EQ(f[9], "ok");
     }
     // The same Flash image each time, a new serial in the EEPROM each time.
-    EXPECT_EQ(Fields(records[1])[7], Fields(records[3])[7]);
-    EXPECT_NE(Fields(records[1])[8], Fields(records[2])[8]);
+    EXPECT_EQ(CsvFields(records[1])[7], CsvFields(records[3])[7]);
+    EXPECT_NE(CsvFields(records[1])[8], CsvFields(records[2])[8]);
 }
 
 TEST_F(CliAutoProgram, FailedBoardsAreLoggedCountedAndTheLoopGoesOn) {
@@ -91,7 +73,7 @@ TEST_F(CliAutoProgram, FailedBoardsAreLoggedCountedAndTheLoopGoesOn) {
     const std::vector<std::string> records = FileLines(log);
     ASSERT_EQ(records.size(), 4u);
     for (std::size_t i = 1; i < records.size(); ++i) {
-        const std::vector<std::string> f = Fields(records[i]);
+        const std::vector<std::string> f = CsvFields(records[i]);
         ASSERT_EQ(f.size(), 11u) << records[i];
         // Each failed board keeps the number it took: none is given twice.
         EXPECT_EQ(f[3], "010" + std::to_string(i));

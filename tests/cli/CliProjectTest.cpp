@@ -87,24 +87,6 @@ TEST_F(CliProject, SavedSetUpIsRestoredWholeInAFreshConfiguration) {
         SameBytes(Load(File("eeprom1.hex"), 512, false), Load(File("eeprom2.hex"), 512, false)));
 }
 
-std::vector<std::string> FileLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The CSV fields of a production log record (none of these is quoted).
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
-        fields.push_back(line.substr(start, comma - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
 std::size_t Count(const std::vector<std::string>& lines, const std::string& start) {
     return static_cast<std::size_t>(std::count_if(
         lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(start, 0) == 0; }));
@@ -176,8 +158,8 @@ TEST_F(CliProject, ProjectAutoProgramRunsTheProjectsSetUp) {
     ASSERT_EQ(expected.size(), 3u) << hand.Out;
     EXPECT_EQ(records[0], expected[0]);
     for (std::size_t i = 1; i < records.size(); ++i) {
-        std::vector<std::string> f = Fields(records[i]);
-        std::vector<std::string> byHandFields = Fields(expected[i]);
+        std::vector<std::string> f = CsvFields(records[i]);
+        std::vector<std::string> byHandFields = CsvFields(expected[i]);
         ASSERT_EQ(f.size(), 11u) << records[i];
         ASSERT_EQ(byHandFields.size(), 11u) << expected[i];
         // All but the time and the duration as the engineer's run had them.

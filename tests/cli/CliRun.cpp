@@ -251,6 +251,23 @@ THexList CliTest::Load(const std::string& path, std::uint32_t size, bool binary)
     return image;
 }
 
+std::vector<std::string> FileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(line.substr(start, comma - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
 ::testing::AssertionResult SameBytes(const THexList& expected, const THexList& actual) {
     if (expected.Size() != actual.Size())
         return ::testing::AssertionFailure()

@@ -51,6 +51,11 @@ protected:
     std::filesystem::path folder_;
 };
 
+// The lines of a text file (none when it cannot be read).
+std::vector<std::string> FileLines(const std::string& path);
+// The comma-separated fields of a production log record (no field of the tests' is quoted).
+std::vector<std::string> CsvFields(const std::string& line);
+
 // Every address of both images holds the same value (the first difference is reported).
 ::testing::AssertionResult SameBytes(const THexList& expected, const THexList& actual);
 

@@ -158,35 +158,4 @@ std::string TSerialPorts::Resolve(std::string_view name) const {
     return {};
 }
 
-bool NaturalLess(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    while (i < a.size() && j < b.size()) {
-        if (digit(a[i]) && digit(b[j])) {
-            std::size_t ie = i, je = j;
-            while (ie < a.size() && digit(a[ie]))
-                ++ie;
-            while (je < b.size() && digit(b[je]))
-                ++je;
-            std::string_view x = a.substr(i, ie - i), y = b.substr(j, je - j);
-            while (x.size() > 1 && x.front() == '0')
-                x.remove_prefix(1);
-            while (y.size() > 1 && y.front() == '0')
-                y.remove_prefix(1);
-            if (x.size() != y.size())
-                return x.size() < y.size();
-            if (x != y)
-                return x < y;
-            i = ie;
-            j = je;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i] < b[j];
-        ++i;
-        ++j;
-    }
-    return a.size() - i < b.size() - j;
-}
-
 } // namespace zel

@@ -69,7 +69,4 @@ std::string ComPortDeviceName(int number);
 // entries. Sorted by COM number.
 std::vector<TComPortEntry> BuildComPortTable(const std::vector<std::string>& devices,
                                              const std::map<int, std::string>& pins);
-// Orders "ttyS2" before "ttyS10": runs of digits compare by their value.
-bool NaturalLess(std::string_view a, std::string_view b);
-
 } // namespace zel

@@ -1,5 +1,7 @@
 #include "sim/avrsim/AvrBench.h"
 
+#include "sim/SimPtyServer.h"
+
 #include <simavr/avr_ioport.h>
 #include <simavr/avr_spi.h>
 #include <simavr/avr_uart.h>
@@ -11,12 +13,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <termios.h>
 #include <unistd.h>
 
 namespace zel::sim {
@@ -59,10 +58,6 @@ public:
 private:
     int saved_ = -1;
 };
-
-[[noreturn]] void Fail(const char* what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
 
 avr_irq_t* Irq(avr_t* avr, std::uint32_t ctl, int index) {
     avr_irq_t* irq = avr_io_getirq(avr, ctl, index);
@@ -126,31 +121,10 @@ TAvrBench::~TAvrBench() {
 }
 
 void TAvrBench::OpenPty() {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0)
-        Fail("posix_openpt");
-    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 || ::ptsname(master) == nullptr) {
-        ::close(master);
-        Fail("pseudo-terminal");
-    }
-    slavePath_ = ::ptsname(master);
-    // The slave stays open here so that its raw settings survive the clients.
-    const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
-    if (slave < 0) {
-        ::close(master);
-        Fail("open pseudo-terminal slave");
-    }
-    termios tio{};
-    if (::tcgetattr(slave, &tio) == 0) {
-        ::cfmakeraw(&tio);
-        ::cfsetispeed(&tio, B115200);
-        ::cfsetospeed(&tio, B115200);
-        tio.c_cflag |= CLOCAL | CREAD;
-        ::tcsetattr(slave, TCSANOW, &tio);
-    }
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    master_ = master;
-    slave_ = slave;
+    TRawPseudoTerminal pty = OpenRawPseudoTerminal();
+    master_ = pty.Master;
+    slave_ = pty.Slave;
+    slavePath_ = std::move(pty.SlavePath);
 }
 
 std::int64_t TAvrBench::NowMicroseconds() const {

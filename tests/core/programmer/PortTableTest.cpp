@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/TextCase.h"
 #include "programmer/SerialPorts.h"
 #include "settings/ISPSettings.h"
 
@@ -66,12 +67,12 @@ TEST(PortTable, NaturalOrder) {
     std::vector<std::string> names = {"/dev/ttyUSB10", "/dev/ttyUSB2", "/dev/ttyUSB1",
                                       "/dev/ttyUSB02", "/dev/ttyUSB"};
     std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+              [](const std::string& a, const std::string& b) { return LessNatural(a, b); });
     EXPECT_EQ(names.front(), "/dev/ttyUSB");
     EXPECT_EQ(names[1], "/dev/ttyUSB1");
     EXPECT_EQ(names.back(), "/dev/ttyUSB10");
-    EXPECT_FALSE(NaturalLess("ttyS9", "ttyS9"));
-    EXPECT_TRUE(NaturalLess("ttyS9", "ttyS10"));
+    EXPECT_FALSE(LessNatural("ttyS9", "ttyS9"));
+    EXPECT_TRUE(LessNatural("ttyS9", "ttyS10"));
 }
 
 } // namespace

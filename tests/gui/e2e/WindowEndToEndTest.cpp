@@ -7,6 +7,7 @@
 #include "buffers/HexList.h"
 #include "commands/MainCommands.h"
 #include "common/AnsweringUIService.h"
+#include "common/QtApplicationEnvironment.h"
 #include "devices/DeviceObj.h"
 #include "gui/QtMessagePump.h"
 #include "gui/app/MainWindow.h"
@@ -61,22 +62,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One QApplication for the test program, gone before the program's static objects are.
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_gui_e2e";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+const auto* const environment =
+    ::testing::AddGlobalTestEnvironment(new test::TQtApplicationEnvironment("test_gui_e2e"));
 
 // The settings file of the session goes to a folder of the test's own.
 class ScopedConfigHome {

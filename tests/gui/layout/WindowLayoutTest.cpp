@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "app/WindowPlacement.h"
 #include "common/AnsweringUIService.h"
+#include "common/QtApplicationEnvironment.h"
 #include "common/TempFolder.h"
 #include "devices/DeviceObj.h"
 #include "fuses/BaseFuseFrame.h"
@@ -72,22 +73,12 @@ void UseTestScreen() {
         ::setenv("QT_SCALE_FACTOR", screen.substr(at + 1).c_str(), 1);
 }
 
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        UseTestScreen();
-        static int argc = 1;
-        static char name[] = "test_gui_layout";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QApplication> app_;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+// The screen is chosen before the QApplication that the environment makes.
+const auto* const environment = [] {
+    UseTestScreen();
+    return ::testing::AddGlobalTestEnvironment(
+        new test::TQtApplicationEnvironment("test_gui_layout"));
+}();
 
 // The small screen of the run at scale factor 2: there the pages may scroll.
 bool SmallScreen() {

@@ -102,6 +102,14 @@ TSimChip::TSimChip(TSimChipParams params)
         params_.LockBits.ReadMap = "11111UT1";
         params_.LockBits.Factory = params_.LockBits.Value;
     }
+    // The lock map never changes, so the places of LB1 and LB2 are looked up once.
+    const auto letterMask = [&](char letter) {
+        const auto p = params_.LockBits.WriteMap.find(letter);
+        return p == std::string::npos || p >= 8 ? std::uint8_t{0}
+                                                : static_cast<std::uint8_t>(0x80 >> p);
+    };
+    lb1Mask_ = letterMask(Lb1Letter);
+    lb2Mask_ = letterMask(Lb2Letter);
 }
 
 std::uint32_t TSimChip::FlashIndex(std::uint32_t address) const {
@@ -126,6 +134,21 @@ void TSimChip::ProgramFlash(std::uint32_t address, std::uint8_t value) {
     if (!IsStuck(index) && (flash_[index] & value) != flash_[index]) {
         flash_[index] &= value;
         ++revision_;
+    }
+}
+
+void TSimChip::ProgramFlash(std::uint32_t address, std::span<const std::uint8_t> values) {
+    // Byte by byte as above, with the lock mode asked once: writing Flash cannot change it.
+    if (flash_.empty() || LockMode() >= 2)
+        return;
+    const bool anyStuck = !stuck_.empty();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::uint32_t index = FlashIndex(address + static_cast<std::uint32_t>(i));
+        std::uint8_t& cell = flash_[index];
+        if ((cell & values[i]) != cell && !(anyStuck && IsStuck(index))) {
+            cell &= values[i];
+            ++revision_;
+        }
     }
 }
 
@@ -157,8 +180,9 @@ int TSimChip::LetterBit(char letter) const {
 
 int TSimChip::LockMode() const {
     // Asked for every byte read or written: the lock byte is read in place, never copied.
-    const bool lb1 = MapBit(params_.LockBits, Lb1Letter) == 0;
-    const bool lb2 = MapBit(params_.LockBits, Lb2Letter) == 0;
+    const std::uint8_t value = params_.LockBits.Value;
+    const bool lb1 = lb1Mask_ != 0 && (value & lb1Mask_) == 0;
+    const bool lb2 = lb2Mask_ != 0 && (value & lb2Mask_) == 0;
     return 1 + (lb1 || lb2 ? 1 : 0) + (lb1 && lb2 ? 1 : 0);
 }
 
@@ -240,9 +264,13 @@ void TSimChip::ChipErase() {
     if (eraseDisabled_)
         return;
     ++chipErases_;
-    for (std::uint32_t i = 0; i < flash_.size(); ++i) {
-        if (!IsStuck(i))
-            flash_[i] = 0xFF;
+    if (stuck_.empty()) {
+        std::fill(flash_.begin(), flash_.end(), 0xFF);
+    } else {
+        for (std::uint32_t i = 0; i < flash_.size(); ++i) {
+            if (!IsStuck(i))
+                flash_[i] = 0xFF;
+        }
     }
     if (!EepromSaved())
         std::fill(eeprom_.begin(), eeprom_.end(), 0xFF);

@@ -111,6 +111,8 @@ public:
     // Bulk access used by the board's block commands. Flash addresses are byte addresses.
     std::uint8_t ReadFlash(std::uint32_t address) const;
     void ProgramFlash(std::uint32_t address, std::uint8_t value);
+    // The bytes of a block or page record at address, address + 1, ...
+    void ProgramFlash(std::uint32_t address, std::span<const std::uint8_t> values);
     std::uint8_t ReadEeprom(std::uint32_t address) const;
     void WriteEeprom(std::uint32_t address, std::uint8_t value);
     void ChipErase();
@@ -171,6 +173,8 @@ private:
     std::vector<std::uint32_t> stuck_;
     std::vector<int> pageBuffer_; // bytes loaded with 0x40/0x48 on a paged chip; -1: none
     std::uint32_t extendedAddress_ = 0;
+    std::uint8_t lb1Mask_ = 0; // LB1's bit in the lock byte; 0: the map has none
+    std::uint8_t lb2Mask_ = 0;
     bool eraseDisabled_ = false;
     bool lockedOut_ = false;
     int chipErases_ = 0;

@@ -192,14 +192,6 @@ void TSimBoard::ReleaseReset(bool announce) {
         SendText(IdentificationText());
 }
 
-bool TSimBoard::Stalled() const {
-    return faults_.StallAfter && sentCount_ >= *faults_.StallAfter;
-}
-
-bool TSimBoard::HasOutput() const {
-    return !out_.empty() && !Stalled();
-}
-
 std::uint8_t TSimBoard::TakeOutput() {
     std::uint8_t byte = out_.front();
     out_.pop_front();
@@ -211,10 +203,6 @@ std::uint8_t TSimBoard::TakeOutput() {
         Trim();
     }
     return byte;
-}
-
-std::int64_t TSimBoard::TakeBusyMicroseconds() {
-    return std::exchange(busyUs_, 0);
 }
 
 void TSimBoard::Send(std::uint8_t byte) {
@@ -371,8 +359,7 @@ void TSimBoard::Execute() {
         return;
     case 'B':
         if (target && !WriteFails()) {
-            for (std::uint32_t i = 0; i < 64; ++i)
-                chip_.ProgramFlash(FlashAddress() + i, a[i]);
+            chip_.ProgramFlash(FlashAddress(), std::span(a).first(64));
             Charge(FlashDelayMs(), 64);
         }
         address_ = (address_ + 64) & 0x1FFFF;
@@ -400,10 +387,10 @@ void TSimBoard::Execute() {
             return;
         } else {
             if (target && !WriteFails()) {
-                for (std::uint32_t i = 0; i < recordSize_; ++i) {
-                    if (paged)
-                        chip_.ProgramFlash(recordAddress_ + i, a[i]);
-                    else
+                if (paged) {
+                    chip_.ProgramFlash(recordAddress_, std::span(a).first(recordSize_));
+                } else {
+                    for (std::uint32_t i = 0; i < recordSize_; ++i)
                         chip_.WriteEeprom(recordAddress_ + i, a[i]);
                 }
                 if (paged)

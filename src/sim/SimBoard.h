@@ -50,6 +50,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zel {
@@ -117,16 +118,16 @@ public:
     // One byte from the host; answers are queued for the host.
     void Receive(std::uint8_t byte);
     // True when an answer byte is waiting and the board still talks (stall fault).
-    bool HasOutput() const;
+    bool HasOutput() const { return !out_.empty() && !Stalled(); }
     // The next answer byte, with the garble fault applied.
     std::uint8_t TakeOutput();
     // True once the stall fault has silenced the board.
-    bool Stalled() const;
+    bool Stalled() const { return faults_.StallAfter && sentCount_ >= *faults_.StallAfter; }
     // The bytes sent over the board's whole life, as garble= and stall= count them.
     std::uint32_t SentCount() const { return sentCount_; }
 
     // Time the last commands keep the board busy (real-time model), taken once.
-    std::int64_t TakeBusyMicroseconds();
+    std::int64_t TakeBusyMicroseconds() { return std::exchange(busyUs_, 0); }
 
     bool InProgMode() const { return progMode_; }
     // True while a command still waits for data bytes. Nothing but the reset line ends one

@@ -7,10 +7,14 @@
 
 namespace zel {
 
-TDelayTimer::TDelayTimer(IClock& clock) : clock_(clock), frequency_(clock.PerformanceFrequency()) {
+TDelayTimer::TDelayTimer(IClock& clock)
+    : clock_(clock), frequency_(clock.PerformanceFrequency()),
+      rate_(static_cast<double>(frequency_)) {
     QuantumTimerExists = frequency_ > 0;
     if (QuantumTimerExists)
         QuantumTimerMinmicrosec = 1e6 / static_cast<double>(frequency_);
+    // Worked out once: the links wait after every byte they send.
+    factor_ = QuantumTimerExists ? std::ceil(1e-4 / QuantumTimerMinmicrosec) : 1.0;
 }
 
 void TDelayTimer::DelayQT(double us) {
@@ -20,16 +24,14 @@ void TDelayTimer::DelayQT(double us) {
                       QuantumTimerMinmicrosec);
         throw Exception(text);
     }
-    const double rate = static_cast<double>(frequency_);
     const std::int64_t start = clock_.PerformanceCounter();
-    clock_.SpinUntil(static_cast<double>(start) + us * rate / 1e6);
+    clock_.SpinUntil(static_cast<double>(start) + us * rate_ / 1e6);
 }
 
 void TDelayTimer::WaitMicroseconds(std::uint32_t n) {
     if (n == 0)
         n = 1;
-    const double factor = QuantumTimerExists ? std::ceil(1e-4 / QuantumTimerMinmicrosec) : 1.0;
-    DelayQT(static_cast<double>(n) * factor);
+    DelayQT(static_cast<double>(n) * factor_);
 }
 
 } // namespace zel

@@ -25,9 +25,17 @@ public:
     // n microseconds (0 counts as 1), scaled for counters of 10 GHz and above.
     void WaitMicroseconds(std::uint32_t n);
 
+    // True while this timer still times `clock`: the same clock at the rate it was made
+    // for, so a link can keep one timer for all its waits.
+    bool Times(IClock& clock) const {
+        return &clock == &clock_ && clock.PerformanceFrequency() == frequency_;
+    }
+
 private:
     IClock& clock_;
     std::int64_t frequency_ = 0;
+    double rate_ = 0;   // frequency_ as a double
+    double factor_ = 1; // the scale WaitMicroseconds applies
 };
 
 } // namespace zel

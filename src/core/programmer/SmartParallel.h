@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "base/isperrors.h"
+#include "programmer/DelayTimer.h"
 #include "programmer/ISPProgrammer.h"
 #include "programmer/ProgrammerIds.h"
 
@@ -154,6 +156,8 @@ private:
     void FillEepromRecords(std::uint32_t records, std::uint32_t address, std::uint8_t value);
     void TransferFlash(THexList& image, bool verify);
     void TransferEEPROM(THexList& image, bool verify);
+
+    std::optional<TDelayTimer> delay_; // kept while it times the context's clock
 };
 
 // Messages of the link that more than one place raises.

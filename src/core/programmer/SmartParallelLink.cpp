@@ -200,7 +200,10 @@ void TSmartParallel::LoadExtendedAddress(std::uint8_t b) {
 }
 
 void TSmartParallel::WaitMicroseconds(std::uint32_t n) {
-    TDelayTimer(Context.Clock()).WaitMicroseconds(n);
+    IClock& clock = Context.Clock();
+    if (!delay_ || !delay_->Times(clock))
+        delay_.emplace(clock);
+    delay_->WaitMicroseconds(n);
 }
 
 void TSmartParallel::GetExpectedId(std::string& text) const {

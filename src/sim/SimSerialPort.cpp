@@ -60,8 +60,12 @@ std::size_t TSimSerialPort::OutputCount() {
 }
 
 void TSimSerialPort::CollectAnswers(std::int64_t fromUs) {
+    const std::int64_t busyUs = board_.TakeBusyMicroseconds();
+    // Most bytes of a command get no answer and leave the answer line as it was.
+    if (busyUs == 0 && fromUs <= answerFreeUs_ && !board_.HasOutput())
+        return;
     const bool realTime = board_.Faults().RealTime;
-    std::int64_t at = std::max(fromUs + board_.TakeBusyMicroseconds(), answerFreeUs_);
+    std::int64_t at = std::max(fromUs + busyUs, answerFreeUs_);
     while (board_.HasOutput()) {
         const std::uint8_t value = board_.TakeOutput();
         if (realTime)
@@ -74,7 +78,9 @@ void TSimSerialPort::CollectAnswers(std::int64_t fromUs) {
 void TSimSerialPort::Write(std::span<const std::uint8_t> data) {
     if (!open_)
         throw EComError("Com port " + deviceName_ + " is not open");
+    // The board changes neither its faults nor the line settings while it takes bytes.
     const bool realTime = board_.Faults().RealTime;
+    const bool delivered = !board_.Faults().NoBoard && LineMatches();
     std::int64_t now = NowUs();
     for (std::uint8_t byte : data) {
         std::int64_t arrives = 0;
@@ -83,7 +89,7 @@ void TSimSerialPort::Write(std::span<const std::uint8_t> data) {
             lineFreeUs_ = arrives;
             wire_.push_back(arrives);
         }
-        if (board_.Faults().NoBoard || !LineMatches())
+        if (!delivered)
             continue;
         board_.Receive(byte);
         CollectAnswers(arrives);

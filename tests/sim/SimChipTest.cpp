@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace zel::sim::test {
 
@@ -105,6 +107,71 @@ TEST(SimChip, FlashWritesOnlyClearBitsUntilErased) {
     ASSERT_EQ(s.Go(PageWrite(1, 64, 0xF0), 1), Bytes{Ack});
     ASSERT_EQ(s.Go(PageWrite(1, 64, 0x3C), 1), Bytes{Ack});
     EXPECT_EQ(s.Chip().Flash()[64], 0x30);
+}
+
+// A page or block record is programmed as one run: the same cells, the same revision count
+// as byte by byte, with stuck cells, lock modes and a run past the end of the Flash.
+TEST(SimChip, RunOfFlashBytesProgramsAsByteByByte) {
+    struct Case {
+        const char* name;
+        std::uint8_t lock;     // lock byte ("11111UT1"): 0xFF mode 1, 0xFD mode 2, 0xF9 mode 3
+        std::uint32_t address; // start of the run
+        std::vector<std::uint32_t> stuck;
+    };
+    const Case cases[] = {
+        {"open", 0xFF, 8, {}},
+        {"stuck cells inside the run", 0xFF, 8, {9, 20}},
+        {"run wraps past the end", 0xFF, 56, {2}},
+        {"no more writes", 0xFD, 8, {}},
+        {"no reads either", 0xF9, 8, {}},
+    };
+    for (const Case& c : cases) {
+        TSimChipParams params;
+        params.FlashSize = 64;
+        TSimChip byByte(params), run(params);
+        std::vector<std::uint8_t> values(16);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<std::uint8_t>(0xF0 ^ (i * 37));
+        values[3] = 0xFF; // changes nothing: no revision
+        for (TSimChip* chip : {&byByte, &run}) {
+            chip->Flash()[10] = 0x0F; // some bits already cleared
+            chip->RestoreFuseBytes({0xFF, 0xFF, 0xFF, c.lock});
+            for (std::uint32_t cell : c.stuck)
+                chip->AddStuckCell(cell);
+        }
+        for (std::size_t i = 0; i < values.size(); ++i)
+            byByte.ProgramFlash(c.address + static_cast<std::uint32_t>(i), values[i]);
+        run.ProgramFlash(c.address, values);
+        const std::vector<std::uint8_t> want(byByte.Flash().begin(), byByte.Flash().end());
+        const std::vector<std::uint8_t> got(run.Flash().begin(), run.Flash().end());
+        EXPECT_EQ(got, want) << c.name;
+        EXPECT_EQ(run.Revision(), byByte.Revision()) << c.name;
+        EXPECT_EQ(run.LockMode(), byByte.LockMode()) << c.name;
+    }
+    // The cases above are not all alike: the open chip took the bytes, the locked one none.
+    TSimChipParams params;
+    params.FlashSize = 64;
+    TSimChip open(params), locked(params);
+    locked.RestoreFuseBytes({0xFF, 0xFF, 0xFF, 0xFD});
+    const std::uint8_t zeros[4] = {};
+    open.ProgramFlash(0, zeros);
+    locked.ProgramFlash(0, zeros);
+    EXPECT_EQ(open.Flash()[3], 0x00);
+    EXPECT_EQ(locked.Flash()[3], 0xFF);
+}
+
+TEST(SimChip, EraseKeepsStuckCellsAndFillsTheRest) {
+    TSimChipParams params;
+    params.FlashSize = 64;
+    for (bool withStuck : {false, true}) {
+        TSimChip chip(params);
+        std::fill(chip.Flash().begin(), chip.Flash().end(), std::uint8_t{0x12});
+        if (withStuck)
+            chip.AddStuckCell(63);
+        chip.ChipErase();
+        for (std::uint32_t i = 0; i < 64; ++i)
+            EXPECT_EQ(chip.Flash()[i], withStuck && i == 63 ? 0x12 : 0xFF) << i;
+    }
 }
 
 TEST(SimChip, UpperFlashThroughTheExtendedAddress) {

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -95,9 +94,12 @@ HexWindowView::HexWindowView(std::unique_ptr<THexWindow> own, QWidget* parent)
 
 HexWindowView::HexWindowView(THexWindow& model, QWidget* parent)
     : QWidget(parent), model_(model), popup_(std::make_unique<QMenu>(this)) {
-    // "Terminal" is a Windows font; the desktop's own fixed-pitch font takes its place.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(10);
+    // "Terminal" is a Windows font. DejaVu Sans Mono has every sign of the character column,
+    // so one font file draws the viewer and no other font is searched for a missing sign. One
+    // family only: a second one would be a fallback list, sorted by fontconfig at the first
+    // draw. Where it is not installed, the style hint makes it fontconfig's fixed-pitch font.
+    QFont fixed(QStringLiteral("DejaVu Sans Mono"), 10);
+    fixed.setStyleHint(QFont::TypeWriter);
     setFont(fixed);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);

@@ -1,10 +1,14 @@
 // The hex viewer widget: real key and mouse events through QTest, the scroll bar, the pop-up
 // menu, Ctrl+Tab to the page control, and the colours a partly failed verify leaves.
 #include "gui/controls/HexWindowView.h"
+#include "gui/controls/OemCharset.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -300,6 +304,21 @@ TEST_F(HexWindowViewTest, PartlyFailedVerifyShowsRedAndGreenBytes) {
     EXPECT_EQ(CountPixels(image, unverified, red) + CountPixels(image, unverified, green), 0);
     EXPECT_GT(CountPixels(image, unverified, Hue::Black), 0);
     EXPECT_GT(CountPixels(image, QRect(4, 4, m.AddressWidth, m.LineHeight), navy), 0);
+}
+
+// One font file draws the viewer: its family has every sign of the character column, so no
+// other font is looked for at a draw.
+TEST(HexWindowViewFont, OneFixedPitchFamilyHasEverySignOfTheCharacterColumn) {
+    if (!QFontDatabase::hasFamily("DejaVu Sans Mono"))
+        GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    const HexWindowView viewer;
+    const QFontInfo info(viewer.font());
+    EXPECT_EQ(info.family(), "DejaVu Sans Mono");
+    EXPECT_TRUE(info.fixedPitch());
+    EXPECT_EQ(info.pointSize(), 10);
+    const QFontMetrics metrics(viewer.font());
+    for (int code = 0; code < 256; ++code)
+        EXPECT_TRUE(metrics.inFont(OemChar(static_cast<std::uint8_t>(code)))) << code;
 }
 
 } // namespace

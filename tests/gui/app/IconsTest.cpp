@@ -1,0 +1,83 @@
+// The bundled pictures: a tool bar or window icon drawn from the program's resources shows
+// the same sizes and pixels, in every mode, as a picture-file icon that holds the same files.
+#include "gui/app/Icons.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace zel::gui {
+namespace {
+
+QIcon PictureFiles(const QString& prefix, std::initializer_list<int> sizes) {
+    QIcon icon;
+    for (int size : sizes)
+        icon.addFile(prefix + QString::number(size) + ".png");
+    return icon;
+}
+
+QImage Painted(const QIcon& icon, const QRect& rect, QIcon::Mode mode) {
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    icon.paint(&painter, rect, Qt::AlignCenter, mode);
+    return image;
+}
+
+void ExpectSameIcon(const QIcon& shown, const QIcon& files, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(shown.isNull(), files.isNull());
+    const auto modes = {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected};
+    for (QIcon::Mode mode : modes)
+        for (QIcon::State state : {QIcon::Off, QIcon::On})
+            EXPECT_EQ(shown.availableSizes(mode, state), files.availableSizes(mode, state));
+    const auto sizes = {QSize(8, 8),     QSize(16, 16), QSize(23, 23), QSize(24, 24),
+                        QSize(25, 25),   QSize(32, 32), QSize(48, 48), QSize(64, 64),
+                        QSize(300, 300), QSize(24, 16), QSize(16, 48)};
+    for (QIcon::Mode mode : modes)
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                         " mode " + std::to_string(mode));
+            EXPECT_EQ(shown.actualSize(size, mode), files.actualSize(size, mode));
+            EXPECT_EQ(shown.pixmap(size, mode).toImage(), files.pixmap(size, mode).toImage());
+            const QPixmap sharp = shown.pixmap(size, 2.0, mode);
+            const QPixmap reference = files.pixmap(size, 2.0, mode);
+            EXPECT_EQ(sharp.toImage(), reference.toImage());
+            EXPECT_EQ(sharp.devicePixelRatio(), reference.devicePixelRatio());
+        }
+    for (const QRect& rect : {QRect(2, 2, 24, 24), QRect(0, 0, 40, 40), QRect(5, 1, 12, 30)})
+        EXPECT_EQ(Painted(shown, rect, QIcon::Normal), Painted(files, rect, QIcon::Normal));
+    EXPECT_EQ(Painted(shown, QRect(2, 2, 24, 24), QIcon::Disabled),
+              Painted(files, QRect(2, 2, 24, 24), QIcon::Disabled));
+}
+
+TEST(BundledIcons, ShowWhatThePictureFilesShow) {
+    LoadIconResources();
+    QStringList names;
+    for (const QString& file : QDir(":/icons/toolbar").entryList({"*-24.png"}))
+        names << file.chopped(static_cast<qsizetype>(sizeof("-24.png") - 1));
+    ASSERT_FALSE(names.empty());
+    for (const QString& name : names) {
+        const QIcon shown = ToolBarIcon(name.toStdString());
+        if (!shown.name().isEmpty())
+            continue; // the desktop's icon theme has its own picture
+        ExpectSameIcon(shown, PictureFiles(":/icons/toolbar/" + name + "-", {24, 48}),
+                       name.toStdString());
+    }
+    const QIcon application = ApplicationIcon();
+    if (application.name().isEmpty())
+        ExpectSameIcon(application, PictureFiles(":/icons/zel-isp-", {32, 64, 256}), "application");
+    // A name without bundled pictures is no icon at all, as a picture-file icon of no file is.
+    ExpectSameIcon(ToolBarIcon("no-such-picture"),
+                   PictureFiles(":/icons/toolbar/no-such-picture-", {24, 48}), "missing");
+}
+
+} // namespace
+} // namespace zel::gui

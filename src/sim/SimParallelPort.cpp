@@ -170,6 +170,36 @@ void TSimParallelPort::ClockFall() {
     UpdateIdleLines();
 }
 
+bool TSimParallelPort::IdleForByte() const {
+    return Connected() && !board_.InReset() && !board_.Faults().RealTime && ready_ && bit_ == 0 &&
+           !talking_ && !board_.Stalled();
+}
+
+std::optional<std::uint8_t> TSimParallelPort::SendBits(std::uint8_t value, IClock& clock) {
+    if (!IdleForByte() || board_.HasOutput())
+        return ILptDriverKit::SendBits(value, clock);
+    // The board takes each bit on the rise, answers the echo and is ready again at the fall;
+    // the host reads the counter once per bit as it waits for that.
+    driven_[EnablePin] = false;
+    driven_[ClockPin] = false;
+    driven_[DataOutPin] = (value & 1) != 0;
+    for (int bit = 0; bit < 8; ++bit)
+        clock.PerformanceCounter();
+    shift_ = value;
+    board_.Receive(value);
+    UpdateIdleLines();
+    return board_.Faults().BadEcho ? WrongEchoPattern : EchoPattern;
+}
+
+std::optional<std::uint8_t> TSimParallelPort::ReceiveBits(int pollLimit) {
+    if (!IdleForByte() || !board_.HasOutput() || driven_[EnablePin] || driven_[ClockPin])
+        return ILptDriverKit::ReceiveBits(pollLimit);
+    const std::uint8_t byte = board_.TakeOutput();
+    shift_ = byte;
+    UpdateIdleLines();
+    return byte;
+}
+
 void TSimParallelPort::UpdateIdleLines() {
     ready_ = true;
     dataIn_ = !board_.HasOutput();

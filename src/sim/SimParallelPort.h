@@ -15,6 +15,10 @@
 // Receiving a byte the board echoes 0x2A, most significant bit first. Pins 2..9 and the
 // other control pins are only remembered. The port starts with every output low, so the
 // board is held in reset until the host releases it.
+// A whole byte (SendBits, ReceiveBits) runs as one step when the board sits idle between
+// bytes, listening or with a byte to send, on the virtual-time model: the same lines, board
+// state, bytes and clock reads as its pin sequence leaves. Anything else (a stalled board,
+// the real-time model, a host mid-byte) takes the pin sequence itself.
 // Without a board (fault no-board) the inputs float high and nothing answers. In the
 // real-time model ready stays low while the board is busy writing.
 
@@ -44,6 +48,8 @@ public:
     void SetPin(int pin, bool level) override;
     std::uint8_t ReadEcr() override { return ecr_; }
     void WriteEcr(std::uint8_t value) override;
+    std::optional<std::uint8_t> SendBits(std::uint8_t value, IClock& clock) override;
+    std::optional<std::uint8_t> ReceiveBits(int pollLimit) override;
 
     // The kit cannot be opened (no driver loaded).
     void SetDriverAvailable(bool available) { driverAvailable_ = available; }
@@ -62,6 +68,8 @@ private:
     void ClockRise();
     void ClockFall();
     void UpdateIdleLines();
+    // Idle between bytes with every edge reaching the board: a byte may run in one step.
+    bool IdleForByte() const;
 
     IClock& clock_;
     TSimBoard& board_;

@@ -15,6 +15,7 @@
 #include "base/isperrors.h"
 #include "programmer/DelayTimer.h"
 #include "programmer/ISPProgrammer.h"
+#include "programmer/LptDriverKit.h"
 #include "programmer/ProgrammerIds.h"
 
 namespace zel {
@@ -87,12 +88,12 @@ public:
     bool InProgMode = false;
     bool AltEdition = false;
     std::uint8_t SavedEcr = 0;
-    const int DataOutPin = 16;
-    const int ClockPin = 14;
-    const int ReadyPin = 10;
-    const int DataInPin = 11;
-    const int EnablePin = 17;
-    const int ResetPin = 1;
+    const int DataOutPin = lpt::DataOutPin;
+    const int ClockPin = lpt::ClockPin;
+    const int ReadyPin = lpt::ReadyPin;
+    const int DataInPin = lpt::DataInPin;
+    const int EnablePin = lpt::EnablePin;
+    const int ResetPin = lpt::ResetPin;
     std::int32_t WriteTimeout = 0;
     std::int32_t ReadTimeout = 0;
     std::uint16_t PortIndex = 0;

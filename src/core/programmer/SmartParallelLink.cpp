@@ -27,8 +27,6 @@ std::uint8_t speedCode(std::uint8_t index) {
     return index < SpeedCodes.size() ? SpeedCodes[index] : 0;
 }
 
-constexpr int BitAckPolls = 65535;
-
 // Performance-counter time since `start`, compared with `seconds`.
 bool elapsedMoreThan(IClock& clock, std::int64_t start, std::int64_t seconds) {
     return clock.PerformanceCounter() - start > seconds * clock.PerformanceFrequency();
@@ -68,28 +66,11 @@ bool TSmartParallel::WaitReady() {
 void TSmartParallel::SendByte(std::uint8_t value) {
     if (WaitReady())
         Fail(TimedOutMessage);
-    auto& kit = Context.LptDriver();
-    std::uint8_t echo = 0;
-    for (int bit = 7; bit >= 0; --bit) {
-        echo = static_cast<std::uint8_t>(echo << 1);
-        kit.SetPin(EnablePin, false);
-        kit.SetPin(ClockPin, false);
-        kit.SetPin(DataOutPin, ((value >> bit) & 1) != 0);
-        kit.SetPin(ClockPin, true);
-        int polls = 0;
-        while (kit.GetPin(ReadyPin))
-            if (++polls >= BitAckPolls)
-                Fail(TimedOutMessage);
-        if (kit.GetPin(DataInPin))
-            echo |= 1;
-        kit.SetPin(ClockPin, false);
-        const std::int64_t start = Context.Clock().PerformanceCounter();
-        while (!kit.GetPin(ReadyPin))
-            if (elapsedMoreThan(Context.Clock(), start, 1))
-                Fail(TimedOutMessage);
-    }
+    const auto echo = Context.LptDriver().SendBits(value, Context.Clock());
+    if (!echo)
+        Fail(TimedOutMessage);
     // While listening the programmer shifts back a fixed pattern instead of our bits.
-    if (echo != 0x2A)
+    if (*echo != 0x2A)
         Fail(CommsFailedMessage);
 }
 
@@ -100,24 +81,10 @@ void TSmartParallel::SendCommand(std::uint8_t value) {
 std::uint8_t TSmartParallel::ReceiveByte() {
     if (!WaitReady())
         Fail(CommsFailedMessage);
-    auto& kit = Context.LptDriver();
-    std::uint8_t result = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        result = static_cast<std::uint8_t>(result << 1);
-        int polls = 0;
-        while (!kit.GetPin(ReadyPin))
-            if (++polls >= ReadTimeout)
-                Fail(CommsFailedMessage);
-        kit.SetPin(ClockPin, true);
-        polls = 0;
-        while (kit.GetPin(ReadyPin))
-            if (++polls >= ReadTimeout)
-                Fail(CommsFailedMessage);
-        if (kit.GetPin(DataInPin))
-            result |= 1;
-        kit.SetPin(ClockPin, false);
-    }
-    return result;
+    const auto byte = Context.LptDriver().ReceiveBits(ReadTimeout);
+    if (!byte)
+        Fail(CommsFailedMessage);
+    return *byte;
 }
 
 void TSmartParallel::ReadAck() {

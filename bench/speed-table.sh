@@ -6,7 +6,8 @@
 #     rounds); instructions from the start to the first paint on the offscreen platform
 #   - conversions of 256 KiB (bin->hex, hex->bin, hex->srec) against avr-objcopy, srec_cat
 #     and a plain read+write program (callgrind instruction counts; wall time by hyperfine)
-#   - the command-line program's fixed cost against an empty C++ program
+#   - the command-line program's fixed cost against an empty C++ program, linked both with
+#     the shared C++ run-time and the way zel-isp-cli is
 #   - 256 KiB program+verify on the virtual clock, LPT and COM (instructions)
 #   - real-time serial program+verify of an ATmega8 against the link's bound (the serial
 #     benchmark program, bench/serial)
@@ -47,13 +48,23 @@ for tool in hyperfine valgrind srec_cat avr-objcopy python3 Xvfb cc c++ pkg-conf
 done
 
 # The floors and the peer: the helper (map watcher, read+write copy, empty C program), an
-# empty C++ program on the shared C++ run-time, and the Qt hello-world.
+# empty C++ program on the shared C++ run-time (and one linked as zel-isp-cli is), and the Qt
+# hello-world.
 cc -O2 -o "$WORK/speed-table" bench/speed-table.c -lX11
 cat >"$WORK/empty.cpp" <<'CPP'
 #include <string>
 int main(int argc, char** argv) { return std::string(argv[argc - 1]).empty(); }
 CPP
 c++ -O2 -o "$WORK/empty-cpp" "$WORK/empty.cpp"
+# The second floor: the same program linked as this build's zel-isp-cli is (the C++ run-time
+# linked in when the program needs no shared libstdc++, packed relative relocations when it
+# has them), so the fixed cost stands beside what that way of linking costs by itself.
+CLI_LINK=""
+readelf -d "$B/src/cli/zel-isp-cli" | grep -q 'NEEDED.*libstdc++' ||
+    CLI_LINK="-static-libstdc++ -static-libgcc"
+readelf -d "$B/src/cli/zel-isp-cli" | grep -q '(RELR)' && CLI_LINK="$CLI_LINK -Wl,-z,pack-relative-relocs"
+# shellcheck disable=SC2086
+c++ -O2 $CLI_LINK -o "$WORK/empty-cpp-cli" "$WORK/empty.cpp"
 cat >"$WORK/hello.cpp" <<'CPP'
 #include <QApplication>
 #include <QLabel>
@@ -234,8 +245,10 @@ for direction, tools in directions.items():
 print("== zel-isp-cli fixed cost", flush=True)
 fixed = instructions([cli, "--offline", "--device", "ATmega8", "clear-eeprom"])
 floor = instructions([f"{work}/empty-cpp"])
+floor_cli = instructions([f"{work}/empty-cpp-cli"])
 row("fixed cost of a zel-isp-cli --offline run", f"{fixed / 1e6:.2f} M",
-    f"C++ process start {floor / 1e6:.2f} M", "<= 1.5 M", fixed <= 1.5e6)
+    f"C++ process start {floor / 1e6:.2f} M (shared run-time), "
+    f"{floor_cli / 1e6:.2f} M (linked as zel-isp-cli)", "<= 1.5 M", fixed <= 1.5e6)
 
 # ---- program + verify on the virtual clock
 print("== 256 KiB program+verify on the virtual clock", flush=True)

@@ -10,15 +10,15 @@
 
 namespace zel {
 
-inline char UpCaseAscii(char c) {
+constexpr char UpCaseAscii(char c) {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-inline char LowCaseAscii(char c) {
+constexpr char LowCaseAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-inline bool SameText(std::string_view a, std::string_view b) {
+constexpr bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -28,7 +28,7 @@ inline bool SameText(std::string_view a, std::string_view b) {
 }
 
 // Orders names as the catalogue lists them: letters folded to lower case, then by byte.
-inline bool LessText(std::string_view a, std::string_view b) {
+constexpr bool LessText(std::string_view a, std::string_view b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto x = static_cast<unsigned char>(LowCaseAscii(a[i]));
@@ -42,7 +42,7 @@ inline bool LessText(std::string_view a, std::string_view b) {
 // Orders names as people read them: letters folded to lower case and each run of digits by
 // its number, so "ATmega8" comes before "ATmega16" and "ATmega128". Names equal that way
 // (leading zeros, letter case) fall back to LessText and then to their bytes.
-inline bool LessNatural(std::string_view a, std::string_view b) {
+constexpr bool LessNatural(std::string_view a, std::string_view b) {
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {

@@ -145,7 +145,11 @@ void TStartUp::ReplaceProgrammer(std::string_view hardwareName) {
         m.StatusLog.Items.push_back(line);
         m.View().LogChanged();
     };
-    m.DeviceSelector.SetItems(catalogue_.DeviceNames(created.HardwareMask()));
+    // Asked in the selector's own order, the names need no sort there.
+    m.DeviceSelector.SetItems(catalogue_.DeviceNames(
+        created.HardwareMask(), m.DeviceSelector.Sorted && m.DeviceSelector.NaturalOrder
+                                    ? TNameOrder::Natural
+                                    : TNameOrder::Text));
     m.HardwareSelector.SetItems(main_.Context().Hardware.HardwareNames());
     m.View().SelectorsChanged();
 }

@@ -1,14 +1,12 @@
-// Builds the catalogue objects from the constant tables in DeviceTable.cpp.
+// Makes a catalogue device's objects from its rows in DeviceTable.cpp.
 #include "devices/DeviceObj.h"
 #include "devices/DeviceTable.h"
 
 #include <algorithm>
 
-namespace zel {
+namespace zel::devicetable {
 
 namespace {
-
-using namespace devicetable;
 
 // A fresh descriptor for every use: option sets never share one.
 template <class TDescriptor>
@@ -32,30 +30,28 @@ std::unique_ptr<TDeviceOptions> MakeOptions(const TOptionRow& row) {
 
 } // namespace
 
-void TDeviceList::BuildCatalogue() {
-    for (const TDeviceRow& row : DeviceRows()) {
-        std::vector<std::unique_ptr<TDeviceOptions>> options;
-        options.push_back(MakeOptions(row.First));
-        if (row.Second != NoSet)
-            options.push_back(MakeOptions(row.Second));
+std::unique_ptr<TDevice> MakeDevice(const TDeviceRow& row) {
+    std::vector<std::unique_ptr<TDeviceOptions>> options;
+    options.push_back(MakeOptions(row.First));
+    if (row.Second != NoSet)
+        options.push_back(MakeOptions(row.Second));
 
-        AddDevice(std::make_unique<TDevice>(std::string(row.Name), row.Mask, row.CalibrationBytes,
-                                            row.FlashSize, row.EepromSize, std::move(options)));
-        TDevice& device = LastDevice();
-        device.PageSize = row.PageSize;
-        device.EepromPageSize = row.EepromPageSize;
-        const std::size_t signatureCount = row.Signatures[1].empty() ? 1 : 2;
-        device.AddSignatures(std::span(row.Signatures).first(signatureCount));
-        const auto aliasCount = static_cast<std::size_t>(
-            std::ranges::count_if(row.Aliases, [](std::string_view a) { return !a.empty(); }));
-        device.AddAliases(std::span(row.Aliases).first(aliasCount));
-        device.BootSizeHelp = BootSizeText(row.BootSize);
-        device.ClockHelp = ClockText(row.Clock);
-        device.BodLevelHelp = BodLevelText(row.BodLevel);
-        device.FuseFrameClass = row.Frame;
-        device.FixedSckSpeed = row.FixedSckSpeed;
-        device.ResetDelay = row.ResetDelay;
-    }
+    auto device = std::make_unique<TDevice>(std::string(row.Name), row.Mask, row.CalibrationBytes,
+                                            row.FlashSize, row.EepromSize, std::move(options));
+    device->PageSize = row.PageSize;
+    device->EepromPageSize = row.EepromPageSize;
+    const std::size_t signatureCount = row.Signatures[1].empty() ? 1 : 2;
+    device->AddSignatures(std::span(row.Signatures).first(signatureCount));
+    const auto aliasCount = static_cast<std::size_t>(
+        std::ranges::count_if(row.Aliases, [](std::string_view a) { return !a.empty(); }));
+    device->AddAliases(std::span(row.Aliases).first(aliasCount));
+    device->BootSizeHelp = BootSizeText(row.BootSize);
+    device->ClockHelp = ClockText(row.Clock);
+    device->BodLevelHelp = BodLevelText(row.BodLevel);
+    device->FuseFrameClass = row.Frame;
+    device->FixedSckSpeed = row.FixedSckSpeed;
+    device->ResetDelay = row.ResetDelay;
+    return device;
 }
 
-} // namespace zel
+} // namespace zel::devicetable

@@ -1,6 +1,7 @@
 #include "devices/DeviceObj.h"
 
 #include "base/TextCase.h"
+#include "devices/DeviceTable.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -138,56 +139,118 @@ std::string TDevice::SignatureText() const {
     return text;
 }
 
+TDeviceList::TDeviceList(TDeviceList&& other) noexcept
+    : FEntries(std::move(other.FEntries)), FBuiltInOnly(other.FBuiltInOnly) {}
+
 int TDeviceList::AddDevice(std::unique_ptr<TDevice> device) {
-    FDevices.push_back(std::move(device));
-    return static_cast<int>(FDevices.size()) - 1;
+    FEntries.push_back({nullptr, std::move(device)});
+    FBuiltInOnly = false;
+    return static_cast<int>(FEntries.size()) - 1;
+}
+
+void TDeviceList::BuildCatalogue() {
+    const bool empty = FEntries.empty();
+    for (const devicetable::TDeviceRow& row : devicetable::DeviceRows())
+        FEntries.push_back({&row, nullptr});
+    FBuiltInOnly = empty;
+}
+
+std::string_view TDeviceList::EntryName(const TEntry& entry) {
+    return entry.Row ? entry.Row->Name : std::string_view(entry.Device->Name);
+}
+
+THardwareMask TDeviceList::EntryMask(const TEntry& entry) {
+    return entry.Row ? entry.Row->Mask : entry.Device->HardwareMask;
+}
+
+bool TDeviceList::EntryHasAlias(const TEntry& entry, std::string_view name) {
+    if (!entry.Row)
+        return entry.Device->HasAlias(name);
+    return std::ranges::any_of(entry.Row->Aliases, [name](std::string_view alias) {
+        return !alias.empty() && SameText(alias, name);
+    });
+}
+
+std::string TDeviceList::EntrySignatureText(const TEntry& entry) {
+    if (!entry.Row)
+        return entry.Device->SignatureText();
+    // As TDevice::SignatureText joins the signatures the made object would get.
+    const auto& signatures = entry.Row->Signatures;
+    std::string text(signatures[0]);
+    if (!signatures[1].empty()) {
+        if (!text.empty())
+            text += " - ";
+        text += signatures[1];
+    }
+    return text;
+}
+
+const TDevice& TDeviceList::Made(const TEntry& entry) const {
+    if (!entry.Row)
+        return *entry.Device;
+    const std::lock_guard lock(FMaking);
+    if (!entry.Device)
+        entry.Device = devicetable::MakeDevice(*entry.Row);
+    return *entry.Device;
 }
 
 const TDevice* TDeviceList::FindDevice(std::string_view name, THardwareMask mask) const {
-    const TDevice* found = nullptr;
-    for (const auto& device : FDevices) {
-        if (MasksMeet(device->HardwareMask, mask) && SameText(device->Name, name))
-            found = device.get();
+    const TEntry* found = nullptr;
+    for (const TEntry& entry : FEntries) {
+        if (MasksMeet(EntryMask(entry), mask) && SameText(EntryName(entry), name))
+            found = &entry;
     }
-    return found;
+    return Made(found);
 }
 
 const TDevice* TDeviceList::FindDeviceByNameOrAlias(std::string_view name,
                                                     THardwareMask mask) const {
     if (const TDevice* device = FindDevice(name, mask))
         return device;
-    const TDevice* found = nullptr;
-    for (const auto& device : FDevices) {
-        if (MasksMeet(device->HardwareMask, mask) && device->HasAlias(name))
-            found = device.get();
+    const TEntry* found = nullptr;
+    for (const TEntry& entry : FEntries) {
+        if (MasksMeet(EntryMask(entry), mask) && EntryHasAlias(entry, name))
+            found = &entry;
     }
-    return found;
+    return Made(found);
 }
 
 const TDevice* TDeviceList::FirstDevice(THardwareMask mask) const {
-    for (const auto& device : FDevices) {
-        if (MasksMeet(device->HardwareMask, mask))
-            return device.get();
+    for (const TEntry& entry : FEntries) {
+        if (MasksMeet(EntryMask(entry), mask))
+            return &Made(entry);
     }
     return nullptr;
 }
 
-std::vector<std::string> TDeviceList::DeviceNames(THardwareMask mask) const {
+std::vector<std::string> TDeviceList::DeviceNames(THardwareMask mask, TNameOrder order) const {
     std::vector<std::string> names;
-    for (const auto& device : FDevices) {
-        if (MasksMeet(device->HardwareMask, mask))
-            names.push_back(device->Name);
+    if (FBuiltInOnly) {
+        // The rows' name orders are worked out when the program is built.
+        for (const std::uint8_t index : devicetable::DeviceRowsByName(order)) {
+            const TEntry& entry = FEntries[index];
+            if (MasksMeet(EntryMask(entry), mask))
+                names.emplace_back(EntryName(entry));
+        }
+        return names;
     }
-    std::stable_sort(names.begin(), names.end(), LessText);
+    for (const TEntry& entry : FEntries) {
+        if (MasksMeet(EntryMask(entry), mask))
+            names.emplace_back(EntryName(entry));
+    }
+    if (order == TNameOrder::Natural)
+        std::stable_sort(names.begin(), names.end(), LessNatural);
+    else
+        std::stable_sort(names.begin(), names.end(), LessText);
     return names;
 }
 
 const TDevice* TDeviceList::FindDeviceBySignature(std::string_view signature) const {
     if (signature.empty())
         return nullptr;
-    for (const auto& device : FDevices) {
-        if (device->SignatureText().find(signature) != std::string::npos)
-            return device.get();
+    for (const TEntry& entry : FEntries) {
+        if (EntrySignatureText(entry).find(signature) != std::string::npos)
+            return &Made(entry);
     }
     return nullptr;
 }

@@ -1,17 +1,23 @@
 // Device model, fuse and lock-bit descriptors and the built-in device catalogue.
 //
-// Everything here is created once when the catalogue is first used (at start-up) and is
-// read-only afterwards; callers hold plain pointers and references, never ownership.
+// A catalogue device's object is made from its constant row when it is first asked for (a
+// run uses one or two of them) and is read-only afterwards; callers hold plain pointers and
+// references, never ownership.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zel {
+
+namespace devicetable {
+struct TDeviceRow;
+}
 
 // Programmer-type mask: bit n set means programmer type n lists the device or option set.
 using THardwareMask = std::uint8_t;
@@ -165,15 +171,25 @@ public:
     std::vector<std::unique_ptr<TDeviceOptions>> Options;
 };
 
+// How a list of device names is sorted: ignoring case (LessText), or with each run of digits
+// by its number as well (LessNatural: ATmega8, ATmega16, ATmega128).
+enum class TNameOrder { Text, Natural };
+
 // The ordered device list. Order matters: first match by signature, last match by name.
+// Names, masks, aliases and signatures of the built-in devices are answered from their rows;
+// a device's object is made only when a lookup returns it.
 class TDeviceList {
 public:
+    TDeviceList() = default;
+    TDeviceList(TDeviceList&& other) noexcept;
+    TDeviceList& operator=(TDeviceList&&) = delete;
+
     int AddDevice(std::unique_ptr<TDevice> device);
-    int DeviceCount() const { return static_cast<int>(FDevices.size()); }
+    int DeviceCount() const { return static_cast<int>(FEntries.size()); }
     const TDevice& DeviceAt(int index) const {
-        return *FDevices.at(static_cast<std::size_t>(index));
+        return Made(FEntries.at(static_cast<std::size_t>(index)));
     }
-    TDevice& LastDevice() { return *FDevices.back(); }
+    TDevice& LastDevice() { return const_cast<TDevice&>(Made(FEntries.back())); }
 
     // Among devices meeting `mask`, the last whose name equals `name` ignoring case.
     const TDevice* FindDevice(std::string_view name, THardwareMask mask) const;
@@ -182,19 +198,37 @@ public:
     const TDevice* FindDeviceByNameOrAlias(std::string_view name, THardwareMask mask) const;
     // The first device in catalogue order meeting `mask`.
     const TDevice* FirstDevice(THardwareMask mask) const;
-    // Names of the devices meeting `mask`, sorted ignoring case.
-    std::vector<std::string> DeviceNames(THardwareMask mask) const;
+    // Names of the devices meeting `mask`, sorted ignoring case (or in natural order).
+    std::vector<std::string> DeviceNames(THardwareMask mask,
+                                         TNameOrder order = TNameOrder::Text) const;
     // The first device in catalogue order whose signature text contains `signature`,
     // regardless of masks; null for an empty signature.
     const TDevice* FindDeviceBySignature(std::string_view signature) const;
     // The name of that device, or "Unknown".
     std::string DeviceNameFromSignature(std::string_view signature) const;
 
-    // Fills the list with the built-in devices, in catalogue order.
+    // Appends the built-in devices, in catalogue order.
     void BuildCatalogue();
 
 private:
-    std::vector<std::unique_ptr<TDevice>> FDevices;
+    // A built-in device has its row and gets its object on first use; an added one has only
+    // the object.
+    struct TEntry {
+        const devicetable::TDeviceRow* Row = nullptr;
+        mutable std::unique_ptr<TDevice> Device;
+    };
+    static std::string_view EntryName(const TEntry& entry);
+    static THardwareMask EntryMask(const TEntry& entry);
+    static bool EntryHasAlias(const TEntry& entry, std::string_view name);
+    static std::string EntrySignatureText(const TEntry& entry);
+    const TDevice& Made(const TEntry& entry) const;
+    const TDevice* Made(const TEntry* entry) const { return entry ? &Made(*entry) : nullptr; }
+
+    std::vector<TEntry> FEntries;
+    // True while the list holds exactly the built-in devices: their name order is then known.
+    bool FBuiltInOnly = false;
+    // Lookups may come from the simulator's thread too.
+    mutable std::mutex FMaking;
 };
 
 // The one catalogue, built on first use.

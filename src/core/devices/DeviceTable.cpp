@@ -7,7 +7,10 @@
 // ATmega8535 high fuse leaves the compatibility fuse unprogrammed by default (0xD9).
 #include "devices/DeviceTable.h"
 
+#include "base/TextCase.h"
+
 #include <algorithm>
+#include <array>
 
 namespace zel::devicetable {
 
@@ -268,13 +271,34 @@ static_assert(InIdOrder(HighFuses) && std::size(HighFuses) == H12);
 static_assert(InIdOrder(ExtFuses) && std::size(ExtFuses) == X17);
 static_assert(InIdOrder(LockBits) && std::size(LockBits) == K11);
 static_assert(std::size(Devices) == 131);
+static_assert(std::size(Devices) <= 256); // DeviceRowsByName holds byte indexes
 static_assert(std::ranges::none_of(Devices,
                                    [](const TDeviceRow& row) { return row.First == NoSet; }));
+
+// Sorted once by the compiler: ties fall back to the row order, so each is the stable order.
+template <class TLess> constexpr auto RowsInOrder(TLess less) {
+    std::array<std::uint8_t, std::size(Devices)> order{};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint8_t>(i);
+    std::ranges::sort(order, [less](std::uint8_t a, std::uint8_t b) {
+        if (less(Devices[a].Name, Devices[b].Name))
+            return true;
+        return !less(Devices[b].Name, Devices[a].Name) && a < b;
+    });
+    return order;
+}
+constexpr auto ByName = RowsInOrder(LessText);
+constexpr auto ByNaturalName = RowsInOrder(LessNatural);
 
 } // namespace
 
 std::span<const TDeviceRow> DeviceRows() {
     return Devices;
+}
+std::span<const std::uint8_t> DeviceRowsByName(TNameOrder order) {
+    if (order == TNameOrder::Natural)
+        return ByNaturalName;
+    return ByName;
 }
 std::span<const TDescriptorRow> LowFuseRows() {
     return LowFuses;

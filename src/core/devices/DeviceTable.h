@@ -1,11 +1,13 @@
 // The catalogue as constant tables, one row per device and one row per descriptor, the way
-// a datasheet summary reads. BuildCatalogue turns the rows into objects at start-up.
+// a datasheet summary reads. MakeDevice turns a row into its objects when the device is first
+// used.
 #pragma once
 
 #include "devices/DeviceObj.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -81,6 +83,8 @@ struct TDeviceRow {
 };
 
 std::span<const TDeviceRow> DeviceRows();
+// The indexes of DeviceRows() in name order; rows of equal names keep their order.
+std::span<const std::uint8_t> DeviceRowsByName(TNameOrder order);
 std::span<const TDescriptorRow> LowFuseRows();
 std::span<const TDescriptorRow> HighFuseRows();
 std::span<const TDescriptorRow> ExtFuseRows();
@@ -90,5 +94,8 @@ std::span<const TDescriptorRow> LockBitsRows();
 std::string_view BootSizeText(BootSizeHelpId id);
 std::string_view ClockText(ClockHelpId id);
 std::string_view BodLevelText(BodLevelHelpId id);
+
+// The objects of one catalogue device, as the list hands them out.
+std::unique_ptr<TDevice> MakeDevice(const TDeviceRow& row);
 
 } // namespace zel::devicetable

@@ -30,15 +30,17 @@ int TComboBox::IndexOf(std::string_view item) const {
 
 void TComboBox::SetItems(std::vector<std::string> items) {
     Items = std::move(items);
+    // A list that comes in order (the catalogue's names do) is checked, not sorted again.
+    const auto sort = [this](auto less) {
+        if (!std::is_sorted(Items.begin(), Items.end(), less))
+            std::stable_sort(Items.begin(), Items.end(), less);
+    };
     if (Sorted && NaturalOrder)
-        std::stable_sort(
-            Items.begin(), Items.end(),
-            [](const std::string& a, const std::string& b) { return LessNatural(a, b); });
+        sort([](const std::string& a, const std::string& b) { return LessNatural(a, b); });
     else if (Sorted)
         // Ignoring letter case, as the catalogue lists its names ("ATmega164p" before
         // "ATmega164PA").
-        std::stable_sort(Items.begin(), Items.end(),
-                         [](const std::string& a, const std::string& b) { return LessText(a, b); });
+        sort([](const std::string& a, const std::string& b) { return LessText(a, b); });
     ItemIndex = -1;
 }
 

@@ -3,6 +3,7 @@
 #include "programmer/ProgrammerIds.h"
 #include "sim/SimState.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zel::sim {
@@ -175,6 +176,7 @@ std::uint16_t TSimBoard::FirmwareVersion() const {
 void TSimBoard::HoldReset() {
     inReset_ = true;
     out_.clear();
+    outHead_ = 0;
     command_ = 0;
     writeFault_ = TReply::Ok;
     args_.clear();
@@ -192,9 +194,20 @@ void TSimBoard::ReleaseReset(bool announce) {
         SendText(IdentificationText());
 }
 
+void TSimBoard::DropTakenOutput() {
+    // Taken bytes are dropped once all are taken, or once they are most of a long queue.
+    if (outHead_ == out_.size()) {
+        out_.clear();
+        outHead_ = 0;
+    } else if (outHead_ >= 4096 && outHead_ * 2 >= out_.size()) {
+        out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(outHead_));
+        outHead_ = 0;
+    }
+}
+
 std::uint8_t TSimBoard::TakeOutput() {
-    std::uint8_t byte = out_.front();
-    out_.pop_front();
+    std::uint8_t byte = out_[outHead_++];
+    DropTakenOutput();
     ++sentCount_;
     if (sentCount_ == faults_.GarbleByte)
         byte = static_cast<std::uint8_t>(~byte);
@@ -203,6 +216,34 @@ std::uint8_t TSimBoard::TakeOutput() {
         Trim();
     }
     return byte;
+}
+
+void TSimBoard::TakeOutput(std::vector<std::uint8_t>& into) {
+    if (KeepsLog()) { // the trace is held to its limit after each byte
+        while (HasOutput())
+            into.push_back(TakeOutput());
+        return;
+    }
+    // What TakeOutput gives while HasOutput holds, in one go: up to the stall fault's count,
+    // with the garble fault's byte inverted.
+    std::size_t n = out_.size() - outHead_;
+    if (faults_.StallAfter)
+        n = sentCount_ >= *faults_.StallAfter
+                ? 0
+                : std::min<std::size_t>(n, *faults_.StallAfter - sentCount_);
+    if (n == 0)
+        return;
+    const std::size_t first = into.size();
+    const auto begin = out_.begin() + static_cast<std::ptrdiff_t>(outHead_);
+    into.insert(into.end(), begin, begin + static_cast<std::ptrdiff_t>(n));
+    outHead_ += n;
+    DropTakenOutput();
+    const std::uint32_t from = sentCount_;
+    sentCount_ += static_cast<std::uint32_t>(n);
+    // The byte that brings the count to GarbleByte, counted as the one-by-one form does.
+    const std::uint32_t garbled = faults_.GarbleByte - from - 1;
+    if (garbled < n)
+        into[first + garbled] = static_cast<std::uint8_t>(~into[first + garbled]);
 }
 
 void TSimBoard::Send(std::uint8_t byte) {
@@ -299,24 +340,27 @@ void TSimBoard::Trim() {
 void TSimBoard::Receive(std::uint8_t byte) {
     if (inReset_)
         return;
-    if (KeepsLog()) {
-        log_.Received.push_back(byte);
-        if (command_ != 0) {
-            if (log_.Commands.empty()) { // the log was cleared inside a command
-                log_.Commands.push_back({static_cast<char>(command_), {}});
-                ++commandBytes_;
-            }
-            log_.Commands.back().Data.push_back(byte);
-            ++commandBytes_;
-        }
-        Trim();
-    }
+    if (KeepsLog())
+        LogReceived(byte);
     if (command_ == 0) {
         StartCommand(byte);
         return;
     }
     args_.push_back(byte);
     Continue();
+}
+
+void TSimBoard::LogReceived(std::uint8_t byte) {
+    log_.Received.push_back(byte);
+    if (command_ != 0) {
+        if (log_.Commands.empty()) { // the log was cleared inside a command
+            log_.Commands.push_back({static_cast<char>(command_), {}});
+            ++commandBytes_;
+        }
+        log_.Commands.back().Data.push_back(byte);
+        ++commandBytes_;
+    }
+    Trim();
 }
 
 void TSimBoard::StartCommand(std::uint8_t command) {
@@ -419,9 +463,18 @@ void TSimBoard::Execute() {
         return;
     case 'b': {
         const std::uint32_t count = a[0] | (std::uint32_t(a[1]) << 8);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            Send(target ? chip_.ReadFlash(FlashAddress()) : 0xFF);
-            address_ = (address_ + 1) & 0x1FFFF;
+        // In runs that end where the address counter wraps.
+        for (std::uint32_t done = 0; done < count;) {
+            const std::uint32_t run = std::min(count - done, 0x20000 - address_);
+            const std::size_t at = out_.size();
+            out_.resize(at + run);
+            const auto into = std::span(out_).subspan(at, run);
+            if (target)
+                chip_.ReadFlash(FlashAddress(), into);
+            else
+                std::fill(into.begin(), into.end(), std::uint8_t{0xFF});
+            address_ = (address_ + run) & 0x1FFFF;
+            done += run;
         }
         Reply(target ? TReply::Ok : TReply::NoTarget);
         return;

@@ -47,7 +47,6 @@
 #include "sim/SimState.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -118,9 +117,11 @@ public:
     // One byte from the host; answers are queued for the host.
     void Receive(std::uint8_t byte);
     // True when an answer byte is waiting and the board still talks (stall fault).
-    bool HasOutput() const { return !out_.empty() && !Stalled(); }
+    bool HasOutput() const { return outHead_ < out_.size() && !Stalled(); }
     // The next answer byte, with the garble fault applied.
     std::uint8_t TakeOutput();
+    // Appends what TakeOutput gives while HasOutput holds, in one call.
+    void TakeOutput(std::vector<std::uint8_t>& into);
     // True once the stall fault has silenced the board.
     bool Stalled() const { return faults_.StallAfter && sentCount_ >= *faults_.StallAfter; }
     // The bytes sent over the board's whole life, as garble= and stall= count them.
@@ -172,7 +173,9 @@ private:
     void SendText(const std::string& text);
     void Reply(TReply reply);
     void EndCommand();
-    void Trim(); // holds the trace to its limit
+    void DropTakenOutput();
+    void LogReceived(std::uint8_t byte); // the trace of one byte from the host
+    void Trim();                         // holds the trace to its limit
     // Counts one write; true when it is to fail, and notes the reply it fails with.
     bool WriteFails();
     bool TargetAvailable() const { return progMode_ && !faults_.NoTarget; }
@@ -187,7 +190,8 @@ private:
     TSimFaults faults_;
     TSimLog log_;
     TSimParameters params_;
-    std::deque<std::uint8_t> out_;
+    std::vector<std::uint8_t> out_; // answers; those before outHead_ are taken
+    std::size_t outHead_ = 0;
     std::uint32_t sentCount_ = 0;
     bool inReset_ = false;
     bool progMode_ = false;

@@ -127,6 +127,24 @@ std::uint8_t TSimChip::ReadFlash(std::uint32_t address) const {
     return LockMode() == 3 ? static_cast<std::uint8_t>(index) : flash_[index];
 }
 
+void TSimChip::ReadFlash(std::uint32_t address, std::span<std::uint8_t> into) const {
+    // Byte by byte as above, with the lock mode asked once.
+    if (flash_.empty()) {
+        std::fill(into.begin(), into.end(), std::uint8_t{0xFF});
+        return;
+    }
+    const bool locked = LockMode() == 3;
+    const std::uint32_t first = FlashIndex(address);
+    if (!locked && first + into.size() <= flash_.size()) {
+        std::copy_n(flash_.begin() + first, into.size(), into.begin());
+        return;
+    }
+    for (std::size_t i = 0; i < into.size(); ++i) {
+        const std::uint32_t index = FlashIndex(address + static_cast<std::uint32_t>(i));
+        into[i] = locked ? static_cast<std::uint8_t>(index) : flash_[index];
+    }
+}
+
 void TSimChip::ProgramFlash(std::uint32_t address, std::uint8_t value) {
     if (flash_.empty() || LockMode() >= 2)
         return;

@@ -110,6 +110,8 @@ public:
 
     // Bulk access used by the board's block commands. Flash addresses are byte addresses.
     std::uint8_t ReadFlash(std::uint32_t address) const;
+    // The bytes at address, address + 1, ... into `into`.
+    void ReadFlash(std::uint32_t address, std::span<std::uint8_t> into) const;
     void ProgramFlash(std::uint32_t address, std::uint8_t value);
     // The bytes of a block or page record at address, address + 1, ...
     void ProgramFlash(std::uint32_t address, std::span<const std::uint8_t> values);

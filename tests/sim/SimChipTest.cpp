@@ -160,6 +160,36 @@ TEST(SimChip, RunOfFlashBytesProgramsAsByteByByte) {
     EXPECT_EQ(locked.Flash()[3], 0xFF);
 }
 
+TEST(SimChip, RunOfFlashReadsAsByteByByte) {
+    struct Case {
+        const char* name;
+        std::uint32_t flashSize;
+        std::uint8_t lock; // 0xF9: mode 3, every byte reads as the low byte of its address
+        std::uint32_t address;
+    };
+    const Case cases[] = {
+        {"open", 512, 0xFF, 200},
+        {"wraps past the end", 512, 0xFF, 500},
+        {"address beyond the Flash", 512, 0xFF, 1030},
+        {"locked", 512, 0xF9, 200},
+        {"locked and wrapping", 512, 0xF9, 500},
+        {"no Flash", 0, 0xFF, 0},
+    };
+    for (const Case& c : cases) {
+        TSimChipParams params;
+        params.FlashSize = c.flashSize;
+        TSimChip chip(params);
+        for (std::size_t i = 0; i < chip.Flash().size(); ++i)
+            chip.Flash()[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        chip.RestoreFuseBytes({0xFF, 0xFF, 0xFF, c.lock});
+        std::vector<std::uint8_t> want, got(40);
+        for (std::uint32_t i = 0; i < got.size(); ++i)
+            want.push_back(chip.ReadFlash(c.address + i));
+        chip.ReadFlash(c.address, got);
+        EXPECT_EQ(got, want) << c.name;
+    }
+}
+
 TEST(SimChip, EraseKeepsStuckCellsAndFillsTheRest) {
     TSimChipParams params;
     params.FlashSize = 64;

@@ -143,6 +143,44 @@ TEST(SimFaults, GarbleInvertsTheNthByteSent) {
     EXPECT_EQ(parallel.Link->Transact({'V'}, 3), (Bytes{0xFC, 0x64, Ack}));
 }
 
+// The serial side takes the board's answers in one go; that gives the bytes, the count and
+// the silence that taking them one by one gives, with and without a trace.
+TEST(SimFaults, AnswersTakenInOneGoMatchOneByOne) {
+    for (const char* faults : {"", "garble=1", "garble=9", "garble=10", "garble=12", "stall=5",
+                               "stall=9", "stall=12", "garble=7,stall=11", "garble=11,stall=11"}) {
+        for (bool trace : {false, true}) {
+            auto oneByOne = TSimBoard::ForDeviceName("ATmega8", ParseSimFaults(faults));
+            auto inOneGo = TSimBoard::ForDeviceName("ATmega8", ParseSimFaults(faults));
+            if (trace) {
+                oneByOne->KeepLog();
+                inOneGo->KeepLog();
+            }
+            Bytes want, got;
+            for (std::uint8_t command : {'S', 'V', 'v', 'S'}) { // 10, 3, 3 and 10 bytes
+                oneByOne->Receive(command);
+                inOneGo->Receive(command);
+                while (oneByOne->HasOutput())
+                    want.push_back(oneByOne->TakeOutput());
+                inOneGo->TakeOutput(got);
+                EXPECT_EQ(got, want) << faults << " after " << command;
+                EXPECT_EQ(inOneGo->SentCount(), oneByOne->SentCount()) << faults;
+                EXPECT_FALSE(inOneGo->HasOutput()) << faults;
+            }
+            EXPECT_EQ(inOneGo->Log().Sent, oneByOne->Log().Sent) << faults;
+        }
+    }
+    // Not all alike: the garbled byte is inverted, the stalled board stops.
+    auto garbled = TSimBoard::ForDeviceName("ATmega8", ParseSimFaults("garble=2"));
+    auto stalled = TSimBoard::ForDeviceName("ATmega8", ParseSimFaults("stall=4"));
+    Bytes g, st;
+    garbled->Receive('V');
+    garbled->TakeOutput(g);
+    stalled->Receive('S');
+    stalled->TakeOutput(st);
+    EXPECT_EQ(g, (Bytes{0x03, static_cast<std::uint8_t>(~0x64), Ack}));
+    EXPECT_EQ(st.size(), 4u);
+}
+
 TEST(SimFaults, BadEchoBreaksTheReceiveEcho) {
     TVirtualClock clock;
     TSimBoard board(TSimChipParams{}, ParseSimFaults("bad-echo"));

@@ -29,6 +29,7 @@ void TSimSerialPort::Open() {
         throw EComError("Unable to open com port " + deviceName_);
     open_ = true;
     input_.clear();
+    inputHead_ = 0;
     wire_.clear();
 }
 
@@ -44,10 +45,11 @@ std::int64_t TSimSerialPort::NowUs() const {
 
 std::size_t TSimSerialPort::InputCount() {
     if (!board_.Faults().RealTime)
-        return input_.size();
+        return input_.size() - inputHead_;
     const std::int64_t now = NowUs();
-    return static_cast<std::size_t>(std::count_if(
-        input_.begin(), input_.end(), [now](const TTimedByte& b) { return b.AtUs <= now; }));
+    return static_cast<std::size_t>(
+        std::count_if(input_.begin() + static_cast<std::ptrdiff_t>(inputHead_), input_.end(),
+                      [now](const TTimedByte& b) { return b.AtUs <= now; }));
 }
 
 std::size_t TSimSerialPort::OutputCount() {
@@ -59,15 +61,12 @@ std::size_t TSimSerialPort::OutputCount() {
     return wire_.size();
 }
 
-void TSimSerialPort::CollectAnswers(std::int64_t fromUs) {
-    const std::int64_t busyUs = board_.TakeBusyMicroseconds();
-    // Most bytes of a command get no answer and leave the answer line as it was.
-    if (busyUs == 0 && fromUs <= answerFreeUs_ && !board_.HasOutput())
-        return;
+void TSimSerialPort::CollectAnswers(std::int64_t fromUs, std::int64_t busyUs) {
     const bool realTime = board_.Faults().RealTime;
     std::int64_t at = std::max(fromUs + busyUs, answerFreeUs_);
-    while (board_.HasOutput()) {
-        const std::uint8_t value = board_.TakeOutput();
+    answers_.clear();
+    board_.TakeOutput(answers_);
+    for (const std::uint8_t value : answers_) {
         if (realTime)
             at += ByteUs;
         input_.push_back({value, at});
@@ -92,34 +91,47 @@ void TSimSerialPort::Write(std::span<const std::uint8_t> data) {
         if (!delivered)
             continue;
         board_.Receive(byte);
-        CollectAnswers(arrives);
+        // Most bytes of a command get no answer and leave the answer line as it was.
+        const std::int64_t busyUs = board_.TakeBusyMicroseconds();
+        if (busyUs != 0 || arrives > answerFreeUs_ || board_.HasOutput())
+            CollectAnswers(arrives, busyUs);
     }
 }
 
 std::size_t TSimSerialPort::Read(std::span<std::uint8_t> out, int timeoutMs) {
     if (!open_)
         throw EComError("Com port " + deviceName_ + " is not open");
-    std::size_t want = std::min(out.size(), input_.size());
+    auto queued = std::span(input_).subspan(inputHead_);
+    std::size_t want = std::min(out.size(), queued.size());
     if (want < out.size()) {
         // Nothing more can arrive while the caller waits: the board answers only to writes.
         clock_.Sleep(static_cast<std::uint32_t>(std::max(timeoutMs, 0)));
     } else if (board_.Faults().RealTime && want > 0) {
-        const std::int64_t lastAt = input_[want - 1].AtUs;
+        const std::int64_t lastAt = queued[want - 1].AtUs;
         const std::int64_t now = NowUs();
         const std::int64_t waitUs =
             std::min<std::int64_t>(lastAt - now, std::int64_t(timeoutMs) * 1000);
         SimWaitMicroseconds(clock_, waitUs);
     }
+    queued = std::span(input_).subspan(inputHead_); // as it stands after the wait
+    want = std::min(want, queued.size());
     if (board_.Faults().RealTime) {
         const std::int64_t now = NowUs();
         std::size_t arrived = 0;
-        while (arrived < want && input_[arrived].AtUs <= now)
+        while (arrived < want && queued[arrived].AtUs <= now)
             ++arrived;
         want = arrived;
     }
-    for (std::size_t i = 0; i < want; ++i) {
-        out[i] = input_.front().Value;
-        input_.pop_front();
+    for (std::size_t i = 0; i < want; ++i)
+        out[i] = queued[i].Value;
+    inputHead_ += want;
+    // Read bytes are dropped once all are read, or once they are most of a long queue.
+    if (inputHead_ == input_.size()) {
+        input_.clear();
+        inputHead_ = 0;
+    } else if (inputHead_ >= 4096 && inputHead_ * 2 >= input_.size()) {
+        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(inputHead_));
+        inputHead_ = 0;
     }
     return want;
 }

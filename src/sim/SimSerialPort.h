@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace zel::sim {
 
@@ -59,7 +60,8 @@ private:
     };
     bool LineMatches() const;
     std::int64_t NowUs() const;
-    void CollectAnswers(std::int64_t fromUs);
+    // Queues the board's answers to a byte that reached it at fromUs (0: no wire model).
+    void CollectAnswers(std::int64_t fromUs, std::int64_t busyUs);
 
     IClock& clock_;
     TSimBoard& board_;
@@ -72,10 +74,12 @@ private:
     TParity parity_ = TParity::None;
     bool dtr_ = false;
     bool rts_ = false;
-    std::deque<TTimedByte> input_;
-    std::deque<std::int64_t> wire_; // arrival times at the board of bytes written
-    std::int64_t lineFreeUs_ = 0;   // host to board
-    std::int64_t answerFreeUs_ = 0; // board to host
+    std::vector<TTimedByte> input_; // bytes before inputHead_ are read
+    std::size_t inputHead_ = 0;
+    std::vector<std::uint8_t> answers_; // scratch for the board's answers
+    std::deque<std::int64_t> wire_;     // arrival times at the board of bytes written
+    std::int64_t lineFreeUs_ = 0;       // host to board
+    std::int64_t answerFreeUs_ = 0;     // board to host
 };
 
 } // namespace zel::sim

@@ -46,9 +46,10 @@ void TVirtualClock::SpinUntil(double counter) {
         return;
     }
     std::int64_t reads = 1;
+    // The quotient is at least 1 here, so truncating it is its floor.
     if (static_cast<double>(NowUs + PollCostUs) <= counter)
-        reads = static_cast<std::int64_t>(std::floor((counter - static_cast<double>(NowUs)) /
-                                                     static_cast<double>(PollCostUs))) +
+        reads = static_cast<std::int64_t>((counter - static_cast<double>(NowUs)) /
+                                          static_cast<double>(PollCostUs)) +
                 1;
     NowUs += reads * PollCostUs;
 }

@@ -17,21 +17,11 @@ TDelayTimer::TDelayTimer(IClock& clock)
     factor_ = QuantumTimerExists ? std::ceil(1e-4 / QuantumTimerMinmicrosec) : 1.0;
 }
 
-void TDelayTimer::DelayQT(double us) {
-    if (!QuantumTimerExists || us < QuantumTimerMinmicrosec) {
-        char text[64];
-        std::snprintf(text, sizeof text, "Delay too low.\r\nMin allowed %.2f microsec",
-                      QuantumTimerMinmicrosec);
-        throw Exception(text);
-    }
-    const std::int64_t start = clock_.PerformanceCounter();
-    clock_.SpinUntil(static_cast<double>(start) + us * rate_ / 1e6);
-}
-
-void TDelayTimer::WaitMicroseconds(std::uint32_t n) {
-    if (n == 0)
-        n = 1;
-    DelayQT(static_cast<double>(n) * factor_);
+void TDelayTimer::TooLow() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "Delay too low.\r\nMin allowed %.2f microsec",
+                  QuantumTimerMinmicrosec);
+    throw Exception(text);
 }
 
 } // namespace zel

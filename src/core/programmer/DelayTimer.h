@@ -21,9 +21,16 @@ public:
     bool TickTimerExists = false;
 
     // Busy-waits until more than `us` microseconds of counter time have passed.
-    void DelayQT(double us);
+    void DelayQT(double us) {
+        if (!QuantumTimerExists || us < QuantumTimerMinmicrosec)
+            TooLow();
+        const std::int64_t start = clock_.PerformanceCounter();
+        clock_.SpinUntil(static_cast<double>(start) + us * rate_ / 1e6);
+    }
     // n microseconds (0 counts as 1), scaled for counters of 10 GHz and above.
-    void WaitMicroseconds(std::uint32_t n);
+    void WaitMicroseconds(std::uint32_t n) {
+        DelayQT(static_cast<double>(n == 0 ? 1 : n) * factor_);
+    }
 
     // True while this timer still times `clock`: the same clock at the rate it was made
     // for, so a link can keep one timer for all its waits.
@@ -32,6 +39,8 @@ public:
     }
 
 private:
+    [[noreturn]] void TooLow() const;
+
     IClock& clock_;
     std::int64_t frequency_ = 0;
     double rate_ = 0;   // frequency_ as a double

@@ -58,49 +58,45 @@ void ReadAtmelGeneric(std::span<const std::string_view> lines, FileTypeCode code
 }
 
 std::string WriteAtmelGeneric16(const THexList& buffer) {
-    std::string out;
     const std::uint32_t used = buffer.UsedLength();
     if (used == 0)
-        return out;
+        return {};
     auto values = buffer.Values();
     auto at = [&](std::uint64_t a) { return a < values.size() ? values[a] : EmptyValue; };
     if (used > 2 * 0x1000000u)
         throw EFormatRange("Atmel Generic 16-bit lines address 32 MiB only");
     // Words up to the end of the last used 16-byte line (the bytes past used are all empty).
     auto lastWord = static_cast<std::uint64_t>((used - 1) | 0x0Fu) / 2;
-    out.reserve(static_cast<std::size_t>(used) / 2 * 13);
+    TTextOut out(static_cast<std::size_t>(used) / 2 * 13);
     for (std::uint64_t w = 0; w <= lastWord; ++w) {
         std::uint8_t low = at(2 * w);
         std::uint8_t high = at(2 * w + 1);
         if (low == EmptyValue && high == EmptyValue)
             continue;
-        char line[13];
-        char* p = PutHex(line, w, 6);
+        char* p = PutHex(out.Line(), w, 6);
         *p++ = ':';
         p = PutHexByte(p, high);
         p = PutHexByte(p, low);
-        AppendLine(out, line, p);
+        out.EndLine(p);
     }
-    return out;
+    return out.Take();
 }
 
 std::string WriteAtmelGeneric8(const THexList& buffer) {
-    std::string out;
     const std::uint32_t used = buffer.UsedLength();
     if (used > 0x10000)
         throw EFormatRange("Atmel Generic 8-bit lines address 64 KiB only");
     auto values = buffer.Values();
-    out.reserve(static_cast<std::size_t>(used) * 9);
+    TTextOut out(static_cast<std::size_t>(used) * 9);
     for (std::uint32_t a = 0; a < used; ++a) {
         if (values[a] == EmptyValue)
             continue;
-        char line[9];
-        char* p = PutHex(line, a, 4);
+        char* p = PutHex(out.Line(), a, 4);
         *p++ = ':';
         p = PutHexByte(p, values[a]);
-        AppendLine(out, line, p);
+        out.EndLine(p);
     }
-    return out;
+    return out.Take();
 }
 
 } // namespace zel::codecs

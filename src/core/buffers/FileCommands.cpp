@@ -131,7 +131,7 @@ TFileCommandResult ReadAndLoad(TMemoryKind memory, const std::string& path, THex
     if (detection.Code <= 0)
         return LoadAsBinary(path, file->Text(), buffer);
     buffer.FileName = path;
-    if (TFileLoader::LoadLines(file->Lines(), detection.Code, buffer) == LoadOK)
+    if (TFileLoader::LoadDetected(*file, detection.Code, buffer) == LoadOK)
         return Done(loaded(detection.Code), showFile);
     buffer.MarkAllFailed();
     return Failed(WithDetail(failed, FileDetail(path, "a record lies beyond the memory")),

@@ -111,6 +111,17 @@ bool IsElf(std::string_view bytes) {
                              "ELF");
 }
 
+// A text DetectIntelText accepted, into a cleared buffer; LoadFailed as LoadLines.
+int LoadWholeIntel(std::string_view text, THexList& buffer) {
+    buffer.Clear();
+    try {
+        codecs::ReadIntelText(text, buffer);
+    } catch (const EISPException&) {
+        return LoadFailed;
+    }
+    return LoadOK;
+}
+
 // The records of lines detected as code, into a cleared buffer.
 int ReadDetected(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer) {
     const TFileFormat* format = FindFileFormat(code);
@@ -137,11 +148,10 @@ void StoreByte(THexList& buffer, std::uint64_t address, std::uint8_t value) {
     buffer.SetValue(static_cast<std::uint32_t>(address), value);
 }
 
-void StoreHexBytes(THexList& buffer, std::uint64_t address, std::string_view text, std::size_t pos,
-                   std::size_t count) {
-    auto values = buffer.Values();
-    if (address <= values.size() && count <= values.size() - address) {
-        std::uint8_t* out = values.data() + address;
+void THexStore::Bytes(std::uint64_t address, std::string_view text, std::size_t pos,
+                      std::size_t count) {
+    if (address <= values_.size() && count <= values_.size() - address) {
+        std::uint8_t* out = values_.data() + address;
         const char* digits = text.data() + pos;
         std::size_t i = 0;
         if constexpr (std::endian::native == std::endian::little) {
@@ -156,7 +166,7 @@ void StoreHexBytes(THexList& buffer, std::uint64_t address, std::string_view tex
         return;
     }
     for (std::size_t i = 0; i < count; ++i)
-        StoreByte(buffer, address + i, HexByteAt(text, pos + 2 * i));
+        StoreByte(buffer_, address + i, HexByteAt(text, pos + 2 * i));
 }
 
 } // namespace codecs
@@ -177,6 +187,14 @@ std::vector<std::string_view> TFileLoader::RecordLines(std::string_view text) {
     return lines;
 }
 
+std::span<const std::string_view> TFileText::Lines() const {
+    if (!split_) {
+        lines_ = TFileLoader::RecordLines(Text());
+        split_ = true;
+    }
+    return lines_;
+}
+
 std::optional<TFileText> TFileLoader::ReadFileText(const std::string& path, std::string* reason) {
     TFileText file;
     std::string why;
@@ -185,7 +203,6 @@ std::optional<TFileText> TFileLoader::ReadFileText(const std::string& path, std:
             *reason = why;
         return std::nullopt;
     }
-    file.lines_ = RecordLines(file.Text());
     return file;
 }
 
@@ -193,6 +210,12 @@ TDetection TFileLoader::Detect(const TFileText& file, const TLoadOptions& option
     TDetection result;
     if (IsElf(file.Text())) {
         result.Code = ftElf;
+        return result;
+    }
+    // The usual Intel HEX file is taken whole, without splitting it into lines.
+    if (FileTypeCode code = codecs::DetectIntelText(file.Text(), options.IgnoreChecksums)) {
+        file.wholeIntel_ = code;
+        result.Code = code;
         return result;
     }
     std::span<const std::string_view> lines = file.Lines();
@@ -276,10 +299,12 @@ int TFileLoader::LoadFile(const std::string& path, THexList& buffer, FileTypeCod
         buffer.Clear();
         return LoadFailed;
     }
-    return LoadLines(file->Lines(), detection.Code, buffer);
+    return LoadDetected(*file, detection.Code, buffer);
 }
 
 int TFileLoader::LoadText(std::string_view text, THexList& buffer, const TLoadOptions& options) {
+    if (codecs::DetectIntelText(text, options.IgnoreChecksums) != 0)
+        return LoadWholeIntel(text, buffer);
     std::vector<std::string_view> lines = RecordLines(text);
     return LoadLines(lines, DetectFileType(lines, options.IgnoreChecksums), buffer);
 }
@@ -288,6 +313,12 @@ int TFileLoader::LoadLines(std::span<const std::string_view> lines, FileTypeCode
                            THexList& buffer) {
     buffer.Clear();
     return ReadDetected(lines, code, buffer);
+}
+
+int TFileLoader::LoadDetected(const TFileText& file, FileTypeCode code, THexList& buffer) {
+    if (code > 0 && code == file.wholeIntel_)
+        return LoadWholeIntel(file.Text(), buffer);
+    return LoadLines(file.Lines(), code, buffer);
 }
 
 int TFileLoader::LoadBinaryFile(const std::string& path, THexList& buffer) {
@@ -319,8 +350,7 @@ int TFileLoader::LoadBinaryText(std::string_view content, THexList& buffer) {
         for (std::size_t k = 0; k < content.size() / 2; ++k)
             values[k] = HexByteAt(content, 2 * k);
     } else {
-        for (std::size_t k = 0; k < content.size(); ++k)
-            values[k] = static_cast<std::uint8_t>(content[k]);
+        CopyBytes(values.data(), content.data(), content.size());
     }
     return LoadOK;
 }

@@ -79,18 +79,23 @@ struct TDetection {
     std::string Reason;
 };
 
-// A program file read into memory once and split into its lines, so that detection and
-// loading walk the same lines. Moving it keeps the lines valid.
+// A program file read into memory once and split into its lines (RecordLines) when they
+// are first asked for, so that detection and loading walk the same lines. A text that
+// detection took whole as Intel HEX is loaded whole too, and never split. Moving it keeps the
+// lines valid.
 class TFileText {
 public:
     std::string_view Text() const { return {bytes_.get(), size_}; }
-    std::span<const std::string_view> Lines() const { return lines_; }
+    std::span<const std::string_view> Lines() const;
 
 private:
     friend class TFileLoader;
     std::unique_ptr<char[]> bytes_;
     std::size_t size_ = 0;
-    std::vector<std::string_view> lines_;
+    mutable std::vector<std::string_view> lines_;
+    mutable bool split_ = false;
+    // The code of a text detection accepted whole as Intel HEX; 0 for any other.
+    mutable FileTypeCode wholeIntel_ = 0;
 };
 
 class TFileLoader {
@@ -137,6 +142,8 @@ public:
     // of no text format read nothing. LoadFailed as LoadFile.
     static int LoadLines(std::span<const std::string_view> lines, FileTypeCode code,
                          THexList& buffer);
+    // Same, on a file read by ReadFileText that detection gave code for.
+    static int LoadDetected(const TFileText& file, FileTypeCode code, THexList& buffer);
 
     // Raw image (or bare hexadecimal text) from byte 0. LoadFailed when the file is larger
     // than the buffer, LoadCannotOpen when it cannot be read; both leave the buffer untouched.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@ FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChe
                          TBadRecord& bad);
 void ReadIntel(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteIntel(const THexList& buffer);
+
+// The whole text at once, without splitting it into lines, for the usual file: records
+// ended by CR LF, LF or CR (the last also by the end of the text), nothing else on any line,
+// up to the end-of-file record or the end. The code DetectIntel gives such a text, or 0 for
+// any other text (a blank line, trailing blanks, a byte-order mark, a bad record): those are
+// detected line by line.
+FileTypeCode DetectIntelText(std::string_view text, bool ignoreChecksums);
+// Reads a text DetectIntelText accepted, as ReadIntel reads its lines.
+void ReadIntelText(std::string_view text, THexList& buffer);
 
 FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignoreChecksums,
                             TBadRecord& bad);
@@ -59,16 +69,51 @@ inline FileTypeCode Reject(TBadRecord& bad, std::size_t index, std::string_view 
     return 0;
 }
 
-// Shared by the writers.
-inline constexpr std::string_view CRLF = "\r\n";
+// Longest line a writer builds: a record of 16 data bytes with its widest address and its end.
+inline constexpr std::size_t MaxLineLength = 64;
 
-// Ends the line a writer built in line[0, end) with CR LF (the array has room for it) and
-// appends it to out.
-inline void AppendLine(std::string& out, char* line, char* end) {
-    *end++ = '\r';
-    *end++ = '\n';
-    out.append(line, end);
-}
+// The text a writer builds, line by line. Each line is written in place into a block, and a
+// full block goes to the text in one append, so no line is copied or appended on its own.
+class TTextOut {
+public:
+    explicit TTextOut(std::size_t estimate) { text_.reserve(estimate); }
+    TTextOut(const TTextOut&) = delete;
+    TTextOut& operator=(const TTextOut&) = delete;
+
+    // Room for one line of up to MaxLineLength characters, its CR LF included.
+    char* Line() {
+        if (BlockSize - used_ < MaxLineLength)
+            Flush();
+        return block_ + used_;
+    }
+    // Ends the line written from Line() up to end with CR LF.
+    void EndLine(char* end) {
+        *end++ = '\r';
+        *end++ = '\n';
+        used_ = static_cast<std::size_t>(end - block_);
+    }
+    void AppendLine(std::string_view line) {
+        char* p = Line();
+        std::memcpy(p, line.data(), line.size());
+        EndLine(p + line.size());
+    }
+    std::string Take() {
+        Flush();
+        return std::move(text_);
+    }
+
+private:
+    void Flush() {
+        text_.append(block_, used_);
+        used_ = 0;
+    }
+
+    // Small enough for the library to copy it with plain vector moves.
+    static constexpr std::size_t BlockSize = 2048;
+    std::string text_;
+    std::size_t used_ = 0;
+    char block_[BlockSize];
+};
 
 // Sum, modulo 256, of the bytes a record body writes as digit pairs, all but the last (its
 // checksum): Intel records check its two's complement, S-records its ones' complement.
@@ -97,9 +142,6 @@ void ForEachDataLine(const THexList& buffer, std::uint32_t used, Visit&& visit) 
     }
 }
 
-// Longest line a writer builds: a record of 16 data bytes with its widest address and its end.
-inline constexpr std::size_t MaxLineLength = 64;
-
 // Lines of the first used bytes: how much text to reserve for lineLength characters a line.
 inline std::size_t TextEstimate(std::uint32_t used, std::size_t lineLength) {
     std::size_t lines = (static_cast<std::size_t>(used) + 15) / 16;
@@ -109,10 +151,25 @@ inline std::size_t TextEstimate(std::uint32_t used, std::size_t lineLength) {
 // A byte beyond the buffer or beyond 32 bits: the buffer's own out-of-range error.
 void StoreByte(THexList& buffer, std::uint64_t address, std::uint8_t value);
 
-// Stores count bytes written as digit pairs from text[pos] on at address and up. A run that
-// lies in the buffer is checked once; otherwise the bytes before the first one outside it
-// are stored and that one raises StoreByte's error.
-void StoreHexBytes(THexList& buffer, std::uint64_t address, std::string_view text, std::size_t pos,
-                   std::size_t count);
+// A reader's way into the buffer: the values are taken once for the whole read.
+class THexStore {
+public:
+    explicit THexStore(THexList& buffer) : buffer_(buffer), values_(buffer.Values()) {}
+
+    // Stores count bytes written as digit pairs from text[pos] on at address and up. A run
+    // that lies in the buffer is checked once; otherwise the bytes before the first one
+    // outside it are stored and that one raises StoreByte's error.
+    void Bytes(std::uint64_t address, std::string_view text, std::size_t pos, std::size_t count);
+
+private:
+    THexList& buffer_;
+    std::span<std::uint8_t> values_;
+};
+
+// THexStore::Bytes for a single run.
+inline void StoreHexBytes(THexList& buffer, std::uint64_t address, std::string_view text,
+                          std::size_t pos, std::size_t count) {
+    THexStore(buffer).Bytes(address, text, pos, count);
+}
 
 } // namespace zel::codecs

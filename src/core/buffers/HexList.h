@@ -3,6 +3,7 @@
 // and the project object that owns the two images and refers to the selected device.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,21 @@ private:
 };
 
 inline constexpr std::uint8_t EmptyValue = 0xFF; // erased memory; a cleared buffer holds it
+
+// Block fill and copy of memory images, as fast as memset and memcpy.
+void FillBytes(std::span<std::uint8_t> bytes, std::uint8_t value);
+void CopyBytes(std::uint8_t* to, const void* from, std::size_t count);
+
+// Leaves the bytes a vector grows by uninitialised: THexList fills them itself, once.
+template <class T> struct TUninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = TUninitialisedAllocator<U>; };
+    TUninitialisedAllocator() = default;
+    template <class U> TUninitialisedAllocator(const TUninitialisedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        std::construct_at(p, std::forward<Args>(args)...);
+    }
+};
 
 class THexList {
 public:
@@ -98,9 +114,14 @@ public:
 
 private:
     void Touch();
+    // Every value 0xFF and every status {ps_normal}.
+    void MakeEmpty();
 
-    std::vector<std::uint8_t> values_;
+    std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>> values_;
+    // One status per address, or empty while every address has uniform_: a clear, a resize
+    // and marking all failed then cost no pass over the statuses.
     std::vector<TProgStatus> statuses_;
+    TProgStatus uniform_ = ps_normal;
     std::uint64_t stamp_ = 0;
 };
 

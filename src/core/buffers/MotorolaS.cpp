@@ -31,13 +31,12 @@ std::size_t AddressBytes(char type) {
     }
 }
 
-void AppendRecord(std::string& out, char type, std::uint32_t address,
+void AppendRecord(TTextOut& out, char type, std::uint32_t address,
                   std::span<const std::uint8_t> data) {
     std::size_t addressBytes = AddressBytes(type);
     auto count = static_cast<std::uint8_t>(data.size() + addressBytes + 1);
     std::uint8_t sum = count;
-    char line[MaxLineLength];
-    char* p = line;
+    char* p = out.Line();
     *p++ = 'S';
     *p++ = type;
     p = PutHexByte(p, count);
@@ -48,7 +47,7 @@ void AppendRecord(std::string& out, char type, std::uint32_t address,
     }
     p = PutHexBytes(p, data, sum);
     p = PutHexByte(p, static_cast<std::uint8_t>(~sum));
-    AppendLine(out, line, p);
+    out.EndLine(p);
 }
 
 } // namespace
@@ -109,6 +108,7 @@ FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignore
 }
 
 void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode, THexList& buffer) {
+    THexStore store(buffer);
     for (std::string_view line : lines) {
         if (line.empty())
             continue;
@@ -125,14 +125,13 @@ void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode, THexLis
             continue; // too short to hold an address: no data
         std::uint64_t address = HexValue(body, 2, 2 * addressBytes);
         std::size_t dataBytes = count - addressBytes - 1;
-        StoreHexBytes(buffer, address, body, 2 + 2 * addressBytes, dataBytes);
+        store.Bytes(address, body, 2 + 2 * addressBytes, dataBytes);
     }
 }
 
 std::string WriteMotorola(const THexList& buffer) {
-    std::string out;
     const std::uint32_t used = buffer.UsedLength();
-    out.reserve(TextEstimate(used, 48));
+    TTextOut out(TextEstimate(used, 48));
     char type = '1';
     ForEachDataLine(buffer, used, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         // The address width only grows: S1 up to 64 KiB, then S2, then S3 past 16 MiB.
@@ -142,9 +141,8 @@ std::string WriteMotorola(const THexList& buffer) {
             type = '2';
         AppendRecord(out, type, address, data);
     });
-    out += kEndRecord;
-    out += CRLF;
-    return out;
+    out.AppendLine(kEndRecord);
+    return out.Take();
 }
 
 } // namespace zel::codecs

@@ -77,6 +77,7 @@ FileTypeCode DetectExtendedTektronix(std::span<const std::string_view> lines, bo
 
 void ReadExtendedTektronix(std::span<const std::string_view> lines, FileTypeCode,
                            THexList& buffer) {
+    THexStore store(buffer);
     for (std::string_view line : lines) {
         if (line.empty())
             continue;
@@ -88,19 +89,18 @@ void ReadExtendedTektronix(std::span<const std::string_view> lines, FileTypeCode
         std::size_t addressDigits = static_cast<std::size_t>(HexDigit(line[6]));
         std::uint64_t address = HexValue(line, 7, addressDigits);
         std::size_t first = 7 + addressDigits;
-        StoreHexBytes(buffer, address, line, first, (line.size() - first) / 2);
+        store.Bytes(address, line, first, (line.size() - first) / 2);
     }
 }
 
 std::string WriteExtendedTektronix(const THexList& buffer) {
-    std::string out;
     const std::uint32_t used = buffer.UsedLength();
-    out.reserve(TextEstimate(used, 49));
+    TTextOut out(TextEstimate(used, 49));
     ForEachDataLine(buffer, used, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         // Five address digits cover 1 MiB; wider addresses get eight.
         int addressDigits = address > 0xFFFFF ? 8 : 5;
         std::size_t length = 2 * data.size() + 6 + static_cast<std::size_t>(addressDigits);
-        char line[MaxLineLength];
+        char* line = out.Line();
         // '%', length, type and checksum come first; the body after them is summed first.
         char* body = line + 6;
         char* p = PutHex(body, static_cast<unsigned>(addressDigits), 1);
@@ -114,11 +114,10 @@ std::string WriteExtendedTektronix(const THexList& buffer) {
         PutHexByte(line + 1, static_cast<std::uint8_t>(length));
         line[3] = '6';
         PutHexByte(line + 4, sum);
-        AppendLine(out, line, p);
+        out.EndLine(p);
     });
-    out += kExtendedEnd;
-    out += CRLF;
-    return out;
+    out.AppendLine(kExtendedEnd);
+    return out.Take();
 }
 
 // Tektronix: '/' address(4) count(2) header-checksum(2) data(2*count) data-checksum(2).
@@ -155,6 +154,7 @@ FileTypeCode DetectTektronix(std::span<const std::string_view> lines, bool ignor
 }
 
 void ReadTektronix(std::span<const std::string_view> lines, FileTypeCode, THexList& buffer) {
+    THexStore store(buffer);
     for (std::string_view line : lines) {
         if (line.empty())
             continue;
@@ -162,20 +162,18 @@ void ReadTektronix(std::span<const std::string_view> lines, FileTypeCode, THexLi
         std::size_t count = HexByteAt(line, 5);
         if (count == 0)
             return;
-        StoreHexBytes(buffer, address, line, 9, count);
+        store.Bytes(address, line, 9, count);
     }
 }
 
 std::string WriteTektronix(const THexList& buffer) {
-    std::string out;
     const std::uint32_t used = buffer.UsedLength();
-    out.reserve(TextEstimate(used, 47));
+    TTextOut out(TextEstimate(used, 47));
     ForEachDataLine(buffer, used, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
         if (address + data.size() - 1 > 0xFFFF)
             throw EFormatRange("Tektronix records address 64 KiB only");
         auto count = static_cast<std::uint8_t>(data.size());
-        char line[MaxLineLength];
-        char* p = line;
+        char* p = out.Line();
         *p++ = '/';
         p = PutHex(p, address, 4);
         p = PutHexByte(p, count);
@@ -183,11 +181,10 @@ std::string WriteTektronix(const THexList& buffer) {
         std::uint8_t byteSum = 0; // not part of these records
         p = PutHexBytes(p, data, byteSum);
         p = PutHexByte(p, NibbleSum(data));
-        AppendLine(out, line, p);
+        out.EndLine(p);
     });
-    out += kTektronixEnd;
-    out += CRLF;
-    return out;
+    out.AppendLine(kTektronixEnd);
+    return out.Take();
 }
 
 } // namespace zel::codecs

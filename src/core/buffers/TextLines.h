@@ -88,7 +88,15 @@ constexpr bool AllHexDigits(std::string_view text) {
         const char* p = text.data();
         const std::size_t last = text.size() - 8;
         std::uint64_t marks = NonHexDigitMarks(LoadEight(p + last));
-        for (std::size_t i = 0; i < last; i += 8)
+        std::size_t i = 0;
+        // A long text (a binary image) is given up on at its first block with a non-digit.
+        for (; i + 256 <= last; i += 256) {
+            for (std::size_t k = 0; k < 256; k += 8)
+                marks |= NonHexDigitMarks(LoadEight(p + i + k));
+            if (marks != 0)
+                return false;
+        }
+        for (; i < last; i += 8)
             marks |= NonHexDigitMarks(LoadEight(p + i));
         return marks == 0;
     }

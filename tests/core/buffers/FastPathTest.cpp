@@ -1,0 +1,246 @@
+// The fast paths against the plain ones they stand in for: an Intel HEX text taken whole
+// against its lines detected and read one by one, and the statuses kept as one value for the
+// whole buffer against one per address.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <string>
+
+#include "BufferTestUtil.h"
+#include "buffers/FileFormats.h"
+#include "buffers/FileLoader.h"
+#include "buffers/FormatCodecs.h"
+
+namespace zel {
+namespace {
+
+using testutil::Bytes;
+using testutil::MakeBuffer;
+
+constexpr std::uint32_t kSize = 0x20000;
+
+// What a load made of a text: its code, its result and the bytes.
+struct TOutcome {
+    FileTypeCode Code = 0;
+    int Result = 0;
+    std::vector<std::uint8_t> Values;
+    bool operator==(const TOutcome&) const = default;
+};
+
+// The line-by-line path alone: RecordLines, the table's detectors, the line readers.
+TOutcome ByLines(std::string_view text, bool ignoreChecksums) {
+    TOutcome outcome;
+    std::vector<std::string_view> lines = TFileLoader::RecordLines(text);
+    outcome.Code = TFileLoader::DetectFileType(lines, ignoreChecksums);
+    THexList buffer = MakeBuffer(kSize);
+    outcome.Result = TFileLoader::LoadLines(lines, outcome.Code, buffer);
+    outcome.Values = Bytes(buffer);
+    return outcome;
+}
+
+// The path a load takes: the whole text first, the lines when it is refused.
+TOutcome AsLoaded(std::string_view text, bool ignoreChecksums) {
+    TOutcome outcome;
+    TLoadOptions options;
+    options.IgnoreChecksums = ignoreChecksums;
+    THexList buffer = MakeBuffer(kSize);
+    buffer.SetValue(0x123, 0x45); // a load clears what was there
+    outcome.Result = TFileLoader::LoadText(text, buffer, options);
+    outcome.Code = codecs::DetectIntelText(text, ignoreChecksums);
+    if (outcome.Code == 0)
+        outcome.Code = TFileLoader::DetectFileType(TFileLoader::RecordLines(text), ignoreChecksums);
+    outcome.Values = Bytes(buffer);
+    return outcome;
+}
+
+// A record with a right checksum.
+std::string Record(std::uint8_t type, std::uint16_t offset, const std::vector<std::uint8_t>& data) {
+    std::string line = ":";
+    auto count = static_cast<std::uint8_t>(data.size());
+    std::uint8_t sum = static_cast<std::uint8_t>(count + (offset >> 8) + offset + type);
+    AppendHex(line, count, 2);
+    AppendHex(line, offset, 4);
+    AppendHex(line, type, 2);
+    for (std::uint8_t b : data) {
+        AppendHex(line, b, 2);
+        sum = static_cast<std::uint8_t>(sum + b);
+    }
+    AppendHex(line, static_cast<std::uint8_t>(-sum), 2);
+    return line;
+}
+
+std::vector<std::uint8_t> Counting(std::size_t n, std::uint8_t from) {
+    std::vector<std::uint8_t> data(n);
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = static_cast<std::uint8_t>(from + i);
+    return data;
+}
+
+struct TTextCase {
+    const char* Name;
+    std::string Text;
+    bool Whole; // taken whole, without the lines
+};
+
+std::vector<TTextCase> TextCases() {
+    const std::string data = Record(0, 0x0010, Counting(16, 0x30));
+    const std::string end = ":00000001FF";
+    // 255 bytes: more words than a lane of the checksum sum holds at once.
+    const std::string longest = Record(0, 0x0100, Counting(255, 0x80));
+    std::string wrongSum = data;
+    wrongSum.back() = wrongSum.back() == '0' ? '1' : '0';
+    std::string lower = data;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string highByte = data;
+    highByte[12] = '\xB0';
+    return {
+        {"CrLf", data + "\r\n" + end + "\r\n", true},
+        {"Lf", data + "\n" + end + "\n", true},
+        {"Cr", data + "\r" + end + "\r", true},
+        {"NoEndRecordNoLastLineEnd", data + "\r\n" + data, true},
+        {"LowerCase", lower + "\n" + end, true},
+        {"LongestRecord", longest + "\n" + end, true},
+        {"EmptyDataRecord", Record(0, 0x20, {}) + "\n" + end, true},
+        {"SegmentAndLinearBases",
+         Record(2, 0, {0x10, 0x00}) + "\n" + Record(4, 0, {0x00, 0x01}) + "\n" + data + "\n" + end,
+         true},
+        {"StartRecords",
+         Record(3, 0, {0, 0, 0, 0}) + "\n" + Record(5, 0, {0, 0, 0, 0}) + "\n" + data, true},
+        {"AnythingAfterTheEndRecord", data + "\n" + end + "\n\x01\x02 garbage", true},
+        {"BeyondTheBuffer", Record(4, 0, {0x00, 0x02}) + "\n" + data + "\n" + end, true},
+        {"RunsOutOfTheBuffer",
+         Record(4, 0, {0x00, 0x01}) + "\n" + Record(0, 0xFFF8, Counting(16, 1)), true},
+        {"WrongChecksum", wrongSum + "\n" + end, false},
+        {"BlankLine", data + "\n\n" + end, false},
+        {"CrCr", data + "\r\r" + end, false},
+        {"TrailingBlank", data + " \n" + end, false},
+        {"TrailingTab", data + "\t\r\n" + end, false},
+        {"ByteOrderMark", "\xEF\xBB\xBF" + data + "\n" + end, false},
+        {"EndOfFileMark", data + "\n" + end + "\x1A", false},
+        {"DigitTooMany", data + "0\n" + end, false},
+        {"DigitMissing", data.substr(0, data.size() - 1) + "\n" + end, false},
+        {"NotADigit", data.substr(0, 20) + "G" + data.substr(21) + "\n" + end, false},
+        {"ByteAbove7F", highByte + "\n" + end, false},
+        {"ShortSegmentRecord", Record(2, 0, {0x10}) + "\n" + data, false},
+        {"ShortLinearRecord", Record(4, 0, {0x01}) + "\n" + data, false},
+        {"UnknownType", Record(6, 0, {0x01}) + "\n" + data, false},
+        {"CutShort", ":0000\n" + data, false},
+        {"MarkAlone", ":", false},
+        {"NoMark", "0" + data.substr(1), false},
+        {"Empty", "", false},
+        {"OnlyLineEnds", "\r\n\r\n", false},
+    };
+}
+
+TEST(WholeIntelText, AgreesWithTheLinesOnAwkwardTexts) {
+    for (const TTextCase& c : TextCases()) {
+        for (bool ignore : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (ignore ? " ignoring checksums" : ""));
+            const bool whole = codecs::DetectIntelText(c.Text, ignore) != 0;
+            // A wrong checksum is no reason to refuse a text when checksums are ignored.
+            const bool expectWhole =
+                c.Whole || (ignore && std::string_view(c.Name) == "WrongChecksum");
+            EXPECT_EQ(whole, expectWhole);
+            EXPECT_EQ(AsLoaded(c.Text, ignore), ByLines(c.Text, ignore));
+        }
+    }
+}
+
+TEST(WholeIntelText, AFailedLoadKeepsTheBytesBeforeTheRecordOutside) {
+    const std::string text =
+        Record(4, 0, {0x00, 0x01}) + "\n" + Record(0, 0xFFF8, Counting(16, 1)) + "\n";
+    ASSERT_NE(codecs::DetectIntelText(text, false), 0);
+    THexList buffer = MakeBuffer(kSize);
+    EXPECT_EQ(TFileLoader::LoadText(text, buffer), LoadFailed);
+    EXPECT_EQ(buffer.GetValue(kSize - 8), 1);
+    EXPECT_EQ(buffer.GetValue(kSize - 1), 8);
+}
+
+// Texts written here, then damaged one character at a time: whatever the damage, both paths
+// come to the same code, result and bytes.
+TEST(WholeIntelText, AgreesWithTheLinesOnDamagedFiles) {
+    std::mt19937 random(2560);
+    const std::string damage = "0123456789ABCDEFabcdefGg: \t\r\n\x1A\x80\xFF";
+    int takenWhole = 0;
+    for (int image = 0; image < 12; ++image) {
+        THexList buffer = MakeBuffer(kSize);
+        // A few runs of random bytes, 0xFF among them, some past 64 KiB.
+        for (int run = 0; run < 4; ++run) {
+            std::uint32_t first = random() % kSize;
+            std::uint32_t length = 1 + random() % 300;
+            for (std::uint32_t a = first; a < std::min(kSize, first + length); ++a)
+                buffer.SetValue(a, static_cast<std::uint8_t>(random() % 4 == 0 ? 0xFF : random()));
+        }
+        std::string text = TFileLoader::FormatText(buffer, image % 2 ? ftIntelHex32 : ftIntelMCS86);
+        if (image % 3 == 1) // LF line ends
+            std::erase(text, '\r');
+        for (int trial = 0; trial < 40; ++trial) {
+            std::string damaged = text;
+            std::size_t at = random() % damaged.size();
+            char c = damage[random() % damage.size()];
+            switch (random() % 3) {
+            case 0:
+                damaged[at] = c;
+                break;
+            case 1:
+                damaged.insert(damaged.begin() + static_cast<std::ptrdiff_t>(at), c);
+                break;
+            default:
+                damaged.erase(at, 1);
+                break;
+            }
+            const bool ignore = trial % 4 == 3;
+            SCOPED_TRACE("image " + std::to_string(image) + " trial " + std::to_string(trial));
+            const TOutcome loaded = AsLoaded(damaged, ignore);
+            ASSERT_EQ(loaded, ByLines(damaged, ignore));
+            takenWhole += codecs::DetectIntelText(damaged, ignore) != 0;
+        }
+        EXPECT_EQ(AsLoaded(text, false), ByLines(text, false));
+        EXPECT_NE(codecs::DetectIntelText(text, false), 0);
+    }
+    // Damage that leaves a file readable (a digit for a digit, with checksums ignored) keeps
+    // the whole path in use, so both paths were compared on accepted texts too.
+    EXPECT_GT(takenWhole, 0);
+}
+
+TEST(HexListStatuses, OneStatusForAllUntilAnAddressDiffers) {
+    THexList buffer = MakeBuffer(64);
+    buffer.SetStatus(5, ps_normal); // the status every address has: nothing to keep apart
+    buffer.MarkAllFailed();
+    buffer.SetStatus(5, ps_verified);
+    EXPECT_EQ(buffer.GetStatus(5), TProgStatus(ps_verified));
+    EXPECT_EQ(buffer.GetStatus(4), TProgStatus(ps_failed));
+    EXPECT_EQ(buffer.GetStatus(63), TProgStatus(ps_failed));
+    THexList copy = buffer;
+    EXPECT_EQ(copy.GetStatus(5), TProgStatus(ps_verified));
+    EXPECT_EQ(copy.GetStatus(6), TProgStatus(ps_failed));
+    buffer.MarkAllFailed();
+    EXPECT_EQ(buffer.GetStatus(5), TProgStatus(ps_failed));
+    buffer.SetStatus(6, ps_read);
+    buffer.Clear();
+    EXPECT_EQ(buffer.GetStatus(6), TProgStatus(ps_normal));
+    buffer.SetStatus(63, ps_programmed);
+    buffer.SetSize(128);
+    EXPECT_EQ(buffer.GetStatus(63), TProgStatus(ps_normal));
+    EXPECT_EQ(buffer.GetStatus(127), TProgStatus(ps_normal));
+    buffer.SetStatus(127, ps_programmed);
+    EXPECT_EQ(buffer.GetStatus(127), TProgStatus(ps_programmed));
+    EXPECT_EQ(buffer.GetStatus(126), TProgStatus(ps_normal));
+}
+
+TEST(HexListStatuses, GrowingBufferFillsEveryNewByteWithTheEmptyValue) {
+    THexList buffer = MakeBuffer(3000);
+    for (std::uint32_t a = 0; a < 3000; ++a)
+        buffer.SetValue(a, 0);
+    buffer.SetSize(1000);
+    buffer.SetSize(5000);
+    const std::vector<std::uint8_t> values = Bytes(buffer);
+    EXPECT_EQ(std::count(values.begin(), values.end(), EmptyValue), 5000);
+}
+
+} // namespace
+} // namespace zel

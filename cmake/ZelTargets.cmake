@@ -5,6 +5,22 @@ if(ZEL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The window program's start-up code is laid out side by side (src/gui/startup-order.txt), so
+# the start touches a few hundred KiB of the program's code instead of nearly all of it. That
+# needs every function in a section of its own and a linker that orders sections by symbol.
+option(ZEL_STARTUP_ORDER "Lay out the window program's start-up code together (needs lld)" ON)
+set(ZEL_ORDER_STARTUP OFF)
+if(ZEL_STARTUP_ORDER AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" ZEL_HAVE_LLD)
+    if(ZEL_HAVE_LLD)
+        set(ZEL_ORDER_STARTUP ON)
+        add_compile_options(-ffunction-sections)
+    else()
+        message(STATUS "lld not found: the window program's start-up code is not laid out together")
+    endif()
+endif()
+
 function(zel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
     if(ZEL_WERROR)

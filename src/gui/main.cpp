@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdio>
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    // Qt converts images and paints large fills on its global thread pool, one thread per
+    // core; each keeps a stack and a malloc arena until it expires. The window's pictures
+    // and fills are small: two threads are plenty.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
     QApplication::setApplicationName("ZEL-ISP");
     QApplication::setApplicationVersion(ZEL_VERSION);
     // The desktop entry's name, so the shell groups the window with its launcher and icon.

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setCentralWidget(new QLabel("Hello, world"));
+    if (argc == 3)  // the same window at another size: WIDTH HEIGHT
+        window.resize(QString(argv[1]).toInt(), QString(argv[2]).toInt());
     window.show();
     return app.exec();
 }
@@ -153,14 +155,33 @@ ratio = walls["zel-isp"] / walls["hello"]
 row("exec to mapped window", f"{walls['zel-isp'] * 1000:.1f} ms = {ratio:.2f}x",
     f"hello-world {walls['hello'] * 1000:.1f} ms", "<= 1.20x", ratio <= 1.20)
 
-memory = {"zel-isp": [], "hello": []}
+# Beside the hello-world: the same hello-world at the window's size (its buffer, shared with
+# the X server, grows with the window), and where the resident memory is, by kind.
+memory = {"zel-isp": [], "hello": [], "sized": []}
+kinds = {"zel-isp": {}, "hello": {}}
+size = None
 for _ in range(rounds):
-    for name, cmd in (("zel-isp", window), ("hello", [hello])):
+    for name in ("zel-isp", "hello", "sized"):
+        cmd = {"zel-isp": window, "hello": [hello], "sized": [hello] + list(size or ())}[name]
         fields = dict(kv.split("=") for kv in run([helper, "map", "1500"] + cmd, env=x).stdout.split())
         memory[name].append(int(fields["hwm_kb"]))
+        if name == "zel-isp":
+            size = (fields["width"], fields["height"])
+        for key, value in fields.items():
+            if name in kinds and key.endswith("_kb") and key not in ("hwm_kb", "rss_kb"):
+                kinds[name].setdefault(key[:-3], []).append(int(value))
 mz, mh = statistics.median(memory["zel-isp"]), statistics.median(memory["hello"])
+ms = statistics.median(memory["sized"])
 row("peak memory 1.5 s after the map", f"{mz / 1024:.1f} MB = {mz / mh:.2f}x",
     f"hello-world {mh / 1024:.1f} MB", "<= 1.15x", mz / mh <= 1.15)
+print(f"    hello-world at the window's size {size[0]}x{size[1]}: {ms / 1024:.1f} MB = "
+      f"{ms / mh:.2f}x the hello-world", flush=True)
+names = {"own": "program", "qt": "Qt libraries", "lib": "other libraries", "heap": "heap",
+         "anon": "other anonymous", "shm": "shared window buffer", "font": "fonts",
+         "other": "other files"}
+print("    resident by kind, zel-isp / hello-world MB: " + ", ".join(
+    f"{names[k]} {statistics.median(kinds['zel-isp'][k]) / 1024:.1f} / "
+    f"{statistics.median(kinds['hello'][k]) / 1024:.1f}" for k in names), flush=True)
 
 
 def first_paint(cmd):

@@ -27,7 +27,8 @@ std::int64_t NowUs(IClock& clock) {
 } // namespace
 
 TSimParallelPort::TSimParallelPort(IClock& clock, TSimBoard& board, int portCount, int boardPort)
-    : clock_(clock), board_(board), portCount_(portCount), boardPort_(boardPort) {
+    : clock_(clock), virtualClock_(dynamic_cast<TVirtualClock*>(&clock)), board_(board),
+      portCount_(portCount), boardPort_(boardPort) {
     board_.HoldReset();
 }
 
@@ -183,8 +184,11 @@ std::optional<std::uint8_t> TSimParallelPort::SendBits(std::uint8_t value, ICloc
     driven_[EnablePin] = false;
     driven_[ClockPin] = false;
     driven_[DataOutPin] = (value & 1) != 0;
-    for (int bit = 0; bit < 8; ++bit)
-        clock.PerformanceCounter();
+    if (&clock == &clock_ && virtualClock_)
+        virtualClock_->Advance(8 * virtualClock_->PollCostUs);
+    else
+        for (int bit = 0; bit < 8; ++bit)
+            clock.PerformanceCounter();
     shift_ = value;
     board_.Receive(value);
     UpdateIdleLines();

@@ -72,6 +72,8 @@ private:
     bool IdleForByte() const;
 
     IClock& clock_;
+    // The same clock when it is the virtual one: a byte's counter reads become one step.
+    TVirtualClock* virtualClock_;
     TSimBoard& board_;
     int portCount_;
     int boardPort_;

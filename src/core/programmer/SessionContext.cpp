@@ -28,10 +28,6 @@ TSessionContext::TSessionContext() : noLpt_(std::make_unique<TNoLptDriver>()) {}
 
 TSessionContext::~TSessionContext() = default;
 
-ILptDriverKit& TSessionContext::LptDriver() const {
-    return lpt_ ? *lpt_ : *noLpt_;
-}
-
 std::unique_ptr<ILptDriverKit> TSessionContext::SetLptDriver(std::unique_ptr<ILptDriverKit> kit) {
     auto previous = std::move(lpt_);
     lpt_ = std::move(kit);

@@ -61,7 +61,7 @@ public:
     // the ppdev backend, a simulated session the simulator's port. Until one is installed
     // the kit finds no ports, so Connect fails with the port message instead of touching
     // anything.
-    ILptDriverKit& LptDriver() const;
+    ILptDriverKit& LptDriver() const { return lpt_ ? *lpt_ : *noLpt_; }
     // Installs `kit` (null puts back the empty kit) and returns the one it replaces.
     std::unique_ptr<ILptDriverKit> SetLptDriver(std::unique_ptr<ILptDriverKit> kit);
     // True when a kit other than the empty one is installed.

@@ -111,11 +111,11 @@ bool IsElf(std::string_view bytes) {
                              "ELF");
 }
 
-// A text DetectIntelText accepted, into a cleared buffer; LoadFailed as LoadLines.
-int LoadWholeIntel(std::string_view text, THexList& buffer) {
+// The data of a text DetectIntelText accepted, into a cleared buffer; LoadFailed as LoadLines.
+int LoadWholeIntel(const codecs::TIntelImage& image, THexList& buffer) {
     buffer.Clear();
     try {
-        codecs::ReadIntelText(text, buffer);
+        codecs::StoreIntelImage(image, buffer);
     } catch (const EISPException&) {
         return LoadFailed;
     }
@@ -148,8 +148,8 @@ void StoreByte(THexList& buffer, std::uint64_t address, std::uint8_t value) {
     buffer.SetValue(static_cast<std::uint32_t>(address), value);
 }
 
-void THexStore::Bytes(std::uint64_t address, std::string_view text, std::size_t pos,
-                      std::size_t count) {
+void THexStore::AnyBytes(std::uint64_t address, std::string_view text, std::size_t pos,
+                         std::size_t count) {
     if (address <= values_.size() && count <= values_.size() - address) {
         std::uint8_t* out = values_.data() + address;
         const char* digits = text.data() + pos;
@@ -187,6 +187,11 @@ std::vector<std::string_view> TFileLoader::RecordLines(std::string_view text) {
     return lines;
 }
 
+TFileText::TFileText() = default;
+TFileText::~TFileText() = default;
+TFileText::TFileText(TFileText&&) noexcept = default;
+TFileText& TFileText::operator=(TFileText&&) noexcept = default;
+
 std::span<const std::string_view> TFileText::Lines() const {
     if (!split_) {
         lines_ = TFileLoader::RecordLines(Text());
@@ -213,8 +218,11 @@ TDetection TFileLoader::Detect(const TFileText& file, const TLoadOptions& option
         return result;
     }
     // The usual Intel HEX file is taken whole, without splitting it into lines.
-    if (FileTypeCode code = codecs::DetectIntelText(file.Text(), options.IgnoreChecksums)) {
+    auto image = std::make_unique<codecs::TIntelImage>();
+    if (FileTypeCode code =
+            codecs::DetectIntelText(file.Text(), options.IgnoreChecksums, image.get())) {
         file.wholeIntel_ = code;
+        file.intelImage_ = std::move(image);
         result.Code = code;
         return result;
     }
@@ -303,8 +311,8 @@ int TFileLoader::LoadFile(const std::string& path, THexList& buffer, FileTypeCod
 }
 
 int TFileLoader::LoadText(std::string_view text, THexList& buffer, const TLoadOptions& options) {
-    if (codecs::DetectIntelText(text, options.IgnoreChecksums) != 0)
-        return LoadWholeIntel(text, buffer);
+    if (codecs::TIntelImage image; codecs::DetectIntelText(text, options.IgnoreChecksums, &image))
+        return LoadWholeIntel(image, buffer);
     std::vector<std::string_view> lines = RecordLines(text);
     return LoadLines(lines, DetectFileType(lines, options.IgnoreChecksums), buffer);
 }
@@ -317,7 +325,7 @@ int TFileLoader::LoadLines(std::span<const std::string_view> lines, FileTypeCode
 
 int TFileLoader::LoadDetected(const TFileText& file, FileTypeCode code, THexList& buffer) {
     if (code > 0 && code == file.wholeIntel_)
-        return LoadWholeIntel(file.Text(), buffer);
+        return LoadWholeIntel(*file.intelImage_, buffer);
     return LoadLines(file.Lines(), code, buffer);
 }
 

@@ -17,6 +17,10 @@
 
 namespace zel {
 
+namespace codecs {
+struct TIntelImage;
+}
+
 // Program-file format codes (FileTypeCode values).
 using FileTypeCode = int;
 inline constexpr FileTypeCode ftEmptyOrBinary = -2; // no line at all
@@ -85,6 +89,11 @@ struct TDetection {
 // lines valid.
 class TFileText {
 public:
+    TFileText();
+    ~TFileText();
+    TFileText(TFileText&&) noexcept;
+    TFileText& operator=(TFileText&&) noexcept;
+
     std::string_view Text() const { return {bytes_.get(), size_}; }
     std::span<const std::string_view> Lines() const;
 
@@ -94,8 +103,9 @@ private:
     std::size_t size_ = 0;
     mutable std::vector<std::string_view> lines_;
     mutable bool split_ = false;
-    // The code of a text detection accepted whole as Intel HEX; 0 for any other.
+    // The code of a text detection accepted whole as Intel HEX (0 for any other), and its data.
     mutable FileTypeCode wholeIntel_ = 0;
+    mutable std::unique_ptr<codecs::TIntelImage> intelImage_;
 };
 
 class TFileLoader {

@@ -2,11 +2,14 @@
 // Detectors, readers and writers of the text formats; FileFormats.cpp puts them in its table.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "buffers/FileFormats.h"
 #include "buffers/FileLoader.h"
@@ -19,14 +22,27 @@ FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChe
 void ReadIntel(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteIntel(const THexList& buffer);
 
+// The data records of an Intel HEX text taken whole (DetectIntelText): each record's bytes,
+// decoded once, and the address of its first.
+struct TIntelImage {
+    struct TRun {
+        std::uint64_t Address;
+        std::uint32_t Count;
+        std::uint32_t First; // of its bytes in Bytes
+    };
+    std::vector<TRun> Runs;
+    std::unique_ptr<std::uint8_t[]> Bytes;
+};
+
 // The whole text at once, without splitting it into lines, for the usual file: records
 // ended by CR LF, LF or CR (the last also by the end of the text), nothing else on any line,
 // up to the end-of-file record or the end. The code DetectIntel gives such a text, or 0 for
 // any other text (a blank line, trailing blanks, a byte-order mark, a bad record): those are
-// detected line by line.
-FileTypeCode DetectIntelText(std::string_view text, bool ignoreChecksums);
-// Reads a text DetectIntelText accepted, as ReadIntel reads its lines.
-void ReadIntelText(std::string_view text, THexList& buffer);
+// detected line by line. image, when given, gets the data of an accepted text.
+FileTypeCode DetectIntelText(std::string_view text, bool ignoreChecksums,
+                             TIntelImage* image = nullptr);
+// Stores the data of an accepted text as ReadIntel stores its lines' records.
+void StoreIntelImage(const TIntelImage& image, THexList& buffer);
 
 FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignoreChecksums,
                             TBadRecord& bad);
@@ -159,9 +175,24 @@ public:
     // Stores count bytes written as digit pairs from text[pos] on at address and up. A run
     // that lies in the buffer is checked once; otherwise the bytes before the first one
     // outside it are stored and that one raises StoreByte's error.
-    void Bytes(std::uint64_t address, std::string_view text, std::size_t pos, std::size_t count);
+    void Bytes(std::uint64_t address, std::string_view text, std::size_t pos, std::size_t count) {
+        // The usual record: 16 bytes inside the buffer, four at a time.
+        if (std::endian::native == std::endian::little && count == 16 &&
+            address <= values_.size() && values_.size() - address >= 16) {
+            std::uint8_t* out = values_.data() + address;
+            const char* digits = text.data() + pos;
+            for (int i = 0; i < 4; ++i) {
+                const std::uint32_t four = DecodeEightDigits(LoadEight(digits + 8 * i));
+                std::memcpy(out + 4 * i, &four, sizeof four);
+            }
+            return;
+        }
+        AnyBytes(address, text, pos, count);
+    }
 
 private:
+    void AnyBytes(std::uint64_t address, std::string_view text, std::size_t pos, std::size_t count);
+
     THexList& buffer_;
     std::span<std::uint8_t> values_;
 };

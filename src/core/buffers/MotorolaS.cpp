@@ -31,9 +31,10 @@ std::size_t AddressBytes(char type) {
     }
 }
 
-void AppendRecord(TTextOut& out, char type, std::uint32_t address,
-                  std::span<const std::uint8_t> data) {
-    std::size_t addressBytes = AddressBytes(type);
+// A record of addressBytes address bytes and at most 16 data bytes.
+template <std::size_t addressBytes>
+void AppendRecord(TTextOut& out, std::uint32_t address, std::span<const std::uint8_t> data) {
+    constexpr char type = '0' + addressBytes - 1;
     auto count = static_cast<std::uint8_t>(data.size() + addressBytes + 1);
     std::uint8_t sum = count;
     char* p = out.Line();
@@ -46,8 +47,7 @@ void AppendRecord(TTextOut& out, char type, std::uint32_t address,
         sum = static_cast<std::uint8_t>(sum + b);
     }
     p = PutHexBytes(p, data, sum);
-    p = PutHexByte(p, static_cast<std::uint8_t>(~sum));
-    out.EndLine(p);
+    out.EndLine(PutHexByte(p, static_cast<std::uint8_t>(~sum)));
 }
 
 } // namespace
@@ -139,7 +139,12 @@ std::string WriteMotorola(const THexList& buffer) {
             type = '3';
         else if (address > 0xFFFF && type == '1')
             type = '2';
-        AppendRecord(out, type, address, data);
+        if (type == '1')
+            AppendRecord<2>(out, address, data);
+        else if (type == '2')
+            AppendRecord<3>(out, address, data);
+        else
+            AppendRecord<4>(out, address, data);
     });
     out.AppendLine(kEndRecord);
     return out.Take();

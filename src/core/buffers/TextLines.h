@@ -106,16 +106,26 @@ constexpr bool AllHexDigits(std::string_view text) {
     return (marks & hexdetail::NotHex) == 0;
 }
 
-// The four bytes written as the eight hexadecimal digits in word (checked before), first
-// byte lowest, as they lie in memory on a little-endian machine.
-constexpr std::uint32_t DecodeEightDigits(std::uint64_t word) {
+// The value of each of the eight hexadecimal digits in word (checked before), one per byte.
+constexpr std::uint64_t DigitNibbles(std::uint64_t word) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     // Letters have bit 6 set and 1..6 in their low nibble: +9 gives 10..15.
-    std::uint64_t nibbles = (word & ones * 0x0F) + ((word >> 6) & ones) * 9;
+    return (word & ones * 0x0F) + ((word >> 6) & ones) * 9;
+}
+
+// The four bytes of eight digit values in memory order (DigitNibbles), first byte lowest, on
+// a little-endian machine.
+constexpr std::uint32_t PackNibbles(std::uint64_t nibbles) {
     constexpr std::uint64_t evenBytes = 0x00FF00FF00FF00FFu;
     std::uint64_t bytes = ((nibbles & evenBytes) << 4) | ((nibbles >> 8) & evenBytes);
     bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFu;
     return static_cast<std::uint32_t>(bytes | (bytes >> 16));
+}
+
+// The four bytes written as the eight hexadecimal digits in word (checked before), first
+// byte lowest, as they lie in memory on a little-endian machine.
+constexpr std::uint32_t DecodeEightDigits(std::uint64_t word) {
+    return PackNibbles(DigitNibbles(word));
 }
 
 // Value of count digits at pos; the caller has checked that they exist and are hexadecimal.
@@ -154,14 +164,37 @@ constexpr std::uint8_t ByteSum(std::uint64_t eight) {
     return static_cast<std::uint8_t>((pairs * 0x0001000100010001u) >> 48);
 }
 
+namespace hexdetail {
+
+// Sixteen bytes at a time, in the machine's vector registers (GCC's and Clang's vector types;
+// SSE2 on every x86-64).
+typedef std::uint8_t TBytes16 __attribute__((vector_size(16)));
+
+} // namespace hexdetail
+
 // Writes the digits of the 16 bytes at data (a full record) at out and adds the bytes to sum;
 // gives the position after them.
 inline char* PutHexSixteen(char* out, const std::uint8_t* data, std::uint8_t& sum) {
+    using hexdetail::TBytes16;
     std::uint64_t halves[2];
     std::memcpy(halves, data, sizeof halves);
     sum = static_cast<std::uint8_t>(sum + ByteSum(halves[0]) + ByteSum(halves[1]));
-    for (int i = 0; i < 16; ++i)
-        std::memcpy(out + 2 * i, &hexdetail::DigitPairs[2 * std::size_t{data[i]}], 2);
+    TBytes16 bytes;
+    std::memcpy(&bytes, data, sizeof bytes);
+    const TBytes16 highs = bytes >> 4;
+    const TBytes16 lows = bytes & 0x0F;
+    // Each byte's high digit, then its low one.
+    const TBytes16 first = __builtin_shufflevector(highs, lows, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20,
+                                                   5, 21, 6, 22, 7, 23);
+    const TBytes16 second = __builtin_shufflevector(highs, lows, 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                                    28, 13, 29, 14, 30, 15, 31);
+    // '0'..'9', and 'A'..'F' seven characters on.
+    auto digits = [](TBytes16 nibbles) {
+        const auto letter = nibbles > 9;
+        return nibbles + '0' + (reinterpret_cast<const TBytes16&>(letter) & 7);
+    };
+    const TBytes16 text[2] = {digits(first), digits(second)};
+    std::memcpy(out, text, sizeof text);
     return out + 32;
 }
 

@@ -169,6 +169,7 @@ namespace hexdetail {
 // Sixteen bytes at a time, in the machine's vector registers (GCC's and Clang's vector types;
 // SSE2 on every x86-64).
 typedef std::uint8_t TBytes16 __attribute__((vector_size(16)));
+typedef std::int8_t TSignedBytes16 __attribute__((vector_size(16)));
 
 } // namespace hexdetail
 
@@ -190,7 +191,8 @@ inline char* PutHexSixteen(char* out, const std::uint8_t* data, std::uint8_t& su
                                                     28, 13, 29, 14, 30, 15, 31);
     // '0'..'9', and 'A'..'F' seven characters on.
     auto digits = [](TBytes16 nibbles) {
-        const auto letter = nibbles > 9;
+        // Compared as signed lanes: the machine has that comparison (the values are below 16).
+        const auto letter = reinterpret_cast<const hexdetail::TSignedBytes16&>(nibbles) > 9;
         return nibbles + '0' + (reinterpret_cast<const TBytes16&>(letter) & 7);
     };
     const TBytes16 text[2] = {digits(first), digits(second)};

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,6 +29,7 @@
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -102,6 +104,23 @@ protected:
     }
     QSize sizeHint() const override {
         return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+    }
+};
+
+// A list-style pop-up, which keeps to its rows in every style (a menu-style one shows all 130
+// devices at once). A style of the selector's own says so: a style sheet would bring its
+// engine into the selector's every polish and paint. The rest is the application's style.
+class ListPopupStyle : public QProxyStyle {
+public:
+    explicit ListPopupStyle(QObject* owner)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+        setParent(owner);
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
     }
 };
 
@@ -202,9 +221,7 @@ void MainWindow::BuildToolBar() {
     deviceSelector_->setObjectName("DeviceSelector");
     deviceSelector_->setMinimumWidth(120);
     deviceSelector_->setMaxVisibleItems(20);
-    // A list-style pop-up, which keeps to the 20 rows in every style (a menu-style one shows
-    // all 130 devices at once).
-    deviceSelector_->setStyleSheet("QComboBox { combobox-popup: 0; }");
+    deviceSelector_->setStyle(new ListPopupStyle(deviceSelector_));
     setupButton_ = new QPushButton(toolBar_);
     setupButton_->setObjectName("ResetButton");
     resetButton_ = new QPushButton(toolBar_);

@@ -17,6 +17,7 @@
 #include "settings/ISPSettings.h"
 #include "ui/InformationTextForm.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -30,10 +31,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -427,6 +430,51 @@ TEST_F(Window, FuseFrameViewFollowsTheFrame) {
     window_->TabsChanged();
     EXPECT_FALSE(view); // deleted with its frame
     EXPECT_EQ(built, 1);
+}
+
+// A desktop style whose combo boxes pop up as a menu of every item, for the window built
+// after it; the style before it comes back afterwards.
+class MenuPopupStyle {
+public:
+    MenuPopupStyle() : before_(QApplication::style()->name()) {
+        class MenuPopups : public QProxyStyle {
+        public:
+            MenuPopups() : QProxyStyle(QStyleFactory::create("fusion")) {}
+            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* answer) const override {
+                return hint == SH_ComboBox_Popup
+                           ? 1
+                           : QProxyStyle::styleHint(hint, option, widget, answer);
+            }
+        };
+        QApplication::setStyle(new MenuPopups);
+    }
+    ~MenuPopupStyle() { QApplication::setStyle(before_); }
+
+private:
+    QString before_;
+};
+
+class WindowUnderMenuPopupStyle : public MenuPopupStyle, public Window {};
+
+TEST_F(WindowUnderMenuPopupStyle, DeviceListPopsUpAsTwentyRows) {
+    std::vector<std::string> devices;
+    for (int i = 0; i < 130; ++i)
+        devices.push_back("Device" + std::to_string(i));
+    main_->DeviceSelector.SetItems(devices);
+    main_->DeviceSelector.ItemIndex = 0;
+    main_->DeviceSelector.Enabled = true;
+    window_->SelectorsChanged();
+    auto* selector = Find<QComboBox>("DeviceSelector");
+    ASSERT_EQ(selector->count(), 130);
+    selector->showPopup();
+    QAbstractItemView* list = selector->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_LE(list->viewport()->height(), 20 * row);
+    EXPECT_GE(list->viewport()->height(), 19 * row);
+    selector->hidePopup();
 }
 
 TEST_F(Window, ViewerWidgetsGoIntoTheirPages) {

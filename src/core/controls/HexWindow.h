@@ -57,6 +57,8 @@ struct THexText {
     THexColour Colour = THexColour::Data;
     std::optional<THexColour> Back; // cell filled behind the text
     bool Cells = false;             // character i drawn at X + i * CharWidth (the character column)
+
+    friend bool operator==(const THexText&, const THexText&) = default;
 };
 
 struct THexRect {
@@ -64,6 +66,8 @@ struct THexRect {
     int Y = 0;
     int Width = 0;
     int Height = 0;
+
+    friend bool operator==(const THexRect&, const THexRect&) = default;
 };
 
 // One repaint: the texts of the lines shown and the cursor, in drawing order.
@@ -72,6 +76,9 @@ struct THexPicture {
     int Height = 0;
     std::vector<THexText> Texts;
     std::optional<THexRect> Frame; // black frame round the cell being edited
+
+    // Equal pictures look the same: the view repaints only when the picture changed.
+    friend bool operator==(const THexPicture&, const THexPicture&) = default;
 };
 
 enum class TScrollCode {

@@ -5,6 +5,7 @@
 #include "gui/app/Icons.h"
 #include "gui/app/StatusPanelView.h"
 #include "gui/controls/ElidedText.h"
+#include "gui/controls/HexWindowView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -555,10 +556,14 @@ void MainWindow::SelectorsChanged() {
 }
 
 void MainWindow::ViewersChanged() {
-    if (flashViewer_)
-        flashViewer_->update();
-    if (eepromViewer_)
-        eepromViewer_->update();
+    // A hex viewer repaints only when what it shows changed; any other widget in its place
+    // is simply updated.
+    for (QWidget* viewer : {flashViewer_, eepromViewer_}) {
+        if (auto* hex = qobject_cast<HexWindowView*>(viewer))
+            hex->Refresh();
+        else if (viewer)
+            viewer->update();
+    }
 }
 
 void MainWindow::FuseFrameChanged() {

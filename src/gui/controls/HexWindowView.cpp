@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -116,7 +115,7 @@ HexWindowView::HexWindowView(THexWindow& model, QWidget* parent)
 
     model_.OnRepaint = [this] {
         SyncScrollBar();
-        update();
+        Refresh();
     };
     UpdateMetrics();
     SyncScrollBar();
@@ -144,6 +143,14 @@ void HexWindowView::ClearBuffer() {
 }
 void HexWindowView::Repaint() {
     model_.Repaint();
+}
+
+void HexWindowView::Refresh() {
+    THexPicture picture = model_.Draw();
+    if (shown_ == picture)
+        return;
+    shown_ = std::move(picture);
+    update();
 }
 
 void HexWindowView::SetColours(const HexColours& colours) {
@@ -205,16 +212,8 @@ QSize HexWindowView::minimumSizeHint() const {
 }
 
 void HexWindowView::UpdateMetrics() {
-    const QFontMetrics fm(font());
     glyphs_ = HexGlyphs::For(font());
-    THexMetrics m;
-    m.AddressWidth = fm.horizontalAdvance(QStringLiteral("AAAAAAAA "));
-    m.AddressHitWidth = fm.horizontalAdvance(QStringLiteral("AAAAAAAAA"));
-    m.ByteWidth = fm.horizontalAdvance(QStringLiteral("AAA"));
-    m.DigitsWidth = fm.horizontalAdvance(QStringLiteral("AA"));
-    m.CharWidth = fm.horizontalAdvance(QLatin1Char('A'));
-    m.LineHeight = fm.height();
-    model_.SetMetrics(m);
+    model_.SetMetrics(glyphs_->Metrics());
     model_.SetClientHeight(height());
     updateGeometry();
 }
@@ -318,41 +317,58 @@ void HexWindowView::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, 0, clientWidth, height()), colours_.Back);
     p.setClipRect(QRect(0, 0, clientWidth, height()));
     p.setFont(font());
-    const QFontMetrics fm(font());
-    const int ascent = fm.ascent();
     const THexMetrics& m = model_.Metrics();
 
-    const THexPicture picture = model_.Draw();
+    // A line's texts lie side by side, so they are gathered into runs and drawn together; a
+    // filled cell goes over what was drawn before it, so the runs are drawn first.
+    THexPicture picture = model_.Draw();
+    std::optional<int> lineY;
     for (const THexText& text : picture.Texts) {
+        if (text.Back || text.Y != lineY) {
+            runs_.Draw(p, *glyphs_);
+            lineY = text.Y;
+        }
         if (text.Back)
             p.fillRect(QRect(text.X, text.Y, text.Width, m.LineHeight), RoleColour(*text.Back));
-        p.setPen(RoleColour(text.Colour));
-        DrawRun(p, text, ascent);
+        const QColor colour = RoleColour(text.Colour);
+        if (Gather(text, colour))
+            continue;
+        runs_.Draw(p, *glyphs_);
+        p.setPen(colour);
+        p.drawText(text.X, text.Y + glyphs_->Ascent(),
+                   QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
     }
+    runs_.Draw(p, *glyphs_);
     if (picture.Frame) {
         p.setPen(RoleColour(THexColour::Frame));
         p.setBrush(Qt::NoBrush);
         p.drawRect(picture.Frame->X, picture.Frame->Y, picture.Frame->Width - 1,
                    picture.Frame->Height - 1);
     }
+    shown_ = std::move(picture);
 }
 
-void HexWindowView::DrawRun(QPainter& p, const THexText& text, int ascent) {
-    const int charWidth = model_.Metrics().CharWidth;
+bool HexWindowView::Gather(const THexText& text, const QColor& colour) {
     if (text.Cells) {
         // One sign a cell: fall-back glyphs from other fonts must not shift the column.
-        for (std::size_t i = 0; i < text.Text.size(); ++i)
-            p.drawStaticText(text.X + static_cast<int>(i) * charWidth, text.Y,
-                             glyphs_->Sign(static_cast<std::uint8_t>(text.Text[i])));
-        return;
+        const int charWidth = model_.Metrics().CharWidth;
+        for (std::size_t i = 0; i < text.Text.size(); ++i) {
+            const QPointF cell(text.X + static_cast<int>(i) * charWidth, text.Y);
+            for (const HexGlyph& g : glyphs_->Sign(static_cast<std::uint8_t>(text.Text[i])).Glyphs)
+                runs_.Add(g.Font, colour, g.Glyph, cell + g.At);
+        }
+        return true;
     }
-    // The model writes byte values as two upper-case digits: those are laid out already.
+    // The model writes byte values as two upper-case digits: their glyphs are placed already.
     if (text.Text.size() == 2 && AllHexDigits(text.Text)) {
-        p.drawStaticText(text.X, text.Y, glyphs_->HexPair(HexByteAt(text.Text, 0)));
-        return;
+        const QPointF cell(text.X, text.Y);
+        for (const HexGlyph& g : glyphs_->HexPair(HexByteAt(text.Text, 0)).Glyphs)
+            runs_.Add(g.Font, colour, g.Glyph, cell + g.At);
+        return true;
     }
-    p.drawText(text.X, text.Y + ascent,
-               QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
+    // Any other text (an address, an entry of one digit, a placeholder line) is drawn on the
+    // font's ascent.
+    return glyphs_->Place(text.Text, text.X, text.Y + glyphs_->Ascent(), runs_, colour);
 }
 
 void HexWindowView::resizeEvent(QResizeEvent*) {

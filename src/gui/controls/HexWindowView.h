@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -65,6 +66,9 @@ public:
     void ClearBuffer();
     // Redraws the whole control, e.g. after an operation changed the buffer.
     void Repaint();
+    // Asks for a paint when the picture differs from the one shown (or already asked for):
+    // the buffer or the view may have changed, and repainting an unchanged picture is waste.
+    void Refresh();
 
     void SetColours(const HexColours& colours);
     const HexColours& Colours() const { return colours_; }
@@ -102,7 +106,9 @@ private:
     void ScrollBarAction(int action);
     QColor RoleColour(THexColour role) const;
     void UpdatePopupEntries();
-    void DrawRun(QPainter& p, const THexText& text, int ascent);
+    // Gathers a text's glyphs into the line's runs; false for a text the glyph set cannot
+    // place, which is then drawn on its own.
+    bool Gather(const THexText& text, const QColor& colour);
 
     std::unique_ptr<THexWindow> own_; // the model of a viewer made without one
     THexWindow& model_;
@@ -112,10 +118,11 @@ private:
     std::function<QMenu*()> ownerMenu_;
     std::vector<HexPopupEntry> entries_;
     QList<QAction*> entryActions_; // the actions made for entries_, owned by popup_
-    // Laid-out texts of the byte values, shared with the other viewers of the same font, so a
-    // repaint does not lay out the same few hundred strings again; taken again when the font
-    // changes.
+    // The glyphs and metrics of the viewer's font, shared with the other viewers of the same
+    // font, so a repaint lays out no text; taken again when the font changes.
     std::shared_ptr<HexGlyphs> glyphs_;
+    HexGlyphRuns runs_;
+    std::optional<THexPicture> shown_; // painted, or asked for
 };
 
 } // namespace zel::gui

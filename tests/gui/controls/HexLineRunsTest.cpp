@@ -1,0 +1,320 @@
+// The viewer draws each line as a few glyph runs, one per colour and font. It must look exactly
+// as drawing each cell's text on its own did: the reference here is that drawing (a byte value
+// and a sign as a laid-out static text, any other text drawn on the font's ascent). It also
+// paints only when what it shows changed.
+#include "gui/controls/HexWindowView.h"
+#include "gui/controls/OemCharset.h"
+
+#include "buffers/TextLines.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStaticText>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace zel::gui {
+namespace {
+
+QStaticText Prepared(const QString& text, const QFont& font) {
+    QStaticText t(text);
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.prepare(QTransform(), font);
+    return t;
+}
+
+QColor ReferenceColour(const HexWindowView& view, THexColour role) {
+    const HexColours& c = view.Colours();
+    switch (role) {
+    case THexColour::Label:
+        return c.Label;
+    case THexColour::Data:
+        return c.Data;
+    case THexColour::Ascii:
+        return c.Ascii;
+    case THexColour::Error:
+        return c.Error;
+    case THexColour::Pass:
+        return c.Pass;
+    case THexColour::CursorText:
+        return Qt::white;
+    case THexColour::CursorBack:
+    case THexColour::Frame:
+        return Qt::black;
+    case THexColour::HighlightText:
+        return view.palette().color(QPalette::HighlightedText);
+    case THexColour::Highlight:
+        return view.palette().color(QPalette::Highlight);
+    }
+    return c.Data;
+}
+
+QImage Blank(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    return image;
+}
+
+// The viewer's picture drawn a cell at a time.
+QImage CellByCell(const HexWindowView& view) {
+    QImage image = Blank(view.size());
+    QPainter p(&image);
+    const QFont font = view.font();
+    const int clientWidth = view.width() - view.findChild<QScrollBar*>()->width();
+    p.fillRect(QRect(0, 0, clientWidth, view.height()), view.Colours().Back);
+    p.setClipRect(QRect(0, 0, clientWidth, view.height()));
+    p.setFont(font);
+    const int ascent = QFontMetrics(font).ascent();
+    const THexMetrics& m = view.Model().Metrics();
+    const THexPicture picture = view.Model().Draw();
+    for (const THexText& text : picture.Texts) {
+        if (text.Back)
+            p.fillRect(QRect(text.X, text.Y, text.Width, m.LineHeight),
+                       ReferenceColour(view, *text.Back));
+        p.setPen(ReferenceColour(view, text.Colour));
+        const QString s =
+            QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size()));
+        if (text.Cells) {
+            for (qsizetype i = 0; i < s.size(); ++i)
+                p.drawStaticText(
+                    text.X + static_cast<int>(i) * m.CharWidth, text.Y,
+                    Prepared(QString(OemChar(static_cast<std::uint8_t>(text.Text[i]))), font));
+        } else if (text.Text.size() == 2 && AllHexDigits(text.Text)) {
+            p.drawStaticText(text.X, text.Y, Prepared(s, font));
+        } else {
+            p.drawText(text.X, text.Y + ascent, s);
+        }
+    }
+    if (picture.Frame) {
+        p.setPen(ReferenceColour(view, THexColour::Frame));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(picture.Frame->X, picture.Frame->Y, picture.Frame->Width - 1,
+                   picture.Frame->Height - 1);
+    }
+    return image;
+}
+
+// The viewer's own paint, without its scroll bar.
+QImage Painted(HexWindowView& view) {
+    QImage image = Blank(view.size());
+    view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// The pixels that differ, and where the first of them is.
+struct Difference {
+    int Pixels = 0;
+    QPoint First;
+};
+
+Difference Compare(const QImage& a, const QImage& b) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && d.Pixels++ == 0)
+                d.First = {x, y};
+    return d;
+}
+
+struct ViewerState {
+    const char* Name;
+    std::function<void(HexWindowView&, THexList&)> Set;
+};
+
+QPoint CellCentre(const HexWindowView& view, std::uint32_t address, bool ascii) {
+    const THexMetrics& m = view.Model().Metrics();
+    const int row = static_cast<int>(address / 16) - view.Model().TopLine();
+    const int col = static_cast<int>(address % 16);
+    const int x =
+        ascii ? 4 + m.AddressHitWidth + 16 * m.ByteWidth + col * m.CharWidth + m.CharWidth / 2
+              : 4 + m.AddressHitWidth + col * m.ByteWidth + m.DigitsWidth / 2;
+    return {x, 4 + row * m.LineHeight + m.LineHeight / 2};
+}
+
+void Click(HexWindowView& view, std::uint32_t address, bool ascii) {
+    const QPoint at = CellCentre(view, address, ascii);
+    view.Model().MouseDown(at.x(), at.y());
+}
+
+const ViewerState States[] = {
+    {"no buffer: placeholder lines", [](HexWindowView& v, THexList&) { v.SetBuffer(nullptr); }},
+    {"failed and verified bytes, cursor in the hex column", [](HexWindowView&, THexList&) {}},
+    {"ASCII character set",
+     [](HexWindowView& v, THexList&) { v.Model().SetCharSet(THexCharSet::Ascii); }},
+    {"cursor in the character column",
+     [](HexWindowView& v, THexList&) { v.Model().KeyDown(TControlKey::SwitchColumn); }},
+    {"cursor in the character column, ASCII set",
+     [](HexWindowView& v, THexList&) {
+         v.Model().SetCharSet(THexCharSet::Ascii);
+         Click(v, 0x27, true);
+     }},
+    {"cell selected for an entry", [](HexWindowView& v, THexList&) { Click(v, 0x35, false); }},
+    {"entry of one digit",
+     [](HexWindowView& v, THexList&) {
+         Click(v, 0x4A, false);
+         v.Model().KeyPress('c');
+     }},
+    {"bytes changed by typing",
+     [](HexWindowView& v, THexList&) {
+         Click(v, 0x10, false);
+         for (char c : std::string("0a1b2c"))
+             v.Model().KeyPress(static_cast<std::uint8_t>(c));
+         Click(v, 0x60, true);
+         for (char c : std::string("Hi!"))
+             v.Model().KeyPress(static_cast<std::uint8_t>(c));
+     }},
+    {"scrolled to a short last line",
+     [](HexWindowView& v, THexList& b) {
+         b.SetSize(500);
+         v.SetBuffer(&b);
+         v.Model().ScrollTo(TScrollCode::Bottom, 0, false);
+         v.Model().SetCursor(499);
+     }},
+};
+
+// A font the viewer may be given; made once the application runs.
+struct ViewerFont {
+    const char* Family; // "viewer": the viewer's own; "fixed": the desktop's fixed-pitch font
+    int Points;
+};
+
+void PrintTo(const ViewerFont& f, std::ostream* os) {
+    *os << f.Family << ' ' << f.Points << "pt";
+}
+
+QFont FontOf(const ViewerFont& f) {
+    const std::string family = f.Family;
+    QFont font = family == "viewer"  ? HexWindowView().font()
+                 : family == "fixed" ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                     : QFont(QString::fromLatin1(f.Family));
+    font.setPointSize(f.Points);
+    return font;
+}
+
+class HexLineRunsTest : public testing::TestWithParam<ViewerFont> {
+protected:
+    void SetUp() override {
+        buffer.SetSize(0x400);
+        // 37 is odd, so the first 256 bytes hold every value once.
+        for (std::uint32_t a = 0; a < buffer.Size(); ++a) {
+            buffer.SetValue(a, static_cast<std::uint8_t>(a * 37));
+            if (a % 5 == 0)
+                buffer.SetStatus(a, ps_failed);
+            else if (a % 3 == 0)
+                buffer.SetStatus(a, ps_verified);
+        }
+        view.setFont(FontOf(GetParam()));
+        view.resize(700, 320);
+        view.SetColours(FlashViewerColours());
+        view.SetBuffer(&buffer);
+        view.Model().SetCursor(0x23);
+    }
+
+    THexList buffer;
+    HexWindowView view;
+};
+
+TEST_P(HexLineRunsTest, LinesLookAsCellByCell) {
+    for (const ViewerState& state : States) {
+        SCOPED_TRACE(state.Name);
+        view.SetBuffer(&buffer);
+        view.Model().SetCharSet(THexCharSet::Oem);
+        view.Model().SetCursor(0x23);
+        state.Set(view, buffer);
+        const QImage painted = Painted(view);
+        const QImage reference = CellByCell(view);
+        const Difference d = Compare(painted, reference);
+        EXPECT_EQ(d.Pixels, 0) << "first at " << d.First.x() << "," << d.First.y();
+        if (d.Pixels != 0) {
+            painted.save(QStringLiteral("/tmp/zel-hexruns-painted.png"));
+            reference.save(QStringLiteral("/tmp/zel-hexruns-reference.png"));
+        }
+        EXPECT_GT(Compare(painted, Blank(view.size())).Pixels, 0) << "something was drawn";
+    }
+}
+
+// The viewer's own font and a larger one, the desktop's fixed-pitch font, and proportional
+// fonts: their digits may kern, and some of their signs come from other fonts.
+INSTANTIATE_TEST_SUITE_P(Fonts, HexLineRunsTest,
+                         testing::Values(ViewerFont{"viewer", 10}, ViewerFont{"viewer", 15},
+                                         ViewerFont{"fixed", 10}, ViewerFont{"Sans Serif", 11},
+                                         ViewerFont{"Serif", 13}));
+
+class HexRepaintTest : public testing::Test {
+protected:
+    void SetUp() override {
+        buffer.SetSize(0x1000);
+        view.resize(640, 240);
+        view.SetBuffer(&buffer);
+        view.installEventFilter(&paints);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        Settle();
+    }
+
+    // Delivers what was asked for and forgets the paints so far.
+    void Settle() {
+        QCoreApplication::processEvents();
+        paints.Count = 0;
+    }
+    int PaintsAfter(const std::function<void()>& change) {
+        change();
+        QCoreApplication::processEvents();
+        const int count = paints.Count;
+        paints.Count = 0;
+        return count;
+    }
+
+    struct PaintCounter : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            Count += e->type() == QEvent::Paint;
+            return false;
+        }
+    };
+
+    THexList buffer;
+    HexWindowView view;
+    PaintCounter paints;
+};
+
+TEST_F(HexRepaintTest, PaintsOnlyWhenWhatItShowsChanged) {
+    EXPECT_EQ(PaintsAfter([&] { view.Repaint(); }), 0) << "nothing changed";
+    EXPECT_EQ(PaintsAfter([&] {
+                  buffer.SetValue(0xF00, 0x12); // far below the lines shown
+                  view.Refresh();
+              }),
+              0);
+    EXPECT_EQ(PaintsAfter([&] {
+                  buffer.SetValue(0x11, 0x12);
+                  view.Refresh();
+              }),
+              1);
+    EXPECT_EQ(PaintsAfter([&] {
+                  buffer.SetStatus(0x12, ps_failed);
+                  view.Refresh();
+              }),
+              1)
+        << "a byte's colour";
+    EXPECT_EQ(PaintsAfter([&] {
+                  for (int i = 0; i < 5; ++i)
+                      view.Model().KeyDown(TControlKey::Right);
+              }),
+              1)
+        << "moves of the cursor come together in one paint";
+    EXPECT_EQ(PaintsAfter([&] { view.Model().SetCharSet(THexCharSet::Ascii); }), 1);
+    EXPECT_EQ(PaintsAfter([&] { view.SetColours(EEPROMViewerColours()); }), 1)
+        << "colours are not in the model's picture";
+}
+
+} // namespace
+} // namespace zel::gui

@@ -160,14 +160,20 @@ void TSimChip::ProgramFlash(std::uint32_t address, std::span<const std::uint8_t>
     if (flash_.empty() || LockMode() >= 2)
         return;
     const bool anyStuck = !stuck_.empty();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::uint32_t index = FlashIndex(address + static_cast<std::uint32_t>(i));
-        std::uint8_t& cell = flash_[index];
-        if ((cell & values[i]) != cell && !(anyStuck && IsStuck(index))) {
-            cell &= values[i];
-            ++revision_;
+    std::uint8_t* const cells = flash_.data();
+    const std::uint32_t size = static_cast<std::uint32_t>(flash_.size());
+    std::uint32_t index = FlashIndex(address); // then one on, wrapping as FlashIndex does
+    std::uint64_t changes = 0;
+    for (const std::uint8_t value : values) {
+        const std::uint8_t cell = cells[index];
+        if ((cell & value) != cell && !(anyStuck && IsStuck(index))) {
+            cells[index] = cell & value;
+            ++changes;
         }
+        if (++index == size)
+            index = 0;
     }
+    revision_ += changes;
 }
 
 std::uint8_t TSimChip::ReadEeprom(std::uint32_t address) const {

@@ -155,7 +155,8 @@ void TSmartSerial::ReadBlock(std::span<std::uint8_t> buffer, std::uint8_t comman
 
     // One read of the whole block; each further byte may take as long as ReceiveByte allows,
     // so a board that stops half-way ends the read instead of hanging it.
-    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(count));
+    std::vector<std::uint8_t>& scratch = blockScratch_; // kept: verify reads 16 bytes a block
+    scratch.assign(static_cast<std::size_t>(count), 0);
     std::size_t have = 0;
     while (have < scratch.size()) {
         const std::size_t got = Port->Read(std::span(scratch).subspan(have), int(ByteTimeoutMs));

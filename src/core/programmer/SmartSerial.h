@@ -5,6 +5,7 @@
 // The port object comes from the installed serial port factory (programmer/SerialPorts.h).
 
 #include <memory>
+#include <vector>
 
 #include "programmer/SerialPort.h"
 #include "programmer/SmartParallel.h"
@@ -49,6 +50,8 @@ private:
     void DrainInput();
     // The lines of the serial information text, for TInformationTextForm.
     std::vector<std::string> InformationLines();
+
+    std::vector<std::uint8_t> blockScratch_; // ReadBlock's bytes before the reply is read
 };
 
 } // namespace zel

@@ -66,10 +66,12 @@ void TSimSerialPort::CollectAnswers(std::int64_t fromUs, std::int64_t busyUs) {
     std::int64_t at = std::max(fromUs + busyUs, answerFreeUs_);
     answers_.clear();
     board_.TakeOutput(answers_);
-    for (const std::uint8_t value : answers_) {
-        if (realTime)
-            at += ByteUs;
-        input_.push_back({value, at});
+    const std::size_t first = input_.size();
+    input_.resize(first + answers_.size());
+    const std::int64_t step = realTime ? ByteUs : 0;
+    for (std::size_t i = 0; i < answers_.size(); ++i) {
+        at += step;
+        input_[first + i] = {answers_[i], at};
     }
     answerFreeUs_ = at;
 }
@@ -77,21 +79,33 @@ void TSimSerialPort::CollectAnswers(std::int64_t fromUs, std::int64_t busyUs) {
 void TSimSerialPort::Write(std::span<const std::uint8_t> data) {
     if (!open_)
         throw EComError("Com port " + deviceName_ + " is not open");
-    // The board changes neither its faults nor the line settings while it takes bytes.
-    const bool realTime = board_.Faults().RealTime;
+    if (board_.Faults().RealTime) {
+        WriteOnTheWire(data);
+        return;
+    }
+    // Without the wire model every byte arrives at once (time 0). The board changes neither
+    // its faults nor the line settings while it takes bytes.
+    if (board_.Faults().NoBoard || !LineMatches())
+        return;
+    for (std::uint8_t byte : data) {
+        board_.Receive(byte);
+        // Most bytes of a command get no answer and leave the answer line as it was.
+        const std::int64_t busyUs = board_.TakeBusyMicroseconds();
+        if (busyUs != 0 || answerFreeUs_ < 0 || board_.HasOutput())
+            CollectAnswers(0, busyUs);
+    }
+}
+
+void TSimSerialPort::WriteOnTheWire(std::span<const std::uint8_t> data) {
     const bool delivered = !board_.Faults().NoBoard && LineMatches();
     std::int64_t now = NowUs();
     for (std::uint8_t byte : data) {
-        std::int64_t arrives = 0;
-        if (realTime) {
-            arrives = std::max(now, lineFreeUs_) + ByteUs;
-            lineFreeUs_ = arrives;
-            wire_.push_back(arrives);
-        }
+        const std::int64_t arrives = std::max(now, lineFreeUs_) + ByteUs;
+        lineFreeUs_ = arrives;
+        wire_.push_back(arrives);
         if (!delivered)
             continue;
         board_.Receive(byte);
-        // Most bytes of a command get no answer and leave the answer line as it was.
         const std::int64_t busyUs = board_.TakeBusyMicroseconds();
         if (busyUs != 0 || arrives > answerFreeUs_ || board_.HasOutput())
             CollectAnswers(arrives, busyUs);

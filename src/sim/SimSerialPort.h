@@ -60,6 +60,8 @@ private:
     };
     bool LineMatches() const;
     std::int64_t NowUs() const;
+    // Write in the real-time model: each byte takes its time on the line.
+    void WriteOnTheWire(std::span<const std::uint8_t> data);
     // Queues the board's answers to a byte that reached it at fromUs (0: no wire model).
     void CollectAnswers(std::int64_t fromUs, std::int64_t busyUs);
 

@@ -1,6 +1,7 @@
 // Motorola S-records: 'S' type(1) count(2) address data checksum, where count is the number
 // of bytes after the count field.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "buffers/FormatCodecs.h"
@@ -132,20 +133,29 @@ void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode, THexLis
 std::string WriteMotorola(const THexList& buffer) {
     const std::uint32_t used = buffer.UsedLength();
     TTextOut out(TextEstimate(used, 48));
+    const std::uint8_t* values = buffer.Values().data();
     char type = '1';
-    ForEachDataLine(buffer, used, [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+    for (std::uint32_t line = 0; line < used; line += 16) {
+        const std::uint8_t* data = values + line;
+        // From the line's end back to its last used byte: one test for a full line.
+        std::uint32_t length = std::min<std::uint32_t>(16, used - line);
+        while (length > 0 && data[length - 1] == EmptyValue)
+            --length;
+        if (length == 0)
+            continue;
         // The address width only grows: S1 up to 64 KiB, then S2, then S3 past 16 MiB.
-        if (address > 0xFFFFFF)
+        if (line > 0xFFFFFF)
             type = '3';
-        else if (address > 0xFFFF && type == '1')
+        else if (line > 0xFFFF && type == '1')
             type = '2';
+        const std::span<const std::uint8_t> bytes(data, length);
         if (type == '1')
-            AppendRecord<2>(out, address, data);
+            AppendRecord<2>(out, line, bytes);
         else if (type == '2')
-            AppendRecord<3>(out, address, data);
+            AppendRecord<3>(out, line, bytes);
         else
-            AppendRecord<4>(out, address, data);
-    });
+            AppendRecord<4>(out, line, bytes);
+    }
     out.AppendLine(kEndRecord);
     return out.Take();
 }

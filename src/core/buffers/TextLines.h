@@ -170,6 +170,7 @@ namespace hexdetail {
 // SSE2 on every x86-64).
 typedef std::uint8_t TBytes16 __attribute__((vector_size(16)));
 typedef std::int8_t TSignedBytes16 __attribute__((vector_size(16)));
+typedef std::uint16_t TFields16 __attribute__((vector_size(16)));
 
 } // namespace hexdetail
 
@@ -177,11 +178,15 @@ typedef std::int8_t TSignedBytes16 __attribute__((vector_size(16)));
 // gives the position after them.
 inline char* PutHexSixteen(char* out, const std::uint8_t* data, std::uint8_t& sum) {
     using hexdetail::TBytes16;
-    std::uint64_t halves[2];
-    std::memcpy(halves, data, sizeof halves);
-    sum = static_cast<std::uint8_t>(sum + ByteSum(halves[0]) + ByteSum(halves[1]));
+    using hexdetail::TFields16;
     TBytes16 bytes;
     std::memcpy(&bytes, data, sizeof bytes);
+    // The bytes added in pairs into eight 16-bit fields, then the fields in the top one.
+    const auto& pairs = reinterpret_cast<const TFields16&>(bytes);
+    const TFields16 fields = (pairs & 0xFF) + (pairs >> 8);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &fields, sizeof halves);
+    sum = static_cast<std::uint8_t>(sum + (((halves[0] + halves[1]) * 0x0001000100010001u) >> 48));
     const TBytes16 highs = bytes >> 4;
     const TBytes16 lows = bytes & 0x0F;
     // Each byte's high digit, then its low one.

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -345,8 +344,17 @@ namespace {
 bool NextBoard() {
     std::fputs("Connect the next device and press Enter (q to quit)\n", stderr);
     std::fflush(stderr);
+    // One line through stdio (the program sets up no iostream objects); the end of the input
+    // before any character ends the run.
     std::string answer;
-    if (!std::getline(std::cin, answer))
+    bool read = false;
+    for (int c = std::getchar(); c != EOF; c = std::getchar()) {
+        read = true;
+        if (c == '\n')
+            break;
+        answer += static_cast<char>(c);
+    }
+    if (!read)
         return false;
     return answer != "q" && answer != "Q";
 }

@@ -24,7 +24,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -48,16 +48,12 @@ int Finished() {
     return 1;
 }
 
-// The same for what went through std::cout.
-int StreamFinished() {
-    std::cout.flush();
-    const bool written = bool(std::cout);
-    const int code = Finished();
-    if (code == 0 && !written) {
-        std::fputs("zel-isp-cli: standard output: write error\n", stderr);
-        return 1;
-    }
-    return code;
+// A listing, made in memory, goes out through stdio as everything else does: the program
+// has no iostream objects to set up for a run that lists nothing.
+int ListingFinished(const std::ostringstream& listing) {
+    const std::string text = listing.str();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return Finished();
 }
 
 void Help() {
@@ -125,15 +121,17 @@ int main(int argc, char** argv) {
             return Finished();
         }
         if (arg == "--list-devices") {
-            zel::WriteDeviceListing(std::cout);
-            return StreamFinished();
+            std::ostringstream listing;
+            zel::WriteDeviceListing(listing);
+            return ListingFinished(listing);
         }
         if (arg == "--list-ports") {
             const auto ports = zel::platform::ListPorts();
             if (ports.empty())
                 std::fputs("zel-isp-cli: no serial or parallel port found\n", stderr);
-            zel::platform::WritePortListing(std::cout, ports);
-            return StreamFinished();
+            std::ostringstream listing;
+            zel::platform::WritePortListing(listing, ports);
+            return ListingFinished(listing);
         }
         if (arg == "--help" || arg == "-h") {
             Help();

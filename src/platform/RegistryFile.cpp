@@ -89,15 +89,17 @@ TRegistryFile::~TRegistryFile() {
     }
 }
 
+// One status call: the file is looked at before every value read from it. Only a regular
+// file has a size and counts as there (links followed).
 TRegistryFile::TStamp TRegistryFile::stamp() const {
-    std::error_code ec;
     TStamp s;
-    auto time = fs::last_write_time(fileName_, ec);
-    if (ec)
+    struct stat status {};
+    if (::stat(fileName_.c_str(), &status) != 0)
         return s;
-    s.Size = fs::file_size(fileName_, ec);
-    s.Exists = !ec;
-    s.Time = time.time_since_epoch().count();
+    s.Time =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    s.Exists = S_ISREG(status.st_mode);
+    s.Size = s.Exists ? static_cast<std::uintmax_t>(status.st_size) : ~std::uintmax_t{0};
     return s;
 }
 

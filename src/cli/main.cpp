@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     }
 
     zel::session::TSessionOptions options;
+    options.Menus = false; // no window, so no menu to keep up to date
     std::vector<zel::cli::TBatchStep> steps;
     zel::cli::TBatchSerialOptions serial;
     zel::cli::TBatchRunOptions run;

@@ -69,6 +69,7 @@ TSession::TSession(TSessionOptions options, IUIService& ui, std::string programF
         };
     }
     config.Connect = !options_.Offline;
+    config.Menus = options_.Menus;
     window_ = std::make_unique<TWindowModel>(context_, ui, std::move(programFolder),
                                              std::move(version), std::move(config));
     window_->Files.LoadOptions.IgnoreChecksums = options_.IgnoreChecksums;

@@ -31,6 +31,7 @@ struct TSessionOptions {
     bool Yes = false;
     bool Force = false;           // write to a chip whose signature is another device's
     bool IgnoreChecksums = false; // load records with a wrong checksum as they stand
+    bool Menus = true;            // false: nothing shows the window's menus (no option sets it)
 
     // Real waits: asked for with `realtime`, and always on the pseudo-terminal.
     bool RealTime() const { return Faults.RealTime || Pty; }

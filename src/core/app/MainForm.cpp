@@ -33,8 +33,8 @@ const char* const ReadmeFileName = "readme.txt";
 } // namespace
 
 TMain::TMain(TSessionContext& context, IUIService& ui, std::string programFolder,
-             std::string version)
-    : ProgramFolder(std::move(programFolder)), context_(context), ui_(ui) {
+             std::string version, bool menusShown)
+    : ProgramFolder(std::move(programFolder)), context_(context), ui_(ui), menusShown_(menusShown) {
     for (const std::string& folder : ProgramFolders())
         programFolderListings_.emplace_back(folder);
     AutoProgramRunning = false;
@@ -215,13 +215,12 @@ std::vector<std::string> TMain::ProgramFolders() const {
 }
 
 std::string TMain::ProgramFile(std::string_view name) const {
-    const bool plainName = fs::path(name).filename() == fs::path(name);
-    for (TFolderListing& listing : programFolderListings_) {
-        if (plainName) {
-            if (std::string file = listing.Find(name, false, false); !file.empty())
-                return file;
-            continue;
-        }
+    // A name is taken in its own letter case, so a status call answers it: no folder listing.
+    // A folder's own entries ("", ".", "..") name no file in it.
+    const bool folderItself = name.empty() || name == "." || name == "..";
+    for (const TFolderListing& listing : programFolderListings_) {
+        if (folderItself)
+            break;
         std::error_code ec;
         const fs::path file = listing.Folder() / fs::path(name);
         if (fs::exists(file, ec))
@@ -398,10 +397,13 @@ void TMain::UserChoosePage(int index) {
 
 void TMain::UpdateActions() {
     Actions.UpdateAll();
-    MainMenu.Update();
-    FlashPopup.Update();
-    EEPROMPopup.Update();
-    StatusPopup.Update();
+    // The Help Topics rule alone looks through the program folders for the help file.
+    if (menusShown_) {
+        MainMenu.Update();
+        FlashPopup.Update();
+        EEPROMPopup.Update();
+        StatusPopup.Update();
+    }
     View().ActionsChanged();
     UpdateBufferState();
 }

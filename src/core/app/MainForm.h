@@ -109,7 +109,10 @@ public:
     // FormCreate: programFolder is the executable's folder (readme, help, .upd files);
     // version is the program's file version.
     // `context` is the session's: clock, registry, ports, hardware types, link values.
-    TMain(TSessionContext& context, IUIService& ui, std::string programFolder, std::string version);
+    // Without menusShown (nothing shows a menu: the command-line program) the menus' own update
+    // rules are not run; every action still has its rule, asked again before it runs.
+    TMain(TSessionContext& context, IUIService& ui, std::string programFolder, std::string version,
+          bool menusShown = true);
     ~TMain(); // FormDestroy
     TMain(const TMain&) = delete;
     TMain& operator=(const TMain&) = delete;
@@ -318,6 +321,7 @@ private:
     bool timing_ = false; // StartTick is valid (a tick count of 0 is a valid start)
     std::string menuHint_;
     bool handlerInstalled_ = false;
+    bool menusShown_ = true;
     bool closed_ = false;
     bool captionModified_ = false; // the caption shows the edit mark
     bool summaryEEPROM_ = false;   // BufferSummary is the EEPROM's

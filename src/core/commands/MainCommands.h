@@ -40,6 +40,8 @@ struct TMainCommandsConfig {
     std::function<std::unique_ptr<ILptDriverKit>()> MakeLptDriver;
     // False: select hardware and device at start-up, never connect (see TStartUp::Connect).
     bool Connect = true;
+    // False where nothing shows the window's menus (see TMain's constructor).
+    bool Menus = true;
 };
 
 class TMainCommands {

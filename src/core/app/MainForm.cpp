@@ -35,8 +35,10 @@ const char* const ReadmeFileName = "readme.txt";
 TMain::TMain(TSessionContext& context, IUIService& ui, std::string programFolder,
              std::string version, bool menusShown)
     : ProgramFolder(std::move(programFolder)), context_(context), ui_(ui), menusShown_(menusShown) {
-    for (const std::string& folder : ProgramFolders())
+    for (const std::string& folder : ProgramFolders()) {
         programFolderListings_.emplace_back(folder);
+        readmeFiles_.push_back(fs::path(folder) / ReadmeFileName);
+    }
     AutoProgramRunning = false;
     AppSettings = std::make_unique<TISPSettings>(&context_.Registry(), &context_.Files());
     WorkspaceFile.clear();
@@ -246,9 +248,21 @@ void TMain::HelpTopics1Click() {
 }
 
 void TMain::ViewReadMeUpdate(TAction& action) {
-    std::error_code ec;
-    // Loading the readme is an operation of its own, so it waits for the running one.
-    action.Enabled = !Busy && fs::is_regular_file(ProgramFile(ReadmeFileName), ec);
+    // Loading the readme is an operation of its own, so it waits for the running one. The
+    // file ProgramFile finds is the first that is there; it must be a regular file. One status
+    // call per folder, on paths made once.
+    bool readme = false;
+    if (!Busy) {
+        for (const fs::path& file : readmeFiles_) {
+            std::error_code ec;
+            const fs::file_status status = fs::status(file, ec);
+            if (fs::exists(status)) {
+                readme = fs::is_regular_file(status);
+                break;
+            }
+        }
+    }
+    action.Enabled = readme;
 }
 
 void TMain::ViewReadMeExecute() {

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -303,6 +304,8 @@ public:
 private:
     // The listings of ProgramFolders(), for the help and readme entries' update rules.
     mutable std::vector<TFolderListing> programFolderListings_;
+    // The readme's path in each of ProgramFolders(), for its update rule (run at every command).
+    std::vector<std::filesystem::path> readmeFiles_;
     void BuildActions();
     void BuildViewerActions();
     void BuildMenus();

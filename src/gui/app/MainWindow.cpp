@@ -304,15 +304,16 @@ void MainWindow::BuildPages() {
         page->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(flashPage_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         main_.UpdateActions();
-        flashPopup_->popup(flashPage_->mapToGlobal(at));
+        FlashPopupMenu()->popup(flashPage_->mapToGlobal(at));
     });
     connect(eepromPage_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         main_.UpdateActions();
-        eepromPopup_->popup(eepromPage_->mapToGlobal(at));
+        EEPROMPopupMenu()->popup(eepromPage_->mapToGlobal(at));
     });
     connect(statusList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         main_.UpdateActions();
-        statusPopup_->popup(statusList_->viewport()->mapToGlobal(at));
+        Popup(statusPopup_, main_.StatusPopup, "StatusPopup")
+            ->popup(statusList_->viewport()->mapToGlobal(at));
     });
 
     // A long hint is cut with an ellipsis instead of widening the window.
@@ -393,9 +394,23 @@ void MainWindow::BuildMenus() {
     // Once: the window model has every entry before the window exists.
     menuBar()->setObjectName("MainMenu");
     BuildMenuItems(menuBar(), main_.MainMenu.Items);
-    flashPopup_ = BuildPopup(main_.FlashPopup, "FLASHPOPUP");
-    eepromPopup_ = BuildPopup(main_.EEPROMPopup, "EEPROMPOPUP");
-    statusPopup_ = BuildPopup(main_.StatusPopup, "StatusPopup");
+    // The pop-up menus are built when first shown or asked for.
+}
+
+QMenu* MainWindow::Popup(QMenu*& slot, TMenu& menu, const char* name) {
+    if (!slot) {
+        slot = BuildPopup(menu, name);
+        SyncMenus();
+    }
+    return slot;
+}
+
+QMenu* MainWindow::FlashPopupMenu() {
+    return Popup(flashPopup_, main_.FlashPopup, "FLASHPOPUP");
+}
+
+QMenu* MainWindow::EEPROMPopupMenu() {
+    return Popup(eepromPopup_, main_.EEPROMPopup, "EEPROMPOPUP");
 }
 
 void MainWindow::BuildShortcuts() {

@@ -50,9 +50,10 @@ public:
     void SetEEPROMViewer(QWidget* viewer);
     QWidget* FlashViewer() const { return flashViewer_; }
     QWidget* EEPROMViewer() const { return eepromViewer_; }
-    // The viewers' pop-up menus (FLASHPOPUP, EEPROMPOPUP), for the viewer widgets to show.
-    QMenu* FlashPopupMenu() const { return flashPopup_; }
-    QMenu* EEPROMPopupMenu() const { return eepromPopup_; }
+    // The viewers' pop-up menus (FLASHPOPUP, EEPROMPOPUP), for the viewer widgets to show;
+    // each is built when it is first asked for.
+    QMenu* FlashPopupMenu();
+    QMenu* EEPROMPopupMenu();
     // Builds the view of TMain's FuseFrame inside FusesHolder, whenever the frame is
     // replaced; returning nullptr leaves the holder's caption showing.
     using FuseFrameViewFactory = std::function<QWidget*(TMain& main, QWidget* holder)>;
@@ -99,6 +100,8 @@ private:
     void BuildMenus();
     void BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items);
     QMenu* BuildPopup(TMenu& menu, const char* name);
+    // The pop-up in slot, built at the first call.
+    QMenu* Popup(QMenu*& slot, TMenu& menu, const char* name);
     void BuildShortcuts();
     void BuildHotKeys();
     void SyncAll();

@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -475,6 +476,27 @@ TEST_F(WindowUnderMenuPopupStyle, DeviceListPopsUpAsTwentyRows) {
     EXPECT_LE(list->viewport()->height(), 20 * row);
     EXPECT_GE(list->viewport()->height(), 19 * row);
     selector->hidePopup();
+}
+
+// A pop-up is built when first asked for: it shows its entries as the model has them then,
+// and follows the model from there on.
+TEST_F(Window, APopUpBuiltLateShowsItsEntriesAsTheyAreNow) {
+    TAction& load = main_->Actions[actions::LoadFlash];
+    bool enabled = false;
+    load.OnUpdate = [&](TAction& self) { self.Enabled = enabled; };
+    main_->UpdateActions();
+    QMenu* popup = window_->FlashPopupMenu();
+    ASSERT_NE(popup, nullptr);
+    auto* entry = popup->findChild<QAction*>(QString::fromStdString("FlashPopup" + load.Name));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled());
+    const auto item = std::find_if(main_->FlashPopup.Items.begin(), main_->FlashPopup.Items.end(),
+                                   [&](const TMenuItem& i) { return i.Action == &load; });
+    ASSERT_NE(item, main_->FlashPopup.Items.end());
+    enabled = true;
+    main_->UpdateActions();
+    EXPECT_EQ(entry->isEnabled(), item->IsEnabled());
+    EXPECT_EQ(window_->FlashPopupMenu(), popup); // built once
 }
 
 TEST_F(Window, ViewerWidgetsGoIntoTheirPages) {

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -19,6 +20,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace zel::gui {
@@ -145,12 +148,61 @@ void HexWindowView::Repaint() {
     model_.Repaint();
 }
 
+namespace {
+
+// Where a line's glyphs may reach: the line, and a line above and below it for glyphs that
+// stand out of their line.
+QRect LineBand(int y, int lineHeight, int width) {
+    return {0, y - lineHeight, width, 3 * lineHeight};
+}
+
+// A picture's texts by line, each line's in drawing order.
+std::map<int, std::vector<const THexText*>> Lines(const THexPicture& picture) {
+    std::map<int, std::vector<const THexText*>> lines;
+    for (const THexText& text : picture.Texts)
+        lines[text.Y].push_back(&text);
+    return lines;
+}
+
+bool SameTexts(const std::vector<const THexText*>& a, const std::vector<const THexText*>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const THexText* x, const THexText* y) { return *x == *y; });
+}
+
+} // namespace
+
 void HexWindowView::Refresh() {
     THexPicture picture = model_.Draw();
     if (shown_ == picture)
         return;
+    const QRegion changed = shown_ ? ChangedArea(*shown_, picture) : QRegion(rect());
     shown_ = std::move(picture);
-    update();
+    update(changed);
+}
+
+QRegion HexWindowView::ChangedArea(const THexPicture& before, const THexPicture& now) const {
+    if (before.Width != now.Width || before.Height != now.Height)
+        return rect();
+    const int lineHeight = model_.Metrics().LineHeight;
+    const int clientWidth = width() - scrollBar_.width();
+    QRegion area;
+    auto mark = [&](int y) { area += LineBand(y, lineHeight, clientWidth); };
+    const auto was = Lines(before);
+    const auto is = Lines(now);
+    for (const auto& [y, texts] : was) {
+        const auto line = is.find(y);
+        if (line == is.end() || !SameTexts(texts, line->second))
+            mark(y);
+    }
+    for (const auto& [y, texts] : is)
+        if (!was.contains(y))
+            mark(y);
+    if (before.Frame != now.Frame) {
+        for (const std::optional<THexRect>& frame : {before.Frame, now.Frame})
+            if (frame)
+                mark(frame->Y);
+    }
+    return area;
 }
 
 void HexWindowView::SetColours(const HexColours& colours) {
@@ -311,7 +363,7 @@ bool HexWindowView::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-void HexWindowView::paintEvent(QPaintEvent*) {
+void HexWindowView::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     const int clientWidth = width() - scrollBar_.width();
     p.fillRect(QRect(0, 0, clientWidth, height()), colours_.Back);
@@ -322,8 +374,13 @@ void HexWindowView::paintEvent(QPaintEvent*) {
     // A line's texts lie side by side, so they are gathered into runs and drawn together; a
     // filled cell goes over what was drawn before it, so the runs are drawn first.
     THexPicture picture = model_.Draw();
+    // Only lines that reach into the area asked for are drawn: a change of a few lines
+    // repaints those few.
+    const QRect area = e->rect();
     std::optional<int> lineY;
     for (const THexText& text : picture.Texts) {
+        if (!LineBand(text.Y, m.LineHeight, clientWidth).intersects(area))
+            continue;
         if (text.Back || text.Y != lineY) {
             runs_.Draw(p, *glyphs_);
             lineY = text.Y;

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -66,8 +67,8 @@ public:
     void ClearBuffer();
     // Redraws the whole control, e.g. after an operation changed the buffer.
     void Repaint();
-    // Asks for a paint when the picture differs from the one shown (or already asked for):
-    // the buffer or the view may have changed, and repainting an unchanged picture is waste.
+    // Asks for a paint of the lines whose picture differs from the one shown (or already asked
+    // for): the buffer or the view may have changed, and repainting an unchanged line is waste.
     void Refresh();
 
     void SetColours(const HexColours& colours);
@@ -109,6 +110,8 @@ private:
     // Gathers a text's glyphs into the line's runs; false for a text the glyph set cannot
     // place, which is then drawn on its own.
     bool Gather(const THexText& text, const QColor& colour);
+    // The lines that differ between two pictures, with the room their glyphs may reach.
+    QRegion ChangedArea(const THexPicture& before, const THexPicture& now) const;
 
     std::unique_ptr<THexWindow> own_; // the model of a viewer made without one
     THexWindow& model_;

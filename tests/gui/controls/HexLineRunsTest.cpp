@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStaticText>
 #include <QTest>
@@ -265,7 +267,10 @@ protected:
     void Settle() {
         QCoreApplication::processEvents();
         paints.Count = 0;
+        paints.Area = QRegion();
     }
+    // What the window shows now.
+    QImage Shown() { return view.screen()->grabWindow(view.winId()).toImage(); }
     int PaintsAfter(const std::function<void()>& change) {
         change();
         QCoreApplication::processEvents();
@@ -276,8 +281,12 @@ protected:
 
     struct PaintCounter : QObject {
         int Count = 0;
+        QRegion Area; // painted since the last Settle
         bool eventFilter(QObject*, QEvent* e) override {
-            Count += e->type() == QEvent::Paint;
+            if (e->type() == QEvent::Paint) {
+                ++Count;
+                Area += static_cast<QPaintEvent*>(e)->region();
+            }
             return false;
         }
     };
@@ -314,6 +323,48 @@ TEST_F(HexRepaintTest, PaintsOnlyWhenWhatItShowsChanged) {
     EXPECT_EQ(PaintsAfter([&] { view.Model().SetCharSet(THexCharSet::Ascii); }), 1);
     EXPECT_EQ(PaintsAfter([&] { view.SetColours(EEPROMViewerColours()); }), 1)
         << "colours are not in the model's picture";
+}
+
+// A change of a few lines repaints those lines (and the room their glyphs may reach), and the
+// window then shows what a whole repaint shows.
+TEST_F(HexRepaintTest, AChangeRepaintsItsLinesOnly) {
+    for (std::uint32_t a = 0; a < buffer.Size(); ++a) {
+        buffer.SetValue(a, static_cast<std::uint8_t>(a * 37));
+        buffer.SetStatus(a, a % 3 == 0 ? ps_verified : ps_normal);
+    }
+    view.Refresh();
+    Settle();
+    const int lineHeight = view.Model().Metrics().LineHeight;
+    const std::function<void()> changes[] = {
+        [&] { view.Model().KeyDown(TControlKey::Down); }, // the cursor's old and new line
+        [&] { view.Model().KeyDown(TControlKey::SwitchColumn); },
+        [&] { view.Model().KeyPress('Z'); }, // a byte typed as a character
+        [&] {
+            buffer.SetStatus(0x44, ps_failed);
+            view.Refresh();
+        },
+        [&] {
+            const THexMetrics& m = view.Model().Metrics();
+            view.Model().MouseDown(4 + m.AddressHitWidth + 3 * m.ByteWidth + 1,
+                                   4 + 6 * lineHeight + 1);
+        }, // a cell selected for an entry, with its frame
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        QCoreApplication::processEvents();
+        // Pixel rows repainted of the lines (the scroll bar's moves aside).
+        const QRect lines(0, 0, view.width() - view.findChild<QScrollBar*>()->width(),
+                          view.height());
+        int rows = 0;
+        for (const QRect& r : paints.Area& lines)
+            rows += r.height();
+        EXPECT_GT(rows, 0) << "change " << i;
+        EXPECT_LE(rows, 6 * lineHeight) << "change " << i << ": two lines and their room";
+        paints.Area = QRegion();
+    }
+    const QImage partly = Shown();
+    view.repaint();
+    EXPECT_TRUE(Shown() == partly) << "the lines repainted look as a whole repaint";
 }
 
 } // namespace

@@ -15,6 +15,7 @@ constexpr std::uint8_t Ack = 0x0D;
 class SimLink : public ::testing::TestWithParam<TLinkKind> {
 protected:
     TRig rig_;
+    using ::testing::TestWithParam<TLinkKind>::SetUp;
     void SetUp(const std::string& chip, const std::string& faults = "") {
         rig_ = MakeRig(GetParam(), TSimBoard::ForDeviceName(chip, ParseSimFaults(faults)));
         startBytes_ = rig_.Link->Start();

@@ -18,9 +18,6 @@ constexpr std::string_view CharacterSetIdent = "CHARACTERS";
 constexpr std::string_view AsciiValue = "ASCII";
 constexpr std::string_view OemValue = "CP437";
 
-// The caption's edit mark, put before the title as desktop editors do.
-constexpr std::string_view EditMark = "*";
-
 std::string Summary(std::string_view memory, const THexList* buffer) {
     if (!buffer)
         return std::string(memory) + ": none on this device";

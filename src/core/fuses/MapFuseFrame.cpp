@@ -4,8 +4,6 @@
 #include "fuses/ClockBits.h"
 #include "ui/UIService.h"
 
-#include <ranges>
-
 namespace zel {
 
 using namespace fusebits;
@@ -163,7 +161,8 @@ void TMapFuseFrame::SetLowFuses(std::string_view map, std::string_view value) {
     CKSEL.Clear();
     int c = 0;
     // The CKSEL list shows the highest bit first.
-    for (const auto& bit : std::views::reverse(clockbits::CkselBits)) {
+    for (auto it = clockbits::CkselBits.rbegin(); it != clockbits::CkselBits.rend(); ++it) {
+        const auto& bit = *it;
         if (!HasLetter(map, bit.Letter))
             continue;
         CKSEL.Add(bit.Caption, IsZero(map, value, bit.Letter));

@@ -64,8 +64,8 @@ SerialNumberView::SerialNumberView(TSerialNumberForm& model, TUserEntry entry, Q
         UserEntry(entry_, entry, sender);
         Sync();
     };
-    auto choose = [this, forward](TRadioGroup& group, const char* sender) {
-        return [this, &group, forward, sender](int index) {
+    auto choose = [forward](TRadioGroup& group, const char* sender) {
+        return [&group, forward, sender](int index) {
             forward(
                 [&group, index] {
                     group.ItemIndex = index;

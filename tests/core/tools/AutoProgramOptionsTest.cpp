@@ -109,7 +109,7 @@ TEST_F(AutoProgramFormTest, WithoutEepromAClickTakesEraseAndSerialOut) {
 
     // With EEPROM a click toggles only its own box.
     TAutoProgramForm second(ui);
-    ui.OnForm<TAutoProgramForm>([this](TAutoProgramForm& f) {
+    ui.OnForm<TAutoProgramForm>([](TAutoProgramForm& f) {
         f.StepList.Checked[apEraseDevice] = true;
         f.StepList.OnClickCheck(apEraseDevice);
         f.StepList.Checked[apIncrementSerial] = true;

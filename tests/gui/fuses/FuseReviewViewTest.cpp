@@ -83,7 +83,7 @@ TEST(FuseReviewView, ALongReviewFitsTheScreen) {
     input.Bytes.push_back({TFuseByte::Ext, "111dihg1", "111dihg1", "11111111", "00000000"});
     const TFuseReview review(input);
     ASSERT_GT(review.Changes().size(), 15u);
-    QRect screen, frame, no;
+    QRect screen, frame;
     bool buttonInside = false;
     WhenOpen([&](QWidget& dialog) {
         screen = dialog.screen()->availableGeometry();

@@ -34,14 +34,16 @@ void FillBytes(std::span<std::uint8_t> bytes, std::uint8_t value) {
     std::size_t left = bytes.size();
     for (; left > BlockPiece; left -= BlockPiece, p += BlockPiece)
         std::memset(p, value, BlockPiece);
-    std::memset(p, value, left);
+    if (left != 0) // an empty buffer may have no storage, and the C library takes no null
+        std::memset(p, value, left);
 }
 
 void CopyBytes(std::uint8_t* to, const void* from, std::size_t count) {
     const auto* p = static_cast<const std::uint8_t*>(from);
     for (; count > BlockPiece; count -= BlockPiece, p += BlockPiece, to += BlockPiece)
         std::memcpy(to, p, BlockPiece);
-    std::memcpy(to, p, count);
+    if (count != 0)
+        std::memcpy(to, p, count);
 }
 
 void THexList::MakeEmpty() {

@@ -141,21 +141,50 @@ inline std::uint8_t SumBeforeChecksum(std::string_view body) {
     return sum;
 }
 
-// The 16-byte lines with data up to used (the buffer's UsedLength, which a writer finds once):
-// calls visit(address, bytes) for each, bytes running from the line's first address to its
-// last non-0xFF byte.
+// The 16-byte lines with data up to used (the buffer's UsedLength, which a writer finds once).
+// Each run of full lines (their last byte used) goes to full(address, data, lines) in one call;
+// a run never crosses a 64 KiB window, so a writer decides its address records once a run.
+// Every other line with data goes to part(address, bytes), bytes running from the line's
+// first address to its last non-0xFF byte.
+template <class Full, class Part>
+void ForEachDataRun(const THexList& buffer, std::uint32_t used, Full&& full, Part&& part) {
+    const std::uint8_t* values = buffer.Values().data();
+    const std::uint64_t size = used;
+    std::uint64_t line = 0;
+    while (line < size) {
+        const std::uint64_t window = std::min<std::uint64_t>((line | 0xFFFF) + 1, size);
+        std::uint64_t end = line;
+        while (window - end >= 16 && values[end + 15] != EmptyValue)
+            end += 16;
+        if (end > line) {
+            full(static_cast<std::uint32_t>(line), values + line,
+                 static_cast<std::uint32_t>((end - line) / 16));
+            line = end;
+            if (line == window)
+                continue;
+        }
+        // A line whose last byte is empty or lies beyond used: trimmed back to its last
+        // used byte.
+        std::uint64_t last = std::min<std::uint64_t>(line + 16, size);
+        while (last > line && values[last - 1] == EmptyValue)
+            --last;
+        if (last > line)
+            part(static_cast<std::uint32_t>(line),
+                 std::span<const std::uint8_t>(values + line, last - line));
+        line += 16;
+    }
+}
+
+// ForEachDataRun a line at a time: visit(address, bytes) for each line with data.
 template <class Visit>
 void ForEachDataLine(const THexList& buffer, std::uint32_t used, Visit&& visit) {
-    auto values = buffer.Values().first(used);
-    std::uint64_t size = values.size();
-    for (std::uint64_t line = 0; line < size; line += 16) {
-        // From the line's end back to its last used byte: one test for a full line.
-        std::uint64_t end = std::min<std::uint64_t>(line + 16, size);
-        while (end > line && values[end - 1] == EmptyValue)
-            --end;
-        if (end > line)
-            visit(static_cast<std::uint32_t>(line), values.subspan(line, end - line));
-    }
+    ForEachDataRun(
+        buffer, used,
+        [&](std::uint32_t address, const std::uint8_t* data, std::uint32_t lines) {
+            for (std::uint32_t i = 0; i < lines; ++i)
+                visit(address + 16 * i, std::span<const std::uint8_t>(data + 16 * i, 16));
+        },
+        visit);
 }
 
 // Lines of the first used bytes: how much text to reserve for lineLength characters a line.

@@ -394,42 +394,41 @@ void StoreIntelImage(const TIntelImage& image, THexList& buffer) {
 std::string WriteIntel(const THexList& buffer) {
     const std::uint32_t used = buffer.UsedLength();
     TTextOut out(TextEstimate(used, 45) + used / 0x10000 * 17);
-    const std::uint8_t* values = buffer.Values().data();
     // The last used line ends past 64 KiB.
     bool extended = used > 0x10000;
     std::uint32_t upper = 0;
     if (extended)
         AppendExtendedLinear(out, 0);
-    for (std::uint32_t line = 0; line < used; line += 16) {
-        const std::uint8_t* data = values + line;
-        // From the line's end back to its last used byte: one test for a full line.
-        std::uint32_t length = std::min<std::uint32_t>(16, used - line);
-        while (length > 0 && data[length - 1] == EmptyValue)
-            --length;
-        if (length == 0)
-            continue;
-        // Each 64 KiB window gets its extended linear address record before its first data.
-        if (line >> 16 != upper) {
-            upper = line >> 16;
+    // Each 64 KiB window gets its extended linear address record before its first data.
+    auto window = [&](std::uint32_t address) {
+        if (address >> 16 != upper) {
+            upper = address >> 16;
             AppendExtendedLinear(out, static_cast<std::uint16_t>(upper));
         }
-        const auto offset = static_cast<std::uint16_t>(line & 0xFFFF);
-        if (length < 16) {
-            AppendRecord(out, 0x00, offset, {data, length});
-            continue;
-        }
-        // The usual record, its count and type written as they stand.
-        char* p = out.Line();
-        const auto high = static_cast<std::uint8_t>(offset >> 8);
-        const auto low = static_cast<std::uint8_t>(offset & 0xFF);
-        std::uint8_t sum = static_cast<std::uint8_t>(0x10 + high + low);
-        std::memcpy(p, ":10", 3);
-        PutHexByte(p + 3, high);
-        PutHexByte(p + 5, low);
-        std::memcpy(p + 7, "00", 2);
-        p = PutHexSixteen(p + 9, data, sum);
-        out.EndLine(PutHexByte(p, static_cast<std::uint8_t>(-sum)));
-    }
+    };
+    ForEachDataRun(
+        buffer, used,
+        [&](std::uint32_t address, const std::uint8_t* data, std::uint32_t lines) {
+            window(address);
+            for (std::uint32_t i = 0; i < lines; ++i, data += 16) {
+                // The usual record, its count and type written as they stand.
+                const auto offset = static_cast<std::uint16_t>((address + 16 * i) & 0xFFFF);
+                const auto high = static_cast<std::uint8_t>(offset >> 8);
+                const auto low = static_cast<std::uint8_t>(offset & 0xFF);
+                std::uint8_t sum = static_cast<std::uint8_t>(0x10 + high + low);
+                char* p = out.Line();
+                std::memcpy(p, ":10", 3);
+                PutHexByte(p + 3, high);
+                PutHexByte(p + 5, low);
+                std::memcpy(p + 7, "00", 2);
+                p = PutHexSixteen(p + 9, data, sum);
+                out.EndLine(PutHexByte(p, static_cast<std::uint8_t>(-sum)));
+            }
+        },
+        [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+            window(address);
+            AppendRecord(out, 0x00, static_cast<std::uint16_t>(address & 0xFFFF), data);
+        });
     out.AppendLine(kEndRecord);
     return out.Take();
 }

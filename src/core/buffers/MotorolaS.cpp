@@ -1,8 +1,8 @@
 // Motorola S-records: 'S' type(1) count(2) address data checksum, where count is the number
 // of bytes after the count field.
 
-#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "buffers/FormatCodecs.h"
 #include "buffers/TextLines.h"
@@ -49,6 +49,17 @@ void AppendRecord(TTextOut& out, std::uint32_t address, std::span<const std::uin
     }
     p = PutHexBytes(p, data, sum);
     out.EndLine(PutHexByte(p, static_cast<std::uint8_t>(~sum)));
+}
+
+// Calls write with the address bytes (a std::integral_constant) of a record at address: the
+// width only grows, S1 up to 64 KiB, then S2, then S3 past 16 MiB.
+template <class Write> void WithAddressWidth(std::uint32_t address, Write&& write) {
+    if (address > 0xFFFFFF)
+        write(std::integral_constant<std::size_t, 4>{});
+    else if (address > 0xFFFF)
+        write(std::integral_constant<std::size_t, 3>{});
+    else
+        write(std::integral_constant<std::size_t, 2>{});
 }
 
 } // namespace
@@ -133,29 +144,19 @@ void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode, THexLis
 std::string WriteMotorola(const THexList& buffer) {
     const std::uint32_t used = buffer.UsedLength();
     TTextOut out(TextEstimate(used, 48));
-    const std::uint8_t* values = buffer.Values().data();
-    char type = '1';
-    for (std::uint32_t line = 0; line < used; line += 16) {
-        const std::uint8_t* data = values + line;
-        // From the line's end back to its last used byte: one test for a full line.
-        std::uint32_t length = std::min<std::uint32_t>(16, used - line);
-        while (length > 0 && data[length - 1] == EmptyValue)
-            --length;
-        if (length == 0)
-            continue;
-        // The address width only grows: S1 up to 64 KiB, then S2, then S3 past 16 MiB.
-        if (line > 0xFFFFFF)
-            type = '3';
-        else if (line > 0xFFFF && type == '1')
-            type = '2';
-        const std::span<const std::uint8_t> bytes(data, length);
-        if (type == '1')
-            AppendRecord<2>(out, line, bytes);
-        else if (type == '2')
-            AppendRecord<3>(out, line, bytes);
-        else
-            AppendRecord<4>(out, line, bytes);
-    }
+    ForEachDataRun(
+        buffer, used,
+        [&](std::uint32_t address, const std::uint8_t* data, std::uint32_t lines) {
+            // A run lies in one 64 KiB window: its first address sets the width for all of it.
+            WithAddressWidth(address, [&](auto width) {
+                for (std::uint32_t i = 0; i < lines; ++i)
+                    AppendRecord<width()>(out, address + 16 * i, {data + 16 * i, 16});
+            });
+        },
+        [&](std::uint32_t address, std::span<const std::uint8_t> bytes) {
+            WithAddressWidth(address,
+                             [&](auto width) { AppendRecord<width()>(out, address, bytes); });
+        });
     out.AppendLine(kEndRecord);
     return out.Take();
 }

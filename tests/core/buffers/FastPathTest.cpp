@@ -1,6 +1,7 @@
 // The fast paths against the plain ones they stand in for: an Intel HEX text taken whole
-// against its lines detected and read one by one, and the statuses kept as one value for the
-// whole buffer against one per address.
+// against its lines detected and read one by one, the statuses kept as one value for the
+// whole buffer against one per address, and the writers' walk by runs of full lines against a
+// walk a line at a time.
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,75 @@ TEST(HexListStatuses, GrowingBufferFillsEveryNewByteWithTheEmptyValue) {
     buffer.SetSize(5000);
     const std::vector<std::uint8_t> values = Bytes(buffer);
     EXPECT_EQ(std::count(values.begin(), values.end(), EmptyValue), 5000);
+}
+
+// A line with data as a plain walk a line at a time finds it: its address and its bytes up to
+// its last non-0xFF one.
+struct TDataLine {
+    std::uint32_t Address = 0;
+    std::vector<std::uint8_t> Bytes;
+    bool operator==(const TDataLine&) const = default;
+};
+
+std::vector<TDataLine> PlainDataLines(const THexList& buffer, std::uint32_t used) {
+    std::vector<TDataLine> lines;
+    const std::vector<std::uint8_t> values = Bytes(buffer);
+    for (std::uint32_t line = 0; line < used; line += 16) {
+        std::uint32_t end = std::min(line + 16, used);
+        while (end > line && values[end - 1] == EmptyValue)
+            --end;
+        if (end > line)
+            lines.push_back({line, {values.begin() + line, values.begin() + end}});
+    }
+    return lines;
+}
+
+TEST(DataRunWalk, VisitsTheLinesOfAPlainWalkInRunsWithinA64KiBWindow) {
+    constexpr std::uint32_t size = 0x30000;
+    std::mt19937 random(16);
+    for (int image = 0; image < 6; ++image) {
+        THexList buffer = MakeBuffer(size);
+        // Lines full, cut short, with a gap, or empty, in stretches that cross the windows.
+        for (std::uint32_t line = 0; line < size; line += 16) {
+            const unsigned kind = random() % 8;
+            for (std::uint32_t i = 0; i < 16; ++i) {
+                bool empty = kind == 0 || (kind == 1 && i >= 9) || (kind == 2 && i == 15) ||
+                             (kind == 3 && i == 4);
+                buffer.SetValue(line + i,
+                                empty ? EmptyValue : static_cast<std::uint8_t>(random() % 255));
+            }
+            if (image % 2 == 0 && line % 0x1000 == 0x0F00) // long stretches of full lines too
+                line += 0x100;
+        }
+        // used on a window's end, just past it, mid-line and at the buffer's end.
+        for (std::uint32_t used : {0u, 7u, 0x10000u, 0x10008u, 0x2FFF3u, size}) {
+            SCOPED_TRACE("image " + std::to_string(image) + " used " + std::to_string(used));
+            std::vector<TDataLine> walked;
+            codecs::ForEachDataRun(
+                buffer, used,
+                [&](std::uint32_t address, const std::uint8_t* data, std::uint32_t lines) {
+                    ASSERT_GT(lines, 0u);
+                    EXPECT_EQ(address % 16, 0u);
+                    EXPECT_EQ(address >> 16, (address + 16 * lines - 1) >> 16);
+                    for (std::uint32_t i = 0; i < lines; ++i) {
+                        EXPECT_NE(data[16 * i + 15], EmptyValue);
+                        walked.push_back({address + 16 * i, {data + 16 * i, data + 16 * i + 16}});
+                    }
+                },
+                [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+                    // A full line always goes with a run.
+                    EXPECT_LT(data.size(), 16u);
+                    walked.push_back({address, {data.begin(), data.end()}});
+                });
+            EXPECT_EQ(walked, PlainDataLines(buffer, used));
+            std::vector<TDataLine> byLine;
+            codecs::ForEachDataLine(buffer, used,
+                                    [&](std::uint32_t address, std::span<const std::uint8_t> data) {
+                                        byLine.push_back({address, {data.begin(), data.end()}});
+                                    });
+            EXPECT_EQ(byLine, walked);
+        }
+    }
 }
 
 } // namespace

@@ -213,23 +213,10 @@ std::optional<TFileText> TFileLoader::ReadFileText(const std::string& path, std:
 
 TDetection TFileLoader::Detect(const TFileText& file, const TLoadOptions& options) {
     TDetection result;
-    if (IsElf(file.Text())) {
-        result.Code = ftElf;
-        return result;
-    }
-    // The usual Intel HEX file is taken whole, without splitting it into lines.
-    auto image = std::make_unique<codecs::TIntelImage>();
-    if (FileTypeCode code =
-            codecs::DetectIntelText(file.Text(), options.IgnoreChecksums, image.get())) {
-        file.wholeIntel_ = code;
-        file.intelImage_ = std::move(image);
-        result.Code = code;
-        return result;
-    }
-    std::span<const std::string_view> lines = file.Lines();
-    result.Code = DetectFileType(lines, options.IgnoreChecksums);
+    result.Code = DetectCode(file, options.IgnoreChecksums, true);
     if (result.Code > 0 || !LooksLikeText(file.Text()))
         return result;
+    std::span<const std::string_view> lines = file.Lines();
     auto first = std::find_if(lines.begin(), lines.end(),
                               [](std::string_view line) { return !line.empty(); });
     if (first == lines.end())
@@ -249,6 +236,23 @@ TDetection TFileLoader::Detect(const TFileText& file, const TLoadOptions& option
     return result;
 }
 
+FileTypeCode TFileLoader::DetectCode(const TFileText& file, bool ignoreChecksums, bool keepImage) {
+    if (IsElf(file.Text()))
+        return ftElf;
+    // The usual Intel HEX file is taken whole, without splitting it into lines.
+    std::unique_ptr<codecs::TIntelImage> image;
+    if (keepImage)
+        image = std::make_unique<codecs::TIntelImage>();
+    if (FileTypeCode code = codecs::DetectIntelText(file.Text(), ignoreChecksums, image.get())) {
+        if (image) {
+            file.wholeIntel_ = code;
+            file.intelImage_ = std::move(image);
+        }
+        return code;
+    }
+    return DetectFileType(file.Lines(), ignoreChecksums);
+}
+
 bool TFileLoader::IsBinaryFileName(std::string_view path) {
     const std::string extension = std::filesystem::path(path).extension().string();
     return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 'b' &&
@@ -266,7 +270,9 @@ FileTypeCode TFileLoader::DetectFileType(const std::string& path) {
     std::optional<TFileText> file = ReadFileText(path);
     if (!file)
         return ftFileNotFound;
-    return Detect(*file).Code;
+    // Only the code is asked for: the records are not decoded, and a damaged file's first
+    // bad line is not looked for.
+    return DetectCode(*file, false, false);
 }
 
 FileTypeCode TFileLoader::DetectFileType(std::span<const std::string> lines) {

@@ -171,6 +171,11 @@ public:
     // All Size bytes; FileName becomes the path when the file was written.
     static int SaveBinaryFile(TFileStore& store, const std::string& path, THexList& buffer,
                               std::string* reason = nullptr);
+
+private:
+    // The code Detect gives file. keepImage keeps the data of a text taken whole as Intel HEX
+    // with the file for its load; without it the records are checked and summed, not decoded.
+    static FileTypeCode DetectCode(const TFileText& file, bool ignoreChecksums, bool keepImage);
 };
 
 } // namespace zel

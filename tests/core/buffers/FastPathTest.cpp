@@ -1,12 +1,13 @@
 // The fast paths against the plain ones they stand in for: an Intel HEX text taken whole
 // against its lines detected and read one by one, the statuses kept as one value for the
-// whole buffer against one per address, and the writers' walk by runs of full lines against a
-// walk a line at a time.
+// whole buffer against one per address, the writers' walk by runs of full lines against a
+// walk a line at a time, and a file's detection without its load against the full one.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -308,6 +309,71 @@ TEST(DataRunWalk, VisitsTheLinesOfAPlainWalkInRunsWithinA64KiBWindow) {
                                         byLine.push_back({address, {data.begin(), data.end()}});
                                     });
             EXPECT_EQ(byLine, walked);
+        }
+    }
+}
+
+// Detection of a file by its path gives the code of a full detection, and the code of its
+// lines detected one by one.
+void ExpectPathDetectionAgrees(const testutil::TScratchDir& dir, std::string_view text) {
+    const std::string path = dir.File("file");
+    testutil::WriteFile(path, text);
+    const FileTypeCode byPath = TFileLoader::DetectFileType(path);
+    std::optional<TFileText> file = TFileLoader::ReadFileText(path);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(byPath, TFileLoader::Detect(*file).Code);
+    const FileTypeCode byLines = text.starts_with("\x7F"
+                                                  "ELF")
+                                     ? ftElf
+                                     : TFileLoader::DetectFileType(TFileLoader::RecordLines(text));
+    EXPECT_EQ(byPath, byLines);
+}
+
+TEST(DetectFileTypeOfAPath, AgreesWithAFullDetectionOnEveryText) {
+    testutil::TScratchDir dir;
+    for (const TTextCase& c : TextCases()) {
+        SCOPED_TRACE(c.Name);
+        ExpectPathDetectionAgrees(dir, c.Text);
+    }
+    using namespace std::string_view_literals;
+    const std::string_view others[] = {
+        "S1130000000102030405060708090A0B0C0D0E0F74\nS9030000FC\n"sv,
+        "s1130000000102030405060708090A0B0C0D0E0F74\n"sv,
+        "\xEF\xBB\xBFS9030000FC"sv,
+        "/00000000\n"sv,
+        "000000:0102\n"sv,
+        "\x7F"
+        "ELF\x01\x01\x01"sv,
+        "\x00\x01\x02\xFF binary"sv,
+        "\x00\x00\x00"sv,
+        " \t\n"sv,
+    };
+    for (std::string_view text : others) {
+        SCOPED_TRACE(text);
+        ExpectPathDetectionAgrees(dir, text);
+    }
+}
+
+TEST(DetectFileTypeOfAPath, AgreesWithAFullDetectionOnDamagedFiles) {
+    testutil::TScratchDir dir;
+    std::mt19937 random(2561);
+    const std::string damage = "0123456789ABCDEFabcdef:S%/ \t\r\n\x1A\x80";
+    THexList buffer = MakeBuffer(kSize);
+    for (std::uint32_t a = 0x1F0; a < 0x260; ++a)
+        buffer.SetValue(a, static_cast<std::uint8_t>(random() % 3 == 0 ? 0xFF : random()));
+    buffer.SetValue(0x10004, 0x5A); // past 64 KiB: an extended address
+    for (FileTypeCode code : {ftIntelHex32, ftMotorolaEXORmacs, ftExtendedTektronix}) {
+        const std::string text = TFileLoader::FormatText(buffer, code);
+        ASSERT_FALSE(text.empty());
+        for (int trial = 0; trial < 40; ++trial) {
+            std::string damaged = text;
+            const std::size_t at = random() % damaged.size();
+            if (trial % 2 == 0)
+                damaged[at] = damage[random() % damage.size()];
+            else
+                damaged.erase(at, 1 + random() % 3);
+            SCOPED_TRACE("code " + std::to_string(code) + " trial " + std::to_string(trial));
+            ExpectPathDetectionAgrees(dir, damaged);
         }
     }
 }

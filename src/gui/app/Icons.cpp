@@ -1,10 +1,15 @@
 #include "gui/app/Icons.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QIconEngine>
+#include <QImage>
+#include <QImageReader>
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <initializer_list>
@@ -21,12 +26,44 @@ namespace zel::gui {
 
 namespace {
 
+// The largest picture kept once decoded: what tool buttons and title bars show. A larger one
+// (the 256 px application picture, asked for when a window is shown, for the desktop's task
+// switcher) is decoded each time it is asked for, and 256 KiB are not held for a second ask.
+constexpr int KeptSide = 64;
+
+// A bundled picture, read as the PNG it is. A reader left to guess the format asks every
+// image plug-in first, which loads them all (and libjpeg) for pictures that are all PNG.
+QPixmap ReadPicture(const QString& file) {
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+// An icon engine for picture files holding this one picture, as QIcon::addFile makes it.
+QIcon PictureIcon(const QString& file) {
+    QIcon icon;
+    icon.addPixmap(ReadPicture(file));
+    return icon;
+}
+
+// The picture of another mode made from a normal one, as Qt's engine for picture files makes
+// it: the application style's.
+QPixmap InMode(const QPixmap& normal, QIcon::Mode mode) {
+    if (mode == QIcon::Normal || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return normal;
+    QStyleOption option(0);
+    option.palette = QGuiApplication::palette();
+    const QPixmap made = QApplication::style()->generatedIconPixmap(mode, normal, &option);
+    return made.isNull() ? normal : made;
+}
+
 // The bundled pictures of one icon: square PNG files of known sizes, each read when a
 // picture of its size is first asked for. An icon the desktop's theme replaces, or one that
 // is never drawn (the offscreen platform's window icon), decodes nothing, and a tool button
 // decodes only the size it shows. The choice of file is the one Qt's own engine for picture
 // files makes (the smallest picture at least as large as asked, else the largest, scaled
-// down to fit); the picture itself comes from such an engine holding that file.
+// down to fit); the picture itself comes from such an engine holding that file's picture,
+// or, for a picture larger than KeptSide, is made as that engine makes it and not kept.
 class BundledIconEngine final : public QIconEngine {
 public:
     // The files are named prefix, size, ".png".
@@ -53,10 +90,10 @@ public:
         if (sizes_.isEmpty())
             return {};
         const std::size_t best = Best(size);
-        if (!single_[best]) {
-            single_[best].emplace();
-            single_[best]->addFile(files_[best]);
-        }
+        if (sizes_[static_cast<qsizetype>(best)].width() > KeptSide)
+            return Uncached(best, size, mode);
+        if (!single_[best])
+            single_[best] = PictureIcon(files_[best]);
         return single_[best]->pixmap(size, 1.0, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
@@ -67,7 +104,7 @@ public:
         if (!all_) {
             all_.emplace();
             for (const QString& file : std::as_const(files_))
-                all_->addFile(file);
+                all_->addPixmap(ReadPicture(file));
         }
         all_->paint(painter, rect, Qt::AlignCenter, mode, state);
     }
@@ -81,6 +118,17 @@ public:
 
 private:
     BundledIconEngine(const BundledIconEngine&) = default;
+
+    // A large picture at the size asked for (scaled down to fit, never up), not kept.
+    QPixmap Uncached(std::size_t index, const QSize& size, QIcon::Mode mode) const {
+        QPixmap picture = ReadPicture(files_[index]);
+        QSize fit = picture.size();
+        if (!fit.isNull() && (fit.width() > size.width() || fit.height() > size.height()))
+            fit.scale(size, Qt::KeepAspectRatio);
+        if (picture.size() != fit)
+            picture = picture.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return InMode(picture, mode);
+    }
 
     // The index of the picture the file engine would take for that size.
     std::size_t Best(const QSize& size) const {

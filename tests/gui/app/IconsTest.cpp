@@ -3,6 +3,7 @@
 #include "gui/app/Icons.h"
 
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -77,6 +78,36 @@ TEST(BundledIcons, ShowWhatThePictureFilesShow) {
     // A name without bundled pictures is no icon at all, as a picture-file icon of no file is.
     ExpectSameIcon(ToolBarIcon("no-such-picture"),
                    PictureFiles(":/icons/toolbar/no-such-picture-", {24, 48}), "missing");
+}
+
+// The bundled pictures are PNG files: reading them loads no image plug-in (a reader left to
+// guess asks every plug-in, loading the JPEG, GIF and ICO ones and libjpeg with them).
+QString MappedFiles() {
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) ? QString::fromLatin1(maps.readAll()) : QString();
+}
+
+TEST(BundledIcons, AreReadWithoutImagePlugins) {
+    const QString before = MappedFiles();
+    if (before.isEmpty())
+        GTEST_SKIP() << "no /proc/self/maps";
+    if (before.contains("imageformats/"))
+        GTEST_SKIP() << "an earlier test in this process loaded the plug-ins";
+    LoadIconResources();
+    for (const QString& file : QDir(":/icons/toolbar").entryList({"*-24.png"})) {
+        const QIcon shown = ToolBarIcon(file.chopped(7).toStdString());
+        if (!shown.name().isEmpty())
+            GTEST_SKIP() << "the desktop's icon theme draws the tool bar";
+        ASSERT_FALSE(shown.pixmap(24, 24).isNull());
+        ASSERT_FALSE(shown.pixmap(48, 48, QIcon::Disabled).isNull());
+    }
+    const QIcon application = ApplicationIcon();
+    if (!application.name().isEmpty())
+        GTEST_SKIP() << "the desktop's icon theme draws the application icon";
+    for (int size : {32, 64, 256})
+        ASSERT_FALSE(application.pixmap(size, size).isNull());
+    const QString after = MappedFiles();
+    EXPECT_FALSE(after.contains("imageformats/")) << after.toStdString();
 }
 
 } // namespace

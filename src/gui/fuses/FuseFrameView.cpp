@@ -68,8 +68,10 @@ QWidget* TFuseFrameView::MakeValueRow() {
                                std::pair{&frame_->ExtValueLab, "ExtValueLab"},
                                std::pair{&frame_->LockValueLab, "LockValueLab"}}) {
         QLabel* value = widgets_.Label(*label, name, row);
+        // The memory viewers' fixed-pitch family: the window needs no second one. Where it
+        // is not installed, the style hint makes it the desktop's fixed-pitch font.
         QFont mono = value->font();
-        mono.setFamily("monospace");
+        mono.setFamily("DejaVu Sans Mono");
         mono.setStyleHint(QFont::Monospace);
         value->setFont(mono);
         layout->addWidget(value);

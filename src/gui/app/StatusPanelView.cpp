@@ -27,8 +27,9 @@ QSize StatusPanelView::sizeHint() const {
 
 QSize StatusPanelView::minimumSizeHint() const {
     // The indicator, an ellipsis and a success line's " - 00:00".
-    return {height() + fontMetrics().horizontalAdvance(QStringLiteral("W… - 00:00")) + 12,
-            fontMetrics().height() + 6};
+    if (leastTextWidth_ < 0)
+        leastTextWidth_ = fontMetrics().horizontalAdvance(QStringLiteral("W… - 00:00"));
+    return {height() + leastTextWidth_ + 12, fontMetrics().height() + 6};
 }
 
 QString StatusPanelView::ShownText() const {
@@ -54,6 +55,8 @@ QString StatusPanelView::ToolTipText() const {
 }
 
 bool StatusPanelView::event(QEvent* e) {
+    if (e->type() == QEvent::FontChange)
+        leastTextWidth_ = -1;
     if (e->type() == QEvent::ToolTip) {
         const QString tip = ToolTipText();
         if (tip.isEmpty())

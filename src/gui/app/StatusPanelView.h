@@ -28,6 +28,9 @@ protected:
 
 private:
     TMain& main_;
+    // The width of the shortest cut line's text in the present font; -1 until measured. The
+    // status bar asks for the minimum size at every change of its panels.
+    mutable int leastTextWidth_ = -1;
 };
 
 } // namespace zel::gui

@@ -12,10 +12,12 @@ namespace zel::gui {
 
 namespace {
 
-// The tool-tip of a control that may cut its text: the whole text when cut.
-bool ShowToolTip(QEvent* e, QWidget* w, const QString& tip) {
+// The tool-tip of a control that may cut its text: the whole text when cut. The text is
+// measured for a tool-tip event only, not for every event the control gets.
+template <class Tip> bool ShowToolTip(QEvent* e, QWidget* w, Tip toolTipText) {
     if (e->type() != QEvent::ToolTip)
         return false;
+    const QString tip = toolTipText();
     if (tip.isEmpty())
         QToolTip::hideText();
     else
@@ -51,7 +53,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 }
 
 bool ElidedLabel::event(QEvent* e) {
-    return ShowToolTip(e, this, ToolTipText()) || QLabel::event(e);
+    return ShowToolTip(e, this, [this] { return ToolTipText(); }) || QLabel::event(e);
 }
 
 ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent) {
@@ -72,7 +74,7 @@ QString ElidedComboBox::ShownText() const {
 }
 
 bool ElidedComboBox::event(QEvent* e) {
-    if (!isEditable() && ShowToolTip(e, this, ToolTipText()))
+    if (!isEditable() && ShowToolTip(e, this, [this] { return ToolTipText(); }))
         return true;
     return QComboBox::event(e);
 }

@@ -40,9 +40,25 @@ struct SerialNumberView::Widgets {
 };
 
 SerialNumberView::SerialNumberView(TSerialNumberForm& model, TUserEntry entry, QWidget* parent)
-    : QWidget(parent, Qt::Tool), model_(model), entry_(std::move(entry)),
-      w_(std::make_unique<Widgets>(model, this)) {
+    : QWidget(parent, Qt::Tool), model_(model), entry_(std::move(entry)) {
     setObjectName("SerialNumberView");
+    model_.OnChange = [this] { Sync(); };
+    Sync();
+}
+
+SerialNumberView::~SerialNumberView() {
+    model_.OnChange = nullptr;
+}
+
+void SerialNumberView::setVisible(bool visible) {
+    // The window's controls are made when it is first shown: most runs never open it.
+    if (visible && !w_)
+        Build();
+    QWidget::setVisible(visible);
+}
+
+void SerialNumberView::Build() {
+    w_ = std::make_unique<Widgets>(model_, this);
     auto* layout = new QVBoxLayout(this);
     auto* choices = new QHBoxLayout;
     choices->addWidget(w_->Mode.Box);
@@ -94,16 +110,22 @@ SerialNumberView::SerialNumberView(TSerialNumberForm& model, TUserEntry entry, Q
     connect(w_->Ok, &QPushButton::clicked, this, press(model_.OKButton, "OKButton"));
     connect(w_->Cancel, &QPushButton::clicked, this, press(model_.CancelButton, "CancelButton"));
     connect(w_->Clear, &QPushButton::clicked, this, press(model_.ClearButton, "ClearButton"));
-    model_.OnChange = [this] { Sync(); };
-    Sync();
-}
-
-SerialNumberView::~SerialNumberView() {
-    model_.OnChange = nullptr;
+    SyncControls();
 }
 
 void SerialNumberView::Sync() {
     setWindowTitle(ToolText(model_.Caption));
+    if (w_)
+        SyncControls();
+    if (model_.Visible && !isVisible()) {
+        show();
+        raise();
+    } else if (!model_.Visible && isVisible()) {
+        hide();
+    }
+}
+
+void SerialNumberView::SyncControls() {
     w_->Mode.Show(model_.rgSerialNumMode);
     w_->Size.Show(model_.rgSerialNumSize);
     w_->Base.Show(model_.rgSerialNumBase);
@@ -119,12 +141,6 @@ void SerialNumberView::Sync() {
     ShowToolButton(w_->Ok, model_.OKButton);
     ShowToolButton(w_->Cancel, model_.CancelButton);
     ShowToolButton(w_->Clear, model_.ClearButton);
-    if (model_.Visible && !isVisible()) {
-        show();
-        raise();
-    } else if (!model_.Visible && isVisible()) {
-        hide();
-    }
 }
 
 void SerialNumberView::closeEvent(QCloseEvent* e) {

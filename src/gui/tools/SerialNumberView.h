@@ -24,14 +24,18 @@ public:
     // Copies the whole state into the widgets and shows or hides the window.
     void Sync();
 
+    void setVisible(bool visible) override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
     struct Widgets;
+    void Build();        // the controls and their layout, synced with the form
+    void SyncControls(); // the form's state into the controls
     TSerialNumberForm& model_;
     TUserEntry entry_;
-    std::unique_ptr<Widgets> w_; // pointers into this widget's tree
+    std::unique_ptr<Widgets> w_; // pointers into this widget's tree; made when first shown
 };
 
 } // namespace zel::gui

@@ -258,6 +258,16 @@ TEST_F(Window, ANarrowStatusPanelCutsTheLineButNotItsElapsedTime) {
     EXPECT_TRUE(panel->ShownText().endsWith(QChar(0x2026)));
 }
 
+// The least width is measured once per font: a larger font asks for a wider panel.
+TEST_F(Window, TheStatusPanelsLeastWidthFollowsItsFont) {
+    auto* panel = Find<QWidget>("StatusPanel0");
+    const int small = panel->minimumSizeHint().width();
+    QFont large = panel->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    panel->setFont(large);
+    EXPECT_GT(panel->minimumSizeHint().width(), small + 40);
+}
+
 TEST_F(Window, ComesBackWhereItWasClosed) {
     window_->resize(700, 480);
     window_->move(30, 20);

@@ -150,6 +150,41 @@ TEST_F(ToolViewsTest, SerialNumberWindowFollowsItsForm) {
     EXPECT_EQ(serial->text(), "0");
 }
 
+// The window's controls are made when it first opens: they show what the form took while the
+// window was closed, however the window is opened.
+TEST_F(ToolViewsTest, SerialNumberWindowOpensOnWhatItsFormHolds) {
+    for (const bool byForm : {true, false}) {
+        SCOPED_TRACE(byForm ? "opened by its form" : "shown directly");
+        TSerialNumberForm form;
+        QWidget main;
+        gui::SerialNumberView view(form, {}, &main);
+        EXPECT_EQ(view.findChild<QLineEdit*>("heCurrentSerial"), nullptr); // not made yet
+        form.SetSettings(TSerialNumberSettings{snEEPROM, sn3Byte, 0x3E8, 0x1F0});
+        if (byForm)
+            form.Show();
+        else
+            view.show();
+        ASSERT_TRUE(view.isVisible());
+        EXPECT_EQ(view.windowTitle(), "Serial Number Generation");
+        auto checked = [&](const char* group) {
+            const auto buttons = view.findChild<QGroupBox*>(group)->findChildren<QRadioButton*>();
+            int index = -1;
+            for (int i = 0; i < buttons.size(); ++i)
+                if (buttons.at(i)->isChecked())
+                    index = i;
+            return index;
+        };
+        EXPECT_EQ(checked("rgSerialNumMode"), snEEPROM);
+        EXPECT_EQ(checked("rgSerialNumSize"), sn3Byte);
+        EXPECT_EQ(view.findChild<QLineEdit*>("heCurrentSerial")->text(), "3E8");
+        EXPECT_EQ(view.findChild<QLineEdit*>("heSerialLocation")->text(), "1F0");
+        // Still wired to the form after a late making.
+        view.findChild<QPushButton*>("ClearButton")->click();
+        EXPECT_EQ(form.Settings().Mode, snDisabled);
+        EXPECT_EQ(view.findChild<QLineEdit*>("heCurrentSerial")->text(), "0");
+    }
+}
+
 TEST_F(ToolViewsTest, AutoProgramViewChecksStepsAndTakesTheSpeed) {
     TAutoProgramForm form(qtUi);
     TISPSettings settings;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace zel::gui {
@@ -109,18 +110,34 @@ void HexGlyphs::LayOutAlphabet() {
     alphabetUsable_ = true;
 }
 
+std::optional<qreal> HexGlyphs::PlaceOf(std::string_view text, std::size_t at) {
+    LayOutAlphabet();
+    if (!alphabetUsable_ || at >= text.size())
+        return std::nullopt;
+    for (char c : text)
+        if (symbol_[static_cast<unsigned char>(c)] == 0)
+            return std::nullopt;
+    qreal x = firstX_;
+    for (std::size_t i = 0; i < at; ++i)
+        x += advance_[static_cast<std::size_t>(symbol_[static_cast<unsigned char>(text[i])] - 1)]
+                     [static_cast<std::size_t>(symbol_[static_cast<unsigned char>(text[i + 1])] -
+                                               1)];
+    return x;
+}
+
 bool HexGlyphs::Place(std::string_view text, qreal x, qreal baseline, HexGlyphRuns& runs,
-                      const QColor& colour) {
+                      const QColor& colour, std::size_t from, std::size_t to) {
     LayOutAlphabet();
     if (!alphabetUsable_)
         return false;
     for (char c : text)
         if (symbol_[static_cast<unsigned char>(c)] == 0)
             return false;
+    to = std::min(to, text.size());
     qreal at = x + firstX_;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < to; ++i) {
         const auto s = static_cast<std::size_t>(symbol_[static_cast<unsigned char>(text[i])] - 1);
-        if (text[i] != ' ')
+        if (i >= from && text[i] != ' ')
             runs.Add(alphabetFont_, colour, glyph_[s], QPointF(at, baseline));
         if (i + 1 < text.size())
             at += advance_[s][static_cast<std::size_t>(
@@ -180,6 +197,22 @@ void HexGlyphRuns::Add(int font, const QColor& colour, quint32 glyph, QPointF at
     Run& run = runs_[used_ - 1];
     run.Glyphs.push_back(glyph);
     run.Positions.push_back(at);
+}
+
+QRectF HexGlyphRuns::Ink(const HexGlyphs& glyphs, qreal margin) const {
+    // A glyph's box is the bitmap it is drawn from; the advances measured when the text was
+    // laid out keep it, so asking loads no glyph.
+    QRectF ink;
+    for (std::size_t i = 0; i < used_; ++i) {
+        const Run& run = runs_[i];
+        const QRawFont& font = glyphs.Font(run.Font);
+        for (std::size_t g = 0; g < run.Glyphs.size(); ++g) {
+            const QRectF box = font.boundingRect(run.Glyphs[g]);
+            if (!box.isEmpty())
+                ink |= box.translated(run.Positions[g]);
+        }
+    }
+    return ink.isEmpty() ? ink : ink.adjusted(-margin, -margin, margin, margin);
 }
 
 void HexGlyphRuns::Draw(QPainter& p, const HexGlyphs& glyphs) {

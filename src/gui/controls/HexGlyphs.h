@@ -16,11 +16,13 @@
 #include <QFont>
 #include <QPointF>
 #include <QRawFont>
+#include <QRectF>
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,10 +59,14 @@ public:
     // its cell plus the ascent.
     int Ascent() const { return ascent_; }
     // Appends the glyphs of `text` placed from x on `baseline`, as a layout of the text drawn
-    // there would place them. False, with nothing appended, for a character outside the hex
+    // there would place them; of its characters `from` .. `to` only, where the whole text
+    // would place them. False, with nothing appended, for a character outside the hex
     // alphabet or a font whose alphabet does not lay out one glyph a character.
     bool Place(std::string_view text, qreal x, qreal baseline, class HexGlyphRuns& runs,
-               const QColor& colour);
+               const QColor& colour, std::size_t from = 0, std::size_t to = std::string_view::npos);
+    // Where Place puts the character `at` of `text`, from the text's x; nothing where Place
+    // would fail.
+    std::optional<qreal> PlaceOf(std::string_view text, std::size_t at);
     // A byte value as two upper-case digits, and as its sign of the character column.
     const HexGlyphText& HexPair(std::uint8_t value);
     const HexGlyphText& Sign(std::uint8_t value);
@@ -100,6 +106,10 @@ class HexGlyphRuns {
 public:
     void Add(int font, const QColor& colour, quint32 glyph, QPointF at);
     bool Empty() const { return used_ == 0; }
+    // Where the glyphs gathered may leave ink: each glyph's bitmap box, `margin` wider on
+    // every side for the rounding of its place and the glyph drawn at another scale. Ask
+    // before Draw, which starts again.
+    QRectF Ink(const HexGlyphs& glyphs, qreal margin) const;
     // Draws the runs gathered, in the order their glyphs came, and starts again.
     void Draw(QPainter& p, const HexGlyphs& glyphs);
 

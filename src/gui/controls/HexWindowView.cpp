@@ -1,5 +1,6 @@
 #include "gui/controls/HexWindowView.h"
 
+#include "gui/controls/HexLineCopies.h"
 #include "gui/controls/OemCharset.h"
 
 #include "buffers/TextLines.h"
@@ -377,25 +378,42 @@ void HexWindowView::paintEvent(QPaintEvent* e) {
     // Only lines that reach into the area asked for are drawn: a change of a few lines
     // repaints those few.
     const QRect area = e->rect();
-    std::optional<int> lineY;
-    for (const THexText& text : picture.Texts) {
-        if (!LineBand(text.Y, m.LineHeight, clientWidth).intersects(area))
+    const QRect client(0, 0, clientWidth, height());
+    HexLineCopies copies(p, e->region(), client, m.LineHeight, colours_.Back.alpha() == 255);
+    const std::span<const THexText> texts(picture.Texts);
+    for (std::size_t begin = 0; begin < texts.size();) {
+        std::size_t end = begin + 1;
+        while (end < texts.size() && texts[end].Y == texts[begin].Y)
+            ++end;
+        const std::span<const THexText> line = texts.subspan(begin, end - begin);
+        begin = end;
+        if (!LineBand(line[0].Y, m.LineHeight, clientWidth).intersects(area))
             continue;
-        if (text.Back || text.Y != lineY) {
-            runs_.Draw(p, *glyphs_);
-            lineY = text.Y;
+        copies.Line(line[0].Y);
+        // The head (the address) is drawn on each line: the rest may show what another shows.
+        HexLineRest rest{line};
+        QRectF headInk;
+        const THexText& first = line[0];
+        if (line.size() > 1 && first.Colour == THexColour::Label && !first.Back) {
+            headInk = Draw(p, HexLineRest{line.first(1)}, copies);
+            rest.Texts = line.subspan(1);
+        } else if (const std::size_t space = first.Text.find(' ');
+                   !first.Back && !first.Cells && space != std::string::npos && space > 0) {
+            // A placeholder line: its first word is its address.
+            if (const std::optional<qreal> pen = glyphs_->PlaceOf(first.Text, space)) {
+                glyphs_->Place(first.Text, first.X, first.Y + glyphs_->Ascent(), runs_,
+                               RoleColour(first.Colour), 0, space);
+                headInk = Flush(p, copies);
+                copies.Drawn(headInk);
+                rest.From = space;
+                rest.Pen = *pen;
+            }
         }
-        if (text.Back)
-            p.fillRect(QRect(text.X, text.Y, text.Width, m.LineHeight), RoleColour(*text.Back));
-        const QColor colour = RoleColour(text.Colour);
-        if (Gather(text, colour))
+        if (copies.Copy(rest, headInk))
             continue;
-        runs_.Draw(p, *glyphs_);
-        p.setPen(colour);
-        p.drawText(text.X, text.Y + glyphs_->Ascent(),
-                   QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
+        copies.Offer(rest, headInk, Draw(p, rest, copies));
     }
-    runs_.Draw(p, *glyphs_);
+    linesCopied_ = copies.Copies();
     if (picture.Frame) {
         p.setPen(RoleColour(THexColour::Frame));
         p.setBrush(Qt::NoBrush);
@@ -403,6 +421,43 @@ void HexWindowView::paintEvent(QPaintEvent* e) {
                    picture.Frame->Height - 1);
     }
     shown_ = std::move(picture);
+}
+
+QRectF HexWindowView::Flush(QPainter& p, const HexLineCopies& copies) {
+    const QRectF ink = copies.Active() ? runs_.Ink(*glyphs_, copies.InkMargin()) : QRectF();
+    runs_.Draw(p, *glyphs_);
+    return ink;
+}
+
+QRectF HexWindowView::Draw(QPainter& p, const HexLineRest& texts, HexLineCopies& copies) {
+    const THexMetrics& m = model_.Metrics();
+    QRectF ink;
+    for (std::size_t i = 0; i < texts.Texts.size(); ++i) {
+        const THexText& text = texts.Texts[i];
+        const QColor colour = RoleColour(text.Colour);
+        if (i == 0 && texts.From > 0) {
+            // the rest of a text whose head was drawn apart
+            glyphs_->Place(text.Text, text.X, text.Y + glyphs_->Ascent(), runs_, colour,
+                           texts.From);
+            continue;
+        }
+        if (text.Back) {
+            ink |= Flush(p, copies);
+            const QRect cell(text.X, text.Y, text.Width, m.LineHeight);
+            p.fillRect(cell, RoleColour(*text.Back));
+            ink |= QRectF(cell);
+        }
+        if (Gather(text, colour))
+            continue;
+        ink |= Flush(p, copies);
+        copies.Unbounded(); // its glyphs are not known here
+        p.setPen(colour);
+        p.drawText(text.X, text.Y + glyphs_->Ascent(),
+                   QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
+    }
+    ink |= Flush(p, copies);
+    copies.Drawn(ink);
+    return ink;
 }
 
 bool HexWindowView::Gather(const THexText& text, const QColor& colour) {

@@ -5,6 +5,7 @@
 
 #include "controls/HexWindow.h"
 #include "gui/controls/HexGlyphs.h"
+#include "gui/controls/HexLineCopies.h"
 
 #include <QColor>
 #include <QList>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QAction;
@@ -84,6 +86,9 @@ public:
     // Text shown as the tool-tip: the model's hint with the byte as its sign.
     QString HintString() const;
 
+    // The lines of the last paint copied from another line of it that shows the same.
+    int LinesCopied() const { return linesCopied_; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -110,6 +115,11 @@ private:
     // Gathers a text's glyphs into the line's runs; false for a text the glyph set cannot
     // place, which is then drawn on its own.
     bool Gather(const THexText& text, const QColor& colour);
+    // Draws texts of one line in order and returns where they may have left ink: their
+    // glyphs and filled cells.
+    QRectF Draw(QPainter& p, const HexLineRest& texts, HexLineCopies& copies);
+    // Draws the glyphs gathered and returns where they may have left ink.
+    QRectF Flush(QPainter& p, const HexLineCopies& copies);
     // The lines that differ between two pictures, with the room their glyphs may reach.
     QRegion ChangedArea(const THexPicture& before, const THexPicture& now) const;
 
@@ -126,6 +136,7 @@ private:
     std::shared_ptr<HexGlyphs> glyphs_;
     HexGlyphRuns runs_;
     std::optional<THexPicture> shown_; // painted, or asked for
+    int linesCopied_ = 0;
 };
 
 } // namespace zel::gui

@@ -1,0 +1,345 @@
+// A paint draws each line picture once and copies its pixels to the other lines showing the
+// same (an erased chip shows FF on every line). The viewer must look exactly as drawing every
+// cell's text on its own does: the reference here is that drawing, at scale 1 and 2, over
+// states whose lines repeat, and after partial repaints of a viewer inside a window.
+#include "gui/controls/HexWindowView.h"
+#include "gui/controls/OemCharset.h"
+
+#include "buffers/TextLines.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStaticText>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+
+namespace zel::gui {
+namespace {
+
+QColor ReferenceColour(const HexWindowView& view, THexColour role) {
+    const HexColours& c = view.Colours();
+    switch (role) {
+    case THexColour::Label:
+        return c.Label;
+    case THexColour::Data:
+        return c.Data;
+    case THexColour::Ascii:
+        return c.Ascii;
+    case THexColour::Error:
+        return c.Error;
+    case THexColour::Pass:
+        return c.Pass;
+    case THexColour::CursorText:
+        return Qt::white;
+    case THexColour::CursorBack:
+    case THexColour::Frame:
+        return Qt::black;
+    case THexColour::HighlightText:
+        return view.palette().color(QPalette::HighlightedText);
+    case THexColour::Highlight:
+        return view.palette().color(QPalette::Highlight);
+    }
+    return c.Data;
+}
+
+QImage Blank(QSize size, int scale) {
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::magenta);
+    return image;
+}
+
+void DrawStatic(QPainter& p, int x, int y, const QString& text, const QFont& font) {
+    QStaticText t(text);
+    t.setTextFormat(Qt::PlainText);
+    t.setPerformanceHint(QStaticText::AggressiveCaching);
+    t.prepare(QTransform(), font);
+    p.drawStaticText(x, y, t);
+}
+
+// The viewer's picture drawn a cell at a time, every line on its own.
+QImage CellByCell(const HexWindowView& view, int scale) {
+    QImage image = Blank(view.size(), scale);
+    QPainter p(&image);
+    const QFont font = view.font();
+    const int clientWidth = view.width() - view.findChild<QScrollBar*>()->width();
+    p.fillRect(QRect(0, 0, clientWidth, view.height()), view.Colours().Back);
+    p.setClipRect(QRect(0, 0, clientWidth, view.height()));
+    p.setFont(font);
+    const int ascent = QFontMetrics(font).ascent();
+    const THexMetrics& m = view.Model().Metrics();
+    const THexPicture picture = view.Model().Draw();
+    for (const THexText& text : picture.Texts) {
+        if (text.Back)
+            p.fillRect(QRect(text.X, text.Y, text.Width, m.LineHeight),
+                       ReferenceColour(view, *text.Back));
+        p.setPen(ReferenceColour(view, text.Colour));
+        const QString s =
+            QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size()));
+        if (text.Cells) {
+            for (qsizetype i = 0; i < s.size(); ++i)
+                DrawStatic(p, text.X + static_cast<int>(i) * m.CharWidth, text.Y,
+                           QString(OemChar(static_cast<std::uint8_t>(text.Text[i]))), font);
+        } else if (text.Text.size() == 2 && AllHexDigits(text.Text)) {
+            DrawStatic(p, text.X, text.Y, s, font);
+        } else {
+            p.drawText(text.X, text.Y + ascent, s);
+        }
+    }
+    if (picture.Frame) {
+        p.setPen(ReferenceColour(view, THexColour::Frame));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(picture.Frame->X, picture.Frame->Y, picture.Frame->Width - 1,
+                   picture.Frame->Height - 1);
+    }
+    return image;
+}
+
+QImage Painted(HexWindowView& view, int scale) {
+    QImage image = Blank(view.size(), scale);
+    view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+struct Difference {
+    int Pixels = 0;
+    QPoint First;
+};
+
+Difference Compare(const QImage& a, const QImage& b) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && d.Pixels++ == 0)
+                d.First = {x, y};
+    return d;
+}
+
+void Click(HexWindowView& view, std::uint32_t address, bool ascii) {
+    const THexMetrics& m = view.Model().Metrics();
+    const int row = static_cast<int>(address / 16) - view.Model().TopLine();
+    const int col = static_cast<int>(address % 16);
+    const int x =
+        ascii ? 4 + m.AddressHitWidth + 16 * m.ByteWidth + col * m.CharWidth + m.CharWidth / 2
+              : 4 + m.AddressHitWidth + col * m.ByteWidth + m.DigitsWidth / 2;
+    view.Model().MouseDown(x, 4 + row * m.LineHeight + m.LineHeight / 2);
+}
+
+// Fills the buffer with lines of 16 bytes that repeat: `line(n)` gives line n's first byte,
+// its bytes counting up from there.
+void RepeatLines(THexList& buffer, const std::function<std::uint8_t(std::uint32_t)>& line) {
+    for (std::uint32_t a = 0; a < buffer.Size(); ++a)
+        buffer.SetValue(a, static_cast<std::uint8_t>(line(a / 16) + a % 16));
+}
+
+struct ViewerState {
+    const char* Name;
+    std::function<void(HexWindowView&, THexList&)> Set;
+    bool AllAlike = false; // every line shows what the first shows, the cursor aside
+};
+
+const ViewerState States[] = {
+    {"erased, cursor on the first byte", [](HexWindowView&, THexList&) {}, true},
+    {"no buffer: placeholder lines", [](HexWindowView& v, THexList&) { v.SetBuffer(nullptr); },
+     true},
+    {"erased, cursor in the character column",
+     [](HexWindowView& v, THexList&) { v.Model().KeyDown(TControlKey::SwitchColumn); }, true},
+    {"failed and verified lines alike",
+     [](HexWindowView& v, THexList& b) {
+         for (std::uint32_t a = 0; a < b.Size(); ++a)
+             b.SetStatus(a, a % 32 < 16 ? ps_failed : (a % 3 == 0 ? ps_verified : ps_normal));
+         v.Refresh();
+     }},
+    {"a byte differs on one line of many alike",
+     [](HexWindowView& v, THexList& b) {
+         b.SetValue(0x57, 0x00);
+         v.Refresh();
+     }},
+    {"cell selected for an entry, one digit typed",
+     [](HexWindowView& v, THexList&) {
+         Click(v, 0x45, false);
+         v.Model().KeyPress('c');
+     },
+     true},
+    {"scrolled to a short last line",
+     [](HexWindowView& v, THexList& b) {
+         b.SetSize(0x3F8);
+         v.SetBuffer(&b);
+         v.Model().SetCursor(0x3F7);
+     }},
+    // Signs that fill their cell to the line's edges, and beyond in some fonts.
+    {"lines of box-drawing signs",
+     [](HexWindowView& v, THexList& b) {
+         RepeatLines(b, [](std::uint32_t) { return std::uint8_t{0xB0}; });
+         v.Refresh();
+     }},
+    {"lines of blocks, two kinds taking turns",
+     [](HexWindowView& v, THexList& b) {
+         RepeatLines(
+             b, [](std::uint32_t n) { return n % 2 ? std::uint8_t{0xD0} : std::uint8_t{0xDB}; });
+         v.Refresh();
+     }},
+    {"one line of blocks and bars among erased lines",
+     [](HexWindowView& v, THexList& b) {
+         for (std::uint32_t a = 0x50; a < 0x60; ++a)
+             b.SetValue(a, a % 2 ? 0xDB : 0xBA);
+         v.Refresh();
+     }},
+    {"lines of letters, ASCII set, cursor in the character column",
+     [](HexWindowView& v, THexList& b) {
+         RepeatLines(b, [](std::uint32_t) { return std::uint8_t{'a'}; });
+         v.Model().SetCharSet(THexCharSet::Ascii);
+         Click(v, 0x63, true);
+     }},
+};
+
+struct ViewerFont {
+    const char* Family; // "viewer": the viewer's own; "fixed": the desktop's fixed-pitch font
+    int Points;
+    int Scale;
+};
+
+void PrintTo(const ViewerFont& f, std::ostream* os) {
+    *os << f.Family << ' ' << f.Points << "pt at scale " << f.Scale;
+}
+
+QFont FontOf(const ViewerFont& f) {
+    const std::string family = f.Family;
+    QFont font = family == "viewer"  ? HexWindowView().font()
+                 : family == "fixed" ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                     : QFont(QString::fromLatin1(f.Family));
+    font.setPointSize(f.Points);
+    return font;
+}
+
+class HexLineCopiesTest : public testing::TestWithParam<ViewerFont> {
+protected:
+    void SetUp() override {
+        view.setFont(FontOf(GetParam()));
+        view.resize(700, 320);
+        view.SetColours(FlashViewerColours());
+    }
+    void Reset() {
+        buffer.SetSize(0x400);
+        for (std::uint32_t a = 0; a < buffer.Size(); ++a) {
+            buffer.SetValue(a, 0xFF);
+            buffer.SetStatus(a, ps_normal);
+        }
+        view.SetBuffer(&buffer);
+        view.Model().SetCharSet(THexCharSet::Oem);
+        view.Model().SetCursor(0);
+    }
+
+    THexList buffer;
+    HexWindowView view;
+};
+
+TEST_P(HexLineCopiesTest, LinesLookAsDrawnCellByCell) {
+    const int scale = GetParam().Scale;
+    // The viewer's own font keeps its glyphs within their lines: where lines are alike, all
+    // but the first are copies.
+    const bool viewerFont = std::string(GetParam().Family) == "viewer";
+    for (const ViewerState& state : States) {
+        SCOPED_TRACE(state.Name);
+        Reset();
+        state.Set(view, buffer);
+        const QImage painted = Painted(view, scale);
+        const int copied = view.LinesCopied();
+        const QImage reference = CellByCell(view, scale);
+        const Difference d = Compare(painted, reference);
+        EXPECT_EQ(d.Pixels, 0) << "first at " << d.First.x() << "," << d.First.y();
+        if (d.Pixels != 0) {
+            painted.save(QStringLiteral("/tmp/zel-hexcopies-painted.png"));
+            reference.save(QStringLiteral("/tmp/zel-hexcopies-reference.png"));
+        }
+        // A paint of two bands far apart: lines between them are drawn but not painted.
+        const THexMetrics& m = view.Model().Metrics();
+        const QRegion bands = QRegion(0, 4 + m.LineHeight, view.width(), m.LineHeight) +
+                              QRegion(0, 4 + 12 * m.LineHeight, view.width(), 2 * m.LineHeight);
+        QImage partly = Blank(view.size(), scale);
+        view.render(&partly, bands.boundingRect().topLeft(), bands, QWidget::RenderFlags());
+        QImage within = Blank(view.size(), scale);
+        {
+            QPainter p(&within);
+            p.setClipRegion(bands);
+            p.drawImage(0, 0, reference);
+        }
+        EXPECT_EQ(Compare(partly, within).Pixels, 0) << "painted in two bands";
+        if (viewerFont && state.AllAlike) {
+            std::set<int> lines;
+            for (const THexText& text : view.Model().Draw().Texts)
+                lines.insert(text.Y);
+            EXPECT_EQ(copied, static_cast<int>(lines.size()) - 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, HexLineCopiesTest,
+                         testing::Values(ViewerFont{"viewer", 10, 1}, ViewerFont{"viewer", 10, 2},
+                                         ViewerFont{"viewer", 15, 1}, ViewerFont{"fixed", 10, 1},
+                                         ViewerFont{"fixed", 10, 2},
+                                         ViewerFont{"Sans Serif", 11, 1},
+                                         ViewerFont{"Serif", 13, 1}, ViewerFont{"Serif", 13, 2}));
+
+// A viewer inside a window, painted on its screen: partial repaints copy lines too, and the
+// window then shows what drawing every cell does.
+TEST(HexLineCopiesWindow, PartialRepaintsLookAsDrawnCellByCell) {
+    QWidget window;
+    window.resize(760, 360);
+    HexWindowView view(&window);
+    view.setGeometry(13, 17, 700, 320);
+    THexList buffer;
+    buffer.SetSize(0x1000);
+    for (std::uint32_t a = 0; a < buffer.Size(); ++a)
+        buffer.SetValue(a, 0xFF);
+    view.SetBuffer(&buffer);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_GT(view.LinesCopied(), 10) << "the whole first paint";
+
+    const std::function<void()> changes[] = {
+        [&] { view.Model().KeyDown(TControlKey::Down); },
+        [&] {
+            buffer.SetValue(0x42, 0x12);
+            view.Refresh();
+        },
+        [&] { view.Model().KeyDown(TControlKey::SwitchColumn); },
+        [&] { view.Model().KeyPress('Z'); },
+        [&] {
+            buffer.SetStatus(0x85, ps_failed);
+            view.Refresh();
+        },
+        [&] { Click(view, 0x93, false); },
+        [&] { view.Model().ScrollTo(TScrollCode::LineDown, 0, false); },
+    };
+    const int scale = static_cast<int>(window.devicePixelRatio());
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        QCoreApplication::processEvents();
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .copy(QRect(view.pos() * scale, view.size() * scale));
+        QImage reference = CellByCell(view, scale);
+        const int clientWidth = view.width() - view.findChild<QScrollBar*>()->width();
+        const QRect lines(0, 0, clientWidth * scale, view.height() * scale);
+        const Difference d =
+            Compare(shown.copy(lines).convertToFormat(reference.format()), reference.copy(lines));
+        EXPECT_EQ(d.Pixels, 0) << "change " << i << ": first at " << d.First.x() << ","
+                               << d.First.y();
+    }
+}
+
+} // namespace
+} // namespace zel::gui

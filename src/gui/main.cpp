@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "commands/FileMenuCommands.h"
 #include "gui/QtMessagePump.h"
+#include "gui/app/ApplicationStyle.h"
 #include "gui/app/Icons.h"
 #include "gui/app/MainWindow.h"
 #include "gui/app/MainWindowViews.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    zel::gui::InstallApplicationStyle();
     // Qt converts images and paints large fills on its global thread pool, one thread per
     // core; each keeps a stack and a malloc arena until it expires. The window's pictures
     // and fills are small: two threads are plenty.

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
 #include <QList>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QStyle>
 #include <QStyleOption>
@@ -150,6 +153,58 @@ private:
     std::optional<QIcon> all_;                 // every file, for painting
 };
 
+// A standard icon of a style, asked of that style when it is first drawn or measured. Qt's
+// styles decode every size of a standard icon when it is made, and a tool bar makes its
+// extension button's icon even when the button never shows.
+class StyleIconEngine final : public QIconEngine {
+public:
+    StyleIconEngine(QStyle* style, QStyle::StandardPixmap which, const QStyleOption* option)
+        : style_(style), which_(which) {
+        if (option)
+            option_.emplace(*option);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
+        return Icon().pixmap(size, 1.0, mode,
+                             state); // as the style's own icon: the pixels asked for
+    }
+    // As the style's picture-file icon paints: its picture for the rectangle's size in
+    // device pixels, drawn into the rectangle.
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const QPaintDevice* device = painter->device();
+        const qreal scale = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * scale, mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return Icon().name(); }
+    bool isNull() override { return Icon().isNull(); }
+    QString key() const override { return QStringLiteral("StyleIconEngine"); }
+    QIconEngine* clone() const override { return new StyleIconEngine(*this); }
+
+private:
+    StyleIconEngine(const StyleIconEngine&) = default;
+
+    const QIcon& Icon() {
+        if (!icon_)
+            icon_ = style_ ? style_->standardIcon(which_, option_ ? &*option_ : nullptr) : QIcon();
+        return *icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    std::optional<QStyleOption> option_; // as the icon was asked for
+    std::optional<QIcon> icon_;
+};
+
 } // namespace
 
 void LoadIconResources() {
@@ -161,6 +216,11 @@ QIcon ApplicationIcon() {
     LoadIconResources();
     return QIcon::fromTheme("org.zelisp.ZelIsp",
                             QIcon(new BundledIconEngine(":/icons/zel-isp-", {32, 64, 256})));
+}
+
+QIcon StandardIconWhenDrawn(QStyle* style, QStyle::StandardPixmap which,
+                            const QStyleOption* option) {
+    return QIcon(new StyleIconEngine(style, which, option));
 }
 
 QIcon ToolBarIcon(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/WindowPlacement.h"
+#include "gui/app/ApplicationStyle.h"
 #include "gui/app/Icons.h"
 #include "gui/app/StatusPanelView.h"
 #include "gui/controls/ElidedText.h"
@@ -114,7 +115,7 @@ protected:
 class ListPopupStyle : public QProxyStyle {
 public:
     explicit ListPopupStyle(QObject* owner)
-        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {
+        : QProxyStyle(QStyleFactory::create(ShownStyle()->name())) {
         setParent(owner);
     }
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

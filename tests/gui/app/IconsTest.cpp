@@ -2,12 +2,21 @@
 // the same sizes and pixels, in every mode, as a picture-file icon that holds the same files.
 #include "gui/app/Icons.h"
 
+#include "gui/app/ApplicationStyle.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +117,54 @@ TEST(BundledIcons, AreReadWithoutImagePlugins) {
         ASSERT_FALSE(application.pixmap(size, size).isNull());
     const QString after = MappedFiles();
     EXPECT_FALSE(after.contains("imageformats/")) << after.toStdString();
+}
+
+// The application style's extension icons are the base style's, in both directions; any
+// other standard icon is the base style's own.
+TEST(ApplicationStyle, ExtensionIconsShowWhatTheBaseStyleShows) {
+    const ApplicationStyle style(QStyleFactory::create("fusion"));
+    QStyle* base = style.baseStyle();
+    for (QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+          QStyle::SP_DialogOkButton, QStyle::SP_ArrowRight})
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QStyleOption option;
+            option.direction = direction;
+            ExpectSameIcon(style.standardIcon(which, &option, nullptr),
+                           base->standardIcon(which, &option, nullptr),
+                           "icon " + std::to_string(which) + " direction " +
+                               std::to_string(direction));
+        }
+    // Without an option, as the base style answers without one.
+    ExpectSameIcon(
+        style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, nullptr),
+        base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, nullptr),
+        "no option");
+}
+
+// A window too narrow for its tool bar and menu bar shows their extension buttons: under the
+// application style they look exactly as under the style it wraps.
+TEST(ApplicationStyle, NarrowWindowLooksAsUnderItsBaseStyle) {
+    const QString before = QApplication::style()->name();
+    const auto shot = [](QStyle* style) {
+        QApplication::setStyle(style);
+        QMainWindow window;
+        for (int i = 0; i < 12; ++i)
+            window.menuBar()->addMenu("Menu" + QString::number(i));
+        QToolBar* bar = window.addToolBar("Bar");
+        for (int i = 0; i < 12; ++i)
+            bar->addAction("Entry" + QString::number(i));
+        window.resize(160, 120);
+        window.show();
+        QApplication::processEvents();
+        const auto* extension = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+        EXPECT_TRUE(extension && extension->isVisible());
+        return window.grab().toImage();
+    };
+    const QImage plain = shot(QStyleFactory::create("fusion"));
+    const QImage wrapped = shot(new ApplicationStyle(QStyleFactory::create("fusion")));
+    QApplication::setStyle(before);
+    EXPECT_EQ(wrapped, plain);
 }
 
 } // namespace

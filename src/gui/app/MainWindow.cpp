@@ -716,12 +716,18 @@ void MainWindow::RememberPlacement() {
 
 // ---- window events
 
+void MainWindow::setVisible(bool visible) {
+    // Sized and placed before the first show lays the window out: laid out once, at its size.
+    if (visible && !shown_ && !isVisible())
+        PlaceWindow();
+    QMainWindow::setVisible(visible);
+}
+
 void MainWindow::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (shown_)
         return;
     shown_ = true;
-    PlaceWindow();
     main_.FormShow();
     // The start-up runs from a posted message, after the window has painted.
     QMetaObject::invokeMethod(

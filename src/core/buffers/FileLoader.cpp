@@ -111,11 +111,22 @@ bool IsElf(std::string_view bytes) {
                              "ELF");
 }
 
-// The data of a text DetectIntelText accepted, into a cleared buffer; LoadFailed as LoadLines.
-int LoadWholeIntel(const codecs::TIntelImage& image, THexList& buffer) {
+// The whole-text reader of the family whose first record starts the text: the code of a text
+// it accepts, or 0 (the text is then detected line by line).
+FileTypeCode DetectWholeText(std::string_view text, bool ignoreChecksums,
+                             codecs::TTextImage* image) {
+    if (text.starts_with(':'))
+        return codecs::DetectIntelText(text, ignoreChecksums, image);
+    if (text.starts_with('S'))
+        return codecs::DetectMotorolaText(text, ignoreChecksums, image);
+    return 0;
+}
+
+// The data of a text DetectWholeText accepted, into a cleared buffer; LoadFailed as LoadLines.
+int LoadWholeText(const codecs::TTextImage& image, THexList& buffer) {
     buffer.Clear();
     try {
-        codecs::StoreIntelImage(image, buffer);
+        codecs::StoreTextImage(image, buffer);
     } catch (const EISPException&) {
         return LoadFailed;
     }
@@ -167,6 +178,25 @@ void THexStore::AnyBytes(std::uint64_t address, std::string_view text, std::size
     }
     for (std::size_t i = 0; i < count; ++i)
         StoreByte(buffer_, address + i, HexByteAt(text, pos + 2 * i));
+}
+
+void StoreTextImage(const TTextImage& image, THexList& buffer) {
+    const std::span<std::uint8_t> values = buffer.Values();
+    const std::uint8_t* bytes = image.Bytes.get();
+    for (const TTextImage::TRun& run : image.Runs) {
+        const std::uint8_t* from = bytes + run.First;
+        if (run.Address <= values.size() && run.Count <= values.size() - run.Address) {
+            std::uint8_t* to = values.data() + run.Address;
+            if (run.Count == 16)
+                std::memcpy(to, from, 16);
+            else
+                std::memcpy(to, from, run.Count);
+            continue;
+        }
+        // The bytes before the first one outside the buffer are stored; that one raises.
+        for (std::uint32_t i = 0; i < run.Count; ++i)
+            StoreByte(buffer, run.Address + i, from[i]);
+    }
 }
 
 } // namespace codecs
@@ -239,14 +269,14 @@ TDetection TFileLoader::Detect(const TFileText& file, const TLoadOptions& option
 FileTypeCode TFileLoader::DetectCode(const TFileText& file, bool ignoreChecksums, bool keepImage) {
     if (IsElf(file.Text()))
         return ftElf;
-    // The usual Intel HEX file is taken whole, without splitting it into lines.
-    std::unique_ptr<codecs::TIntelImage> image;
+    // The usual Intel HEX or S-record file is taken whole, without splitting it into lines.
+    std::unique_ptr<codecs::TTextImage> image;
     if (keepImage)
-        image = std::make_unique<codecs::TIntelImage>();
-    if (FileTypeCode code = codecs::DetectIntelText(file.Text(), ignoreChecksums, image.get())) {
+        image = std::make_unique<codecs::TTextImage>();
+    if (FileTypeCode code = DetectWholeText(file.Text(), ignoreChecksums, image.get())) {
         if (image) {
-            file.wholeIntel_ = code;
-            file.intelImage_ = std::move(image);
+            file.wholeCode_ = code;
+            file.wholeImage_ = std::move(image);
         }
         return code;
     }
@@ -317,8 +347,8 @@ int TFileLoader::LoadFile(const std::string& path, THexList& buffer, FileTypeCod
 }
 
 int TFileLoader::LoadText(std::string_view text, THexList& buffer, const TLoadOptions& options) {
-    if (codecs::TIntelImage image; codecs::DetectIntelText(text, options.IgnoreChecksums, &image))
-        return LoadWholeIntel(image, buffer);
+    if (codecs::TTextImage image; DetectWholeText(text, options.IgnoreChecksums, &image))
+        return LoadWholeText(image, buffer);
     std::vector<std::string_view> lines = RecordLines(text);
     return LoadLines(lines, DetectFileType(lines, options.IgnoreChecksums), buffer);
 }
@@ -330,8 +360,8 @@ int TFileLoader::LoadLines(std::span<const std::string_view> lines, FileTypeCode
 }
 
 int TFileLoader::LoadDetected(const TFileText& file, FileTypeCode code, THexList& buffer) {
-    if (code > 0 && code == file.wholeIntel_)
-        return LoadWholeIntel(*file.intelImage_, buffer);
+    if (code > 0 && code == file.wholeCode_)
+        return LoadWholeText(*file.wholeImage_, buffer);
     return LoadLines(file.Lines(), code, buffer);
 }
 

@@ -18,7 +18,7 @@
 namespace zel {
 
 namespace codecs {
-struct TIntelImage;
+struct TTextImage;
 }
 
 // Program-file format codes (FileTypeCode values).
@@ -85,8 +85,8 @@ struct TDetection {
 
 // A program file read into memory once and split into its lines (RecordLines) when they
 // are first asked for, so that detection and loading walk the same lines. A text that
-// detection took whole as Intel HEX is loaded whole too, and never split. Moving it keeps the
-// lines valid.
+// detection took whole (Intel HEX, S-records) is loaded whole too, and never split. Moving it keeps
+// the lines valid.
 class TFileText {
 public:
     TFileText();
@@ -103,9 +103,9 @@ private:
     std::size_t size_ = 0;
     mutable std::vector<std::string_view> lines_;
     mutable bool split_ = false;
-    // The code of a text detection accepted whole as Intel HEX (0 for any other), and its data.
-    mutable FileTypeCode wholeIntel_ = 0;
-    mutable std::unique_ptr<codecs::TIntelImage> intelImage_;
+    // The code of a text detection accepted whole (0 for any other), and its data.
+    mutable FileTypeCode wholeCode_ = 0;
+    mutable std::unique_ptr<codecs::TTextImage> wholeImage_;
 };
 
 class TFileLoader {
@@ -173,8 +173,8 @@ public:
                               std::string* reason = nullptr);
 
 private:
-    // The code Detect gives file. keepImage keeps the data of a text taken whole as Intel HEX
-    // with the file for its load; without it the records are checked and summed, not decoded.
+    // The code Detect gives file. keepImage keeps the data of a text taken whole with the
+    // file for its load; without it the records are checked and summed, not decoded.
     static FileTypeCode DetectCode(const TFileText& file, bool ignoreChecksums, bool keepImage);
 };
 

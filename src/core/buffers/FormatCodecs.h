@@ -22,9 +22,9 @@ FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChe
 void ReadIntel(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteIntel(const THexList& buffer);
 
-// The data records of an Intel HEX text taken whole (DetectIntelText): each record's bytes,
-// decoded once, and the address of its first.
-struct TIntelImage {
+// The data records of a text taken whole (DetectIntelText, DetectMotorolaText): each record's
+// bytes, decoded once, and the address of its first.
+struct TTextImage {
     struct TRun {
         std::uint64_t Address;
         std::uint32_t Count;
@@ -40,13 +40,16 @@ struct TIntelImage {
 // any other text (a blank line, trailing blanks, a byte-order mark, a bad record): those are
 // detected line by line. image, when given, gets the data of an accepted text.
 FileTypeCode DetectIntelText(std::string_view text, bool ignoreChecksums,
-                             TIntelImage* image = nullptr);
-// Stores the data of an accepted text as ReadIntel stores its lines' records.
-void StoreIntelImage(const TIntelImage& image, THexList& buffer);
+                             TTextImage* image = nullptr);
+// Stores the data of an accepted text as the format's line reader stores its records.
+void StoreTextImage(const TTextImage& image, THexList& buffer);
 
 FileTypeCode DetectMotorola(std::span<const std::string_view> lines, bool ignoreChecksums,
                             TBadRecord& bad);
 void ReadMotorola(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
+// DetectIntelText for S-records: the code DetectMotorola gives the usual file, or 0.
+FileTypeCode DetectMotorolaText(std::string_view text, bool ignoreChecksums,
+                                TTextImage* image = nullptr);
 std::string WriteMotorola(const THexList& buffer);
 
 FileTypeCode DetectExtendedTektronix(std::span<const std::string_view> lines, bool ignoreChecksums,

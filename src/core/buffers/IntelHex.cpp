@@ -7,6 +7,7 @@
 
 #include "buffers/FormatCodecs.h"
 #include "buffers/TextLines.h"
+#include "buffers/WholeText.h"
 
 namespace zel::codecs {
 
@@ -126,7 +127,7 @@ void ReadIntel(std::span<const std::string_view> lines, FileTypeCode, THexList& 
 
 namespace {
 
-constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+using wholetext::kLittleEndian;
 
 // What the whole-text walk needs of a record: its header and where the next line starts.
 struct TRecordHead {
@@ -152,162 +153,40 @@ void DecodeHead(const char* body, std::uint64_t nibbles, TRecordHead& head) {
     }
 }
 
-// The record's line ends at data[end] with CR LF, LF or CR, or with the text: head.Next
-// becomes the start of the next line.
-bool EndsLine(const char* data, std::size_t size, std::size_t end, TRecordHead& head) {
-    if (end < size) {
-        if (data[end] == '\r') {
-            ++end;
-            if (end < size && data[end] == '\n')
-                ++end;
-        } else if (data[end] == '\n') {
-            ++end;
-        } else {
-            return false;
-        }
-    }
-    head.Next = end;
-    return true;
-}
-
-// Sum modulo 256 of the bytes whose digit values nibbleSums holds by byte, in memory order
-// (no byte's sum above 255).
-constexpr std::uint8_t NibbleByteSum(std::uint64_t nibbleSums) {
-    constexpr std::uint64_t evenBytes = 0x00FF00FF00FF00FFu;
-    // A pair's first (high) digit lies in the lower byte on a little-endian machine.
-    const std::uint64_t first =
-        kLittleEndian ? nibbleSums & evenBytes : (nibbleSums >> 8) & evenBytes;
-    const std::uint64_t second =
-        kLittleEndian ? (nibbleSums >> 8) & evenBytes : nibbleSums & evenBytes;
-    // 16 * high + low in each 16-bit field, then the four fields added in the top one.
-    const std::uint64_t fields = (first << 4) + second;
-    return static_cast<std::uint8_t>((fields * 0x0001000100010001u) >> 48);
-}
-
-// Sixteen characters at a time, in the machine's vector registers (GCC's and Clang's vector
-// types; SSE2 on every x86-64).
-typedef std::uint8_t TChars16 __attribute__((vector_size(16)));
-typedef std::uint16_t TFields16 __attribute__((vector_size(16)));
-
-TChars16 LoadSixteen(const char* p) {
-    TChars16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// The usual record, ':10' and 40 more digits: checks its 42 digits after the ':' at body and
-// decodes them into the 21 bytes at out (count, offset, type, 16 data bytes, checksum), on a
-// little-endian machine; out has room for 29. False when one is no hexadecimal digit, or when
-// checksum is set and the bytes do not sum to 0 modulo 256.
-bool UsualRecord(const char* body, std::uint8_t* out, bool checksum) {
-    // Digits 0-15, 16-31 and 26-41: the last part overlaps the one before by three bytes.
-    const TChars16 parts[3] = {LoadSixteen(body), LoadSixteen(body + 16), LoadSixteen(body + 26)};
-    TFields16 bytes[3];
-    auto valid = ~TChars16{} == ~TChars16{}; // every lane true
-    for (int i = 0; i < 3; ++i) {
-        const TChars16 c = parts[i];
-        const auto isDigit = static_cast<TChars16>(c - '0') < 10;
-        const auto isLetter = static_cast<TChars16>((c | 0x20) - 'a') < 6;
-        valid &= isDigit | isLetter;
-        // A digit's value: its low four bits, plus 9 for a letter.
-        const TChars16 nibbles = (c & 0x0F) + (reinterpret_cast<const TChars16&>(isLetter) & 9);
-        // Each pair as one 16-bit field, its first (high) digit in the low byte.
-        const TFields16 pairs = reinterpret_cast<const TFields16&>(nibbles);
-        bytes[i] = ((pairs & 0xFF) << 4) | (pairs >> 8);
-    }
-    std::uint64_t validWords[2];
-    std::memcpy(validWords, &valid, sizeof validWords);
-    if ((validWords[0] & validWords[1]) != ~std::uint64_t{0})
-        return false;
-    const auto& low = reinterpret_cast<const TChars16(&)[3]>(bytes);
-    const TChars16 first = __builtin_shufflevector(low[0], low[1], 0, 2, 4, 6, 8, 10, 12, 14, 16,
-                                                   18, 20, 22, 24, 26, 28, 30);
-    // The last part's eight bytes, then eight that only fill the room after the record.
-    const TChars16 last = __builtin_shufflevector(low[2], low[0], 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
-                                                  20, 22, 24, 26, 28, 30);
-    std::memcpy(out, &first, sizeof first);
-    std::memcpy(out + 13, &last, sizeof last);
-    if (!checksum)
-        return true;
-    // The 21 byte values in eight fields (the overlap counted once), then the fields added in
-    // the top one.
-    const TFields16 fields =
-        bytes[0] + bytes[1] +
-        (bytes[2] & TFields16{0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
-    std::uint64_t halves[2];
-    std::memcpy(halves, &fields, sizeof halves);
-    return static_cast<std::uint8_t>(((halves[0] + halves[1]) * 0x0001000100010001u) >> 48) == 0;
-}
-
 // The record whose ':' is at data[pos] is a record on a line of its own, of hexadecimal
 // digits only, as long as its count says, and with the right checksum when checksum is set
 // (the bytes after ':' sum to 0 modulo 256). head then holds its header, and out its data
-// bytes (out has room for four bytes more than the count).
-bool CheckRecord(const char* data, std::size_t size, std::size_t pos, bool checksum,
-                 TRecordHead& head, std::uint8_t* out) {
+// bytes (out has room for four bytes more than the count). Kept out of the walk's loop: inlined
+// there, it takes the registers of the usual record's vector steps (some 10 instructions more
+// a record).
+[[gnu::noinline]] bool CheckRecord(const char* data, std::size_t size, std::size_t pos,
+                                   bool checksum, TRecordHead& head, std::uint8_t* out) {
     if (size - pos < 11 || data[pos] != ':')
         return false;
     const char* body = data + pos + 1;
     const std::uint64_t first = LoadEight(body);
     if (NonHexDigitMarks(first) != 0)
         return false;
-    std::uint64_t nibbleSums = DigitNibbles(first);
-    DecodeHead(body, nibbleSums, head);
+    DecodeHead(body, DigitNibbles(first), head);
     const std::size_t digits = 10 + 2 * head.Count;
-    if (digits > size - pos - 1 || !EndsLine(data, size, pos + 1 + digits, head))
+    if (digits > size - pos - 1 || !wholetext::EndsLine(data, size, pos + 1 + digits, head.Next))
         return false;
-    std::uint64_t marks = 0;
-    unsigned sum = 0;
-    // The words after the header's: checked, summed and decoded, four bytes each.
-    auto addWord = [&](std::size_t at) {
-        const std::uint64_t word = LoadEight(body + at);
-        marks |= NonHexDigitMarks(word);
-        const std::uint64_t nibbles = DigitNibbles(word);
-        nibbleSums += nibbles;
-        const std::uint32_t four = PackNibbles(nibbles);
-        std::memcpy(out + (at - 8) / 2, &four, sizeof four);
-    };
-    // Whole words, then the last zero to three digit pairs.
-    const std::size_t wordEnd = kLittleEndian ? digits & ~std::size_t{7} : 8;
-    for (std::size_t at = 8, words = 1; at < wordEnd; at += 8, ++words) {
-        // A byte of the sums takes the values of 17 words without overflowing.
-        if (words % 16 == 0) {
-            sum += NibbleByteSum(nibbleSums);
-            nibbleSums = 0;
-        }
-        addWord(at);
-    }
-    sum += NibbleByteSum(nibbleSums);
-    for (std::size_t at = wordEnd; at < digits; at += 2) {
-        const std::uint8_t high = hexdetail::DigitValue(body[at]);
-        const std::uint8_t low = hexdetail::DigitValue(body[at + 1]);
-        marks |= high | low;
-        const auto byte = static_cast<std::uint8_t>(high << 4 | low);
-        out[(at - 8) / 2] = byte;
-        sum += byte;
-    }
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    if ((marks & (ones * 0x80 | hexdetail::NotHex)) != 0)
+    unsigned sum =
+        static_cast<unsigned>(head.Count) + (head.Offset >> 8) + (head.Offset & 0xFF) + head.Type;
+    // The digits after the header's eight: the data and the checksum.
+    if (!wholetext::DecodeDigits(body + 8, digits - 8, out, sum))
         return false;
     return !checksum || static_cast<std::uint8_t>(sum) == 0;
 }
 
 } // namespace
 
-FileTypeCode DetectIntelText(std::string_view text, bool ignoreChecksums, TIntelImage* image) {
+FileTypeCode DetectIntelText(std::string_view text, bool ignoreChecksums, TTextImage* image) {
     const char* const data = text.data();
     const std::size_t size = text.size();
-    // Where the records' bytes go: the image, or one record's room when only detecting.
-    std::uint8_t scratch[256 + 32];
-    std::uint8_t* bytes = scratch;
+    std::uint8_t scratch[wholetext::kScratchBytes];
+    std::uint8_t* const bytes = wholetext::ImageRoom(image, size, scratch);
     std::size_t filled = 0;
-    if (image) {
-        // A record has at least 11 characters and its line end, and two digits a byte.
-        image->Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size / 2 + 32);
-        image->Runs.clear();
-        image->Runs.reserve(size / 12 + 1);
-        bytes = image->Bytes.get();
-    }
     std::uint64_t segmentBase = 0; // USBA
     std::uint64_t linearBase = 0;  // ULBA
     FileTypeCode code = 0;
@@ -320,8 +199,8 @@ FileTypeCode DetectIntelText(std::string_view text, bool ignoreChecksums, TIntel
         if (kLittleEndian && size - pos >= 43 && data[pos] == ':' && data[pos + 1] == '1' &&
             data[pos + 2] == '0') {
             // Sixteen data bytes, the usual record: decoded with its header and checksum.
-            if (!UsualRecord(data + pos + 1, out, !ignoreChecksums) ||
-                !EndsLine(data, size, pos + 43, head))
+            if (!wholetext::UsualRecord(data + pos + 1, out, !ignoreChecksums, 0) ||
+                !wholetext::EndsLine(data, size, pos + 43, head.Next))
                 return 0;
             head.Count = 16;
             head.Offset = static_cast<std::uint16_t>(out[1] << 8 | out[2]);
@@ -370,25 +249,6 @@ FileTypeCode DetectIntelText(std::string_view text, bool ignoreChecksums, TIntel
         }
     }
     return code;
-}
-
-void StoreIntelImage(const TIntelImage& image, THexList& buffer) {
-    const std::span<std::uint8_t> values = buffer.Values();
-    const std::uint8_t* bytes = image.Bytes.get();
-    for (const TIntelImage::TRun& run : image.Runs) {
-        const std::uint8_t* from = bytes + run.First;
-        if (run.Address <= values.size() && run.Count <= values.size() - run.Address) {
-            std::uint8_t* to = values.data() + run.Address;
-            if (run.Count == 16)
-                std::memcpy(to, from, 16);
-            else
-                std::memcpy(to, from, run.Count);
-            continue;
-        }
-        // The bytes before the first one outside the buffer are stored; that one raises.
-        for (std::uint32_t i = 0; i < run.Count; ++i)
-            StoreByte(buffer, run.Address + i, from[i]);
-    }
 }
 
 std::string WriteIntel(const THexList& buffer) {

@@ -1,7 +1,8 @@
 // The fast paths against the plain ones they stand in for: an Intel HEX text taken whole
 // against its lines detected and read one by one, the statuses kept as one value for the
 // whole buffer against one per address, the writers' walk by runs of full lines against a
-// walk a line at a time, and a file's detection without its load against the full one.
+// walk a line at a time, a file's detection without its load against the full one, and
+// S-records taken whole against their lines.
 
 #include <gtest/gtest.h>
 
@@ -354,6 +355,19 @@ TEST(DetectFileTypeOfAPath, AgreesWithAFullDetectionOnEveryText) {
     }
 }
 
+// text with one character changed, one put in or up to three taken out, at random.
+std::string Damaged(std::string text, std::mt19937& random, std::string_view damage) {
+    const std::size_t at = random() % text.size();
+    const char c = damage[random() % damage.size()];
+    if (const unsigned kind = random() % 3; kind == 0)
+        text[at] = c;
+    else if (kind == 1)
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c);
+    else
+        text.erase(at, 1 + random() % 3);
+    return text;
+}
+
 TEST(DetectFileTypeOfAPath, AgreesWithAFullDetectionOnDamagedFiles) {
     testutil::TScratchDir dir;
     std::mt19937 random(2561);
@@ -366,16 +380,194 @@ TEST(DetectFileTypeOfAPath, AgreesWithAFullDetectionOnDamagedFiles) {
         const std::string text = TFileLoader::FormatText(buffer, code);
         ASSERT_FALSE(text.empty());
         for (int trial = 0; trial < 40; ++trial) {
-            std::string damaged = text;
-            const std::size_t at = random() % damaged.size();
-            if (trial % 2 == 0)
-                damaged[at] = damage[random() % damage.size()];
-            else
-                damaged.erase(at, 1 + random() % 3);
             SCOPED_TRACE("code " + std::to_string(code) + " trial " + std::to_string(trial));
-            ExpectPathDetectionAgrees(dir, damaged);
+            ExpectPathDetectionAgrees(dir, Damaged(text, random, damage));
         }
     }
+}
+
+// An S-record with a right checksum and addressBytes address bytes.
+std::string SRecord(char type, std::uint32_t address, std::size_t addressBytes,
+                    const std::vector<std::uint8_t>& data) {
+    std::string line = {'S', type};
+    auto count = static_cast<std::uint8_t>(data.size() + addressBytes + 1);
+    std::uint8_t sum = count;
+    AppendHex(line, count, 2);
+    for (std::size_t i = addressBytes; i-- > 0;) {
+        auto b = static_cast<std::uint8_t>(address >> (8 * i));
+        AppendHex(line, b, 2);
+        sum = static_cast<std::uint8_t>(sum + b);
+    }
+    for (std::uint8_t b : data) {
+        AppendHex(line, b, 2);
+        sum = static_cast<std::uint8_t>(sum + b);
+    }
+    AppendHex(line, static_cast<std::uint8_t>(~sum), 2);
+    return line;
+}
+
+std::vector<TTextCase> SRecordCases() {
+    const std::string s1 = SRecord('1', 0x0010, 2, Counting(16, 0x30));
+    // Sixteen bytes with a 24-bit address: the usual record of a file past 64 KiB.
+    const std::string s2 = SRecord('2', 0x10020, 3, Counting(16, 0x90));
+    const std::string s3 = SRecord('3', 0x1230, 4, Counting(16, 0x50));
+    const std::string end = "S9030000FC";
+    const std::string longest = SRecord('1', 0x0100, 2, Counting(252, 0x80));
+    auto wrongSum = [](std::string record) {
+        record.back() = record.back() == '0' ? '1' : '0';
+        return record;
+    };
+    std::string lower = s2;
+    for (std::size_t i = 2; i < lower.size(); ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
+    std::string highByte = s2;
+    highByte[20] = '\xB0';
+    std::string usualNotADigit = s2;
+    usualNotADigit[30] = 'G';
+    return {
+        {"CrLf", s1 + "\r\n" + end + "\r\n", true},
+        {"Lf", s1 + "\n" + s2 + "\n" + end + "\n", true},
+        {"Cr", s1 + "\r" + s3 + "\r" + end + "\r", true},
+        {"S2AndS8", s2 + "\n" + SRecord('2', 0x20, 3, Counting(16, 1)) + "\nS804000000FB", true},
+        {"S1AndS8", s1 + "\nS804000000FB\n" + s3, true},
+        {"S3AndS7", s3 + "\n" + SRecord('7', 0, 4, {}), true},
+        {"S7Alone", SRecord('7', 0, 4, {}), true},
+        {"HeaderAndCounts",
+         SRecord('0', 0, 2, {'z', 'e', 'l'}) + "\n" + s1 + "\n" + SRecord('5', 1, 2, {}) + "\n" +
+             SRecord('6', 1, 3, {}) + "\n" + end,
+         true},
+        {"HeaderAlone", SRecord('0', 0, 2, {}), true},
+        {"NoEndRecordNoLastLineEnd", s1 + "\r\n" + s2, true},
+        {"LowerCaseDigits", lower + "\n" + end, true},
+        {"LongestRecord", longest + "\n" + end, true},
+        {"RecordsWithoutData",
+         SRecord('1', 0x40, 2, {}) + "\n" + SRecord('2', 0x40, 3, {}) + "\n" +
+             SRecord('3', 0x40, 4, {}) + "\n" + SRecord('2', 0x50, 3, {7, 8, 9}),
+         true},
+        {"AnythingAfterTheEndRecord", s1 + "\n" + end + "\n\x01\x02 garbage", true},
+        {"EndOfFileMarkAfterTheEndRecord", s1 + "\n" + end + "\r\n\x1A", true},
+        {"BeyondTheBuffer", SRecord('2', 0x20000, 3, Counting(16, 1)) + "\n" + s1, true},
+        {"RunsOutOfTheBuffer", SRecord('2', 0x1FFF8, 3, Counting(16, 1)), true},
+        {"RunsPast32Bits", SRecord('3', 0xFFFFFFF8, 4, Counting(16, 1)), true},
+        {"WrongChecksum", wrongSum(s1) + "\n" + end, false},
+        {"WrongChecksumOfTheUsualRecord", wrongSum(s2) + "\n" + end, false},
+        {"BlankLine", s1 + "\n\n" + end, false},
+        {"CrCr", s1 + "\r\r" + end, false},
+        {"TrailingBlank", s2 + " \n" + end, false},
+        {"TrailingTab", s1 + "\t\r\n" + end, false},
+        {"EndOfFileMarkOnTheEndRecord", s1 + "\n" + end + "\x1A", false},
+        {"DigitTooMany", s2 + "0\n" + end, false},
+        {"DigitMissing", s2.substr(0, s2.size() - 1) + "\n" + end, false},
+        {"NotADigit", s1.substr(0, 20) + "G" + s1.substr(21) + "\n" + end, false},
+        {"NotADigitInTheUsualRecord", usualNotADigit + "\n" + end, false},
+        {"ByteAbove7F", highByte + "\n" + end, false},
+        {"UnknownType", SRecord('4', 0, 2, {1}) + "\n" + s1, false},
+        {"TypeNotADigit", "SX" + s1.substr(2), false},
+        {"LowerCaseMark", "s" + s1.substr(1), false},
+        {"CutShort", "S10200FD\n" + s1, false},
+        {"CountTooSmall", "S1020000FD\n" + s1, false},
+        {"MarkAlone", "S", false},
+        {"CountsAlone", SRecord('5', 1, 2, {}), false},
+    };
+}
+
+// What the loader makes of a text in a file: its detection (with a damaged file's first bad
+// line and why), the load of what it detected, and the load of the text in memory.
+struct TFileOutcome {
+    FileTypeCode Code = 0;
+    bool BadRecords = false;
+    std::size_t Line = 0;
+    std::string Reason;
+    int Result = 0;
+    std::vector<std::uint8_t> Values;
+    int TextResult = 0;
+    std::vector<std::uint8_t> TextValues;
+    bool operator==(const TFileOutcome&) const = default;
+};
+
+TFileOutcome AsFile(const testutil::TScratchDir& dir, std::string_view text, bool ignore) {
+    const std::string path = dir.File("file");
+    testutil::WriteFile(path, text);
+    std::optional<TFileText> file = TFileLoader::ReadFileText(path);
+    EXPECT_TRUE(file.has_value());
+    TLoadOptions options;
+    options.IgnoreChecksums = ignore;
+    const TDetection detection = TFileLoader::Detect(*file, options);
+    TFileOutcome outcome;
+    outcome.Code = detection.Code;
+    outcome.BadRecords = detection.BadRecords;
+    outcome.Line = detection.Line;
+    outcome.Reason = detection.Reason;
+    THexList buffer = MakeBuffer(kSize);
+    buffer.SetValue(0x123, 0x45); // a load clears what was there
+    THexList inMemory = buffer;
+    outcome.Result = TFileLoader::LoadDetected(*file, detection.Code, buffer);
+    outcome.Values = Bytes(buffer);
+    outcome.TextResult = TFileLoader::LoadText(text, inMemory, options);
+    outcome.TextValues = Bytes(inMemory);
+    return outcome;
+}
+
+// The same text after a byte-order mark: the lines are the same, and only the line path
+// takes them.
+TFileOutcome ByLinesAsFile(const testutil::TScratchDir& dir, std::string_view text, bool ignore) {
+    return AsFile(dir, "\xEF\xBB\xBF" + std::string(text), ignore);
+}
+
+TEST(WholeSRecordText, AgreesWithTheLinesOnAwkwardTexts) {
+    testutil::TScratchDir dir;
+    for (const TTextCase& c : SRecordCases()) {
+        for (bool ignore : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (ignore ? " ignoring checksums" : ""));
+            const bool whole = codecs::DetectMotorolaText(c.Text, ignore) != 0;
+            const bool expectWhole =
+                c.Whole || (ignore && std::string_view(c.Name).starts_with("WrongChecksum"));
+            EXPECT_EQ(whole, expectWhole);
+            EXPECT_EQ(AsFile(dir, c.Text, ignore), ByLinesAsFile(dir, c.Text, ignore));
+        }
+    }
+}
+
+TEST(WholeIntelText, AgreesWithTheLinesOnBadRecordLinesAndReasons) {
+    testutil::TScratchDir dir;
+    for (const TTextCase& c : TextCases()) {
+        if (std::string_view(c.Text).starts_with("\xEF\xBB\xBF"))
+            continue; // the mark the line path's copy is given
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(AsFile(dir, c.Text, false), ByLinesAsFile(dir, c.Text, false));
+    }
+}
+
+TEST(WholeSRecordText, AgreesWithTheLinesOnDamagedFiles) {
+    testutil::TScratchDir dir;
+    std::mt19937 random(2562);
+    const std::string damage = "0123456789ABCDEFabcdefSs: \t\r\n\x1A\x80\xFF";
+    int takenWhole = 0;
+    for (int image = 0; image < 10; ++image) {
+        THexList buffer = MakeBuffer(kSize);
+        // A few runs of random bytes, 0xFF among them, some past 64 KiB (S2 records there).
+        for (int run = 0; run < 4; ++run) {
+            std::uint32_t first = (image % 2 ? 0x10000 : 0) + random() % (kSize - 0x10000);
+            std::uint32_t length = 1 + random() % 300;
+            for (std::uint32_t a = first; a < std::min(kSize, first + length); ++a)
+                buffer.SetValue(a, static_cast<std::uint8_t>(random() % 4 == 0 ? 0xFF : random()));
+        }
+        std::string text = TFileLoader::FormatText(buffer, ftMotorolaEXORmacs);
+        if (image % 3 == 1) // LF line ends
+            std::erase(text, '\r');
+        if (image % 4 == 2) // a header record first
+            text = SRecord('0', 0, 2, {'h', 'd', 'r'}) + "\r\n" + text;
+        for (int trial = 0; trial < 30; ++trial) {
+            const std::string damaged = Damaged(text, random, damage);
+            const bool ignore = trial % 4 == 3;
+            SCOPED_TRACE("image " + std::to_string(image) + " trial " + std::to_string(trial));
+            ASSERT_EQ(AsFile(dir, damaged, ignore), ByLinesAsFile(dir, damaged, ignore));
+            takenWhole += codecs::DetectMotorolaText(damaged, ignore) != 0;
+        }
+        EXPECT_EQ(AsFile(dir, text, false), ByLinesAsFile(dir, text, false));
+        EXPECT_NE(codecs::DetectMotorolaText(text, false), 0);
+    }
+    EXPECT_GT(takenWhole, 0);
 }
 
 } // namespace

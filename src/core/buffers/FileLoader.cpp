@@ -119,6 +119,8 @@ FileTypeCode DetectWholeText(std::string_view text, bool ignoreChecksums,
         return codecs::DetectIntelText(text, ignoreChecksums, image);
     if (text.starts_with('S'))
         return codecs::DetectMotorolaText(text, ignoreChecksums, image);
+    if (!text.empty() && HexDigit(text[0]) >= 0)
+        return codecs::DetectAtmelGenericText(text, image);
     return 0;
 }
 
@@ -190,12 +192,19 @@ void StoreTextImage(const TTextImage& image, THexList& buffer) {
             if (run.Count == 16)
                 std::memcpy(to, from, 16);
             else
-                std::memcpy(to, from, run.Count);
+                CopyBytes(to, from, run.Count);
             continue;
         }
-        // The bytes before the first one outside the buffer are stored; that one raises.
-        for (std::uint32_t i = 0; i < run.Count; ++i)
-            StoreByte(buffer, run.Address + i, from[i]);
+        // The bytes before the first one outside the buffer are stored, in the line reader's
+        // order; that one raises.
+        for (std::uint32_t i = 0; i < run.Count; i += image.HighByteFirst ? 2 : 1) {
+            if (image.HighByteFirst) {
+                StoreByte(buffer, run.Address + i + 1, from[i + 1]);
+                StoreByte(buffer, run.Address + i, from[i]);
+            } else {
+                StoreByte(buffer, run.Address + i, from[i]);
+            }
+        }
     }
 }
 

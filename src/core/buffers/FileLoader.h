@@ -85,8 +85,8 @@ struct TDetection {
 
 // A program file read into memory once and split into its lines (RecordLines) when they
 // are first asked for, so that detection and loading walk the same lines. A text that
-// detection took whole (Intel HEX, S-records) is loaded whole too, and never split. Moving it keeps
-// the lines valid.
+// detection took whole (Intel HEX, S-records, Atmel Generic) is loaded whole too, and never
+// split. Moving it keeps the lines valid.
 class TFileText {
 public:
     TFileText();

@@ -22,8 +22,8 @@ FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChe
 void ReadIntel(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteIntel(const THexList& buffer);
 
-// The data records of a text taken whole (DetectIntelText, DetectMotorolaText): each record's
-// bytes, decoded once, and the address of its first.
+// The data records of a text taken whole (DetectIntelText, DetectMotorolaText,
+// DetectAtmelGenericText): each record's bytes, decoded once, and the address of its first.
 struct TTextImage {
     struct TRun {
         std::uint64_t Address;
@@ -32,6 +32,10 @@ struct TTextImage {
     };
     std::vector<TRun> Runs;
     std::unique_ptr<std::uint8_t[]> Bytes;
+    // The runs are words of two bytes, low byte first, that the line reader stores high byte
+    // first (Atmel Generic 16-bit): where a run leaves the buffer, the word it leaves in
+    // stores neither byte.
+    bool HighByteFirst = false;
 };
 
 // The whole text at once, without splitting it into lines, for the usual file: records
@@ -66,6 +70,9 @@ std::string WriteTektronix(const THexList& buffer);
 FileTypeCode DetectAtmelGeneric(std::span<const std::string_view> lines, bool ignoreChecksums,
                                 TBadRecord& bad);
 void ReadAtmelGeneric(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
+// DetectIntelText for Atmel Generic lines: the code DetectAtmelGeneric gives a text of lines of
+// one kind, each ended by CR LF, LF or CR (the last also by the end of the text), or 0.
+FileTypeCode DetectAtmelGenericText(std::string_view text, TTextImage* image = nullptr);
 std::string WriteAtmelGeneric16(const THexList& buffer);
 std::string WriteAtmelGeneric8(const THexList& buffer);
 

@@ -2,7 +2,7 @@
 // against its lines detected and read one by one, the statuses kept as one value for the
 // whole buffer against one per address, the writers' walk by runs of full lines against a
 // walk a line at a time, a file's detection without its load against the full one, and
-// S-records taken whole against their lines.
+// S-records and Atmel Generic lines taken whole against their lines.
 
 #include <gtest/gtest.h>
 
@@ -485,7 +485,8 @@ struct TFileOutcome {
     bool operator==(const TFileOutcome&) const = default;
 };
 
-TFileOutcome AsFile(const testutil::TScratchDir& dir, std::string_view text, bool ignore) {
+TFileOutcome AsFile(const testutil::TScratchDir& dir, std::string_view text, bool ignore,
+                    std::uint32_t size = kSize) {
     const std::string path = dir.File("file");
     testutil::WriteFile(path, text);
     std::optional<TFileText> file = TFileLoader::ReadFileText(path);
@@ -498,8 +499,8 @@ TFileOutcome AsFile(const testutil::TScratchDir& dir, std::string_view text, boo
     outcome.BadRecords = detection.BadRecords;
     outcome.Line = detection.Line;
     outcome.Reason = detection.Reason;
-    THexList buffer = MakeBuffer(kSize);
-    buffer.SetValue(0x123, 0x45); // a load clears what was there
+    THexList buffer = MakeBuffer(size);
+    buffer.SetValue(0x12, 0x45); // a load clears what was there
     THexList inMemory = buffer;
     outcome.Result = TFileLoader::LoadDetected(*file, detection.Code, buffer);
     outcome.Values = Bytes(buffer);
@@ -510,8 +511,9 @@ TFileOutcome AsFile(const testutil::TScratchDir& dir, std::string_view text, boo
 
 // The same text after a byte-order mark: the lines are the same, and only the line path
 // takes them.
-TFileOutcome ByLinesAsFile(const testutil::TScratchDir& dir, std::string_view text, bool ignore) {
-    return AsFile(dir, "\xEF\xBB\xBF" + std::string(text), ignore);
+TFileOutcome ByLinesAsFile(const testutil::TScratchDir& dir, std::string_view text, bool ignore,
+                           std::uint32_t size = kSize) {
+    return AsFile(dir, "\xEF\xBB\xBF" + std::string(text), ignore, size);
 }
 
 TEST(WholeSRecordText, AgreesWithTheLinesOnAwkwardTexts) {
@@ -566,6 +568,80 @@ TEST(WholeSRecordText, AgreesWithTheLinesOnDamagedFiles) {
         }
         EXPECT_EQ(AsFile(dir, text, false), ByLinesAsFile(dir, text, false));
         EXPECT_NE(codecs::DetectMotorolaText(text, false), 0);
+    }
+    EXPECT_GT(takenWhole, 0);
+}
+
+std::vector<TTextCase> AtmelGenericCases() {
+    const std::string words = "000000:1234\r\n000001:5678\r\n000010:9ABC\r\n";
+    const std::string bytes = "0000:12\n0001:34\n0003:56\n";
+    return {
+        {"Words", words, true},
+        {"WordsLf", "000000:1234\n000001:5678", true},
+        {"WordsCr", "000100:1234\r000101:5678\r", true},
+        {"Bytes", bytes, true},
+        {"BytesNoLastLineEnd", "0000:12\r\n0001:34", true},
+        {"LowerCase", "00ab00:cdef\n00ab01:0a0b\n", true},
+        {"OutOfOrderAndTwice", "000010:1111\n000000:2222\n000010:3333\n00000F:4444\n", true},
+        {"WordsBeyondTheBuffer", "000000:1234\n0FFFF0:5678\n000001:9ABC\n", true},
+        {"BytesAtTheEnd", "FFFF:01\nFFFE:02\n", true},
+        {"WidestWord", "FFFFFF:1234\n", true},
+        {"MixedKinds", "000000:1234\n0001:56\n", false},
+        {"BytesThenWords", "0001:56\n000000:1234\n", false},
+        {"BlankLine", "000000:1234\n\n000001:5678\n", false},
+        {"TrailingBlank", "0000:12 \n0001:34\n", false},
+        {"EndOfFileMark", words + "\x1A", false},
+        {"NotADigitInTheAddress", "0000G0:1234\n", false},
+        {"NotADigitInTheValue", "000000:12x4\n", false},
+        {"SecondSeparator", "000000:12:4\n", false},
+        {"DigitTooMany", "000000:12345\n", false},
+        {"DigitMissing", "0000:1\n", false},
+        {"NoSeparator", "0000001234\n", false},
+        {"ByteAbove7F", "0000:1\xB0\n", false},
+    };
+}
+
+TEST(WholeAtmelGenericText, AgreesWithTheLinesOnAwkwardTexts) {
+    testutil::TScratchDir dir;
+    for (const TTextCase& c : AtmelGenericCases()) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(codecs::DetectAtmelGenericText(c.Text) != 0, c.Whole);
+        EXPECT_EQ(AsFile(dir, c.Text, false), ByLinesAsFile(dir, c.Text, false));
+    }
+    // A word whose high byte lies just past a buffer of odd size: the line reader stores that
+    // byte first, so neither is stored.
+    const std::string lastWord = "000000:1234\n000080:5678\n";
+    EXPECT_EQ(AsFile(dir, lastWord, false, 0x101), ByLinesAsFile(dir, lastWord, false, 0x101));
+    EXPECT_EQ(AsFile(dir, lastWord, false, 0x101).Result, LoadFailed);
+}
+
+TEST(WholeAtmelGenericText, AgreesWithTheLinesOnDamagedFiles) {
+    testutil::TScratchDir dir;
+    std::mt19937 random(2563);
+    const std::string damage = "0123456789ABCDEFabcdef:: \t\r\n\x1A\x80";
+    int takenWhole = 0;
+    for (FileTypeCode code : {ftAtmelGeneric16, ftAtmelGeneric8}) {
+        for (int image = 0; image < 4; ++image) {
+            THexList buffer = MakeBuffer(kSize);
+            for (int run = 0; run < 3; ++run) {
+                const std::uint32_t first = random() % 0xFF00;
+                for (std::uint32_t a = first; a < first + 1 + random() % 40; ++a)
+                    buffer.SetValue(a,
+                                    static_cast<std::uint8_t>(random() % 4 == 0 ? 0xFF : random()));
+            }
+            std::string text = TFileLoader::FormatText(buffer, code);
+            if (image % 2 == 1) // LF line ends
+                std::erase(text, '\r');
+            for (int trial = 0; trial < 30; ++trial) {
+                const std::string damaged = Damaged(text, random, damage);
+                SCOPED_TRACE("code " + std::to_string(code) + " image " + std::to_string(image) +
+                             " trial " + std::to_string(trial));
+                ASSERT_EQ(AsFile(dir, damaged, false), ByLinesAsFile(dir, damaged, false));
+                takenWhole += codecs::DetectAtmelGenericText(damaged) != 0;
+            }
+            EXPECT_EQ(AsFile(dir, text, false), ByLinesAsFile(dir, text, false));
+            EXPECT_NE(codecs::DetectAtmelGenericText(text), 0);
+        }
     }
     EXPECT_GT(takenWhole, 0);
 }

@@ -44,17 +44,22 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-void SyncCombo(QComboBox* combo, const TComboBox& state) {
+// shown: the items the combo box was given last, so an unchanged list (130 devices) is not
+// converted and compared again on every sync.
+void SyncCombo(QComboBox* combo, const TComboBox& state, std::vector<std::string>& shown) {
     const QSignalBlocker block(combo);
-    QStringList items;
-    for (const auto& item : state.Items)
-        items << Q(item);
-    QStringList current;
-    for (int i = 0; i < combo->count(); ++i)
-        current << combo->itemText(i);
-    if (items != current) {
-        combo->clear();
-        combo->addItems(items);
+    if (state.Items != shown || combo->count() != static_cast<int>(shown.size())) {
+        QStringList items;
+        for (const auto& item : state.Items)
+            items << Q(item);
+        QStringList current;
+        for (int i = 0; i < combo->count(); ++i)
+            current << combo->itemText(i);
+        if (items != current) {
+            combo->clear();
+            combo->addItems(items);
+        }
+        shown = state.Items;
     }
     combo->setCurrentIndex(state.ItemIndex < combo->count() ? state.ItemIndex : -1);
     combo->setEnabled(state.Enabled);
@@ -180,7 +185,7 @@ void MainWindow::BuildCommandBar() {
         QAction* shown = commandBar_->addAction(ToolBarIcon(button.Icon), QString());
         shown->setObjectName("Tool" + Q(action->Name));
         connect(shown, &QAction::triggered, this, [this, action] { main_.UserExecute(*action); });
-        commandButtons_.push_back(shown);
+        commandButtons_.push_back({shown, {}, {}, {}});
     }
     // The selectors' bar on a row of its own, so neither is cut on a narrow window.
     addToolBarBreak();
@@ -189,17 +194,25 @@ void MainWindow::BuildCommandBar() {
 void MainWindow::SyncCommandBar() {
     for (std::size_t i = 0; i < commandButtons_.size() && i < main_.ToolBar.size(); ++i) {
         const TToolButton& button = main_.ToolBar[i];
-        QAction* shown = commandButtons_[i];
-        shown->setText(Q(button.Text));
-        QString tip = Q(button.Text);
-        if (!button.Action->ShortCut.empty())
-            tip += " (" +
-                   QKeySequence(Q(button.Action->ShortCut), QKeySequence::PortableText)
-                       .toString(QKeySequence::NativeText) +
-                   ")";
-        shown->setToolTip(tip);
-        shown->setStatusTip(Q(button.Action->Hint));
-        shown->setEnabled(button.Action->Enabled);
+        CommandButton& shown = commandButtons_[i];
+        // The texts are made again only when what they are made from changed.
+        if (!shown.Shown || shown.Text != button.Text ||
+            shown.ShortCut != button.Action->ShortCut || shown.Hint != button.Action->Hint) {
+            shown.Action->setText(Q(button.Text));
+            QString tip = Q(button.Text);
+            if (!button.Action->ShortCut.empty())
+                tip += " (" +
+                       QKeySequence(Q(button.Action->ShortCut), QKeySequence::PortableText)
+                           .toString(QKeySequence::NativeText) +
+                       ")";
+            shown.Action->setToolTip(tip);
+            shown.Action->setStatusTip(Q(button.Action->Hint));
+            shown.Text = button.Text;
+            shown.ShortCut = button.Action->ShortCut;
+            shown.Hint = button.Action->Hint;
+            shown.Shown = true;
+        }
+        shown.Action->setEnabled(button.Action->Enabled);
     }
 }
 
@@ -350,20 +363,19 @@ void MainWindow::BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items) {
     for (auto& item : items) {
         if (item.Separator) {
             QAction* line = menu ? menu->addSeparator() : menuBar->addSeparator();
-            bindings_.push_back({&item, line});
+            bindings_.push_back({&item, line, {}});
             continue;
         }
+        std::string caption = item.DisplayCaption();
         if (!item.Items.empty()) {
-            QMenu* sub = menu ? menu->addMenu(Q(item.DisplayCaption()))
-                              : menuBar->addMenu(Q(item.DisplayCaption()));
+            QMenu* sub = menu ? menu->addMenu(Q(caption)) : menuBar->addMenu(Q(caption));
             sub->setObjectName(Q(item.Name));
             sub->menuAction()->setObjectName(Q(item.Name));
-            bindings_.push_back({&item, sub->menuAction()});
+            bindings_.push_back({&item, sub->menuAction(), std::move(caption)});
             BuildMenuItems(sub, item.Items);
             continue;
         }
-        QAction* action = menu ? menu->addAction(Q(item.DisplayCaption()))
-                               : menuBar->addAction(Q(item.DisplayCaption()));
+        QAction* action = menu ? menu->addAction(Q(caption)) : menuBar->addAction(Q(caption));
         action->setObjectName(Q(item.Name));
         const std::string shortCut = TMain::ShownShortCut(item);
         if (!shortCut.empty()) {
@@ -375,7 +387,7 @@ void MainWindow::BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items) {
             action->setStatusTip(Q(item.Action->Hint));
         TMenuItem* target = &item;
         connect(action, &QAction::triggered, this, [this, target] { main_.UserClick(*target); });
-        bindings_.push_back({&item, action});
+        bindings_.push_back({&item, action, std::move(caption)});
     }
 }
 
@@ -562,8 +574,8 @@ void MainWindow::TabsChanged() {
 void MainWindow::SelectorsChanged() {
     hardwareLabel_->setText(Q(main_.HardwareLabel.Caption));
     deviceLabel_->setText(Q(main_.DeviceLabel.Caption));
-    SyncCombo(hardwareSelector_, main_.HardwareSelector);
-    SyncCombo(deviceSelector_, main_.DeviceSelector);
+    SyncCombo(hardwareSelector_, main_.HardwareSelector, hardwareItems_);
+    SyncCombo(deviceSelector_, main_.DeviceSelector, deviceItems_);
     setupButton_->setText(Q(main_.ResetButton.Caption));
     setupButton_->setEnabled(main_.ResetButton.IsEnabled());
     resetButton_->setText(Q(main_.Reset.Caption));
@@ -602,12 +614,16 @@ void MainWindow::FuseFrameChanged() {
 }
 
 void MainWindow::SyncMenus() {
-    for (const auto& b : bindings_) {
+    for (auto& b : bindings_) {
         const TMenuItem& item = *b.Item;
         b.Action->setVisible(item.IsVisible());
         if (item.Separator)
             continue;
-        b.Action->setText(Q(item.DisplayCaption()));
+        // Only this sync gives the entries their texts: an unchanged caption is not made again.
+        if (std::string caption = item.DisplayCaption(); caption != b.Caption) {
+            b.Action->setText(Q(caption));
+            b.Caption = std::move(caption);
+        }
         b.Action->setEnabled(item.IsEnabled());
         b.Action->setCheckable(item.IsCheckable());
         b.Action->setChecked(item.IsChecked());

@@ -91,6 +91,15 @@ private:
     struct Binding {
         TMenuItem* Item;
         QAction* Action;
+        std::string Caption; // the text the action was given last
+    };
+    // A command bar button and the texts its tool-tip and status tip were made from last.
+    struct CommandButton {
+        QAction* Action;
+        std::string Text;
+        std::string ShortCut;
+        std::string Hint;
+        bool Shown = false; // its texts were given at least once
     };
 
     void BuildCommandBar();
@@ -117,13 +126,15 @@ private:
 
     TMain& main_;
     QToolBar* commandBar_ = nullptr; // the picture buttons of TMain::ToolBar
-    std::vector<QAction*> commandButtons_;
+    std::vector<CommandButton> commandButtons_;
     QLabel* bufferSummary_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* hardwareLabel_ = nullptr;
     QLabel* deviceLabel_ = nullptr;
     QComboBox* hardwareSelector_ = nullptr;
     QComboBox* deviceSelector_ = nullptr;
+    std::vector<std::string> hardwareItems_; // as the selectors were given them last
+    std::vector<std::string> deviceItems_;
     QPushButton* setupButton_ = nullptr;
     QPushButton* resetButton_ = nullptr;
     QLabel* sessionNote_ = nullptr;

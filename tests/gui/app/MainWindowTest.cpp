@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -46,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace zel::gui {
@@ -678,6 +680,75 @@ TEST(QtFilter, SystemFiltersBecomeQtFilters) {
     EXPECT_EQ(QtFilter("Intel Hex|*.hex;*.ihx|All files|*.*"),
               "Intel Hex (*.hex *.ihx);;All files (*.*)");
     EXPECT_EQ(QtFilter(""), "");
+}
+
+// The window gives an entry, a tool button or a selector its texts again only when the model's
+// changed: every change still reaches the widgets, and changing back does too.
+TEST_F(Window, ChangedCaptionsTipsAndItemsReachTheWidgets) {
+    TAction& load = main_->Actions[actions::LoadFlash];
+    std::function<TMenuItem*(std::vector<TMenuItem>&)> entryOf =
+        [&](std::vector<TMenuItem>& items) -> TMenuItem* {
+        for (TMenuItem& item : items) {
+            if (item.Action == &load)
+                return &item;
+            if (TMenuItem* inner = entryOf(item.Items))
+                return inner;
+        }
+        return nullptr;
+    };
+    TMenuItem* entry = entryOf(main_->MainMenu.Items);
+    ASSERT_NE(entry, nullptr);
+    auto* shownEntry = window_->menuBar()->findChild<QAction*>(QString::fromStdString(entry->Name));
+    ASSERT_NE(shownEntry, nullptr);
+    auto* button = Find<QToolBar>("CommandBar")->findChild<QAction*>("ToolLoadFlash");
+    ASSERT_NE(button, nullptr);
+    const auto tool = std::find_if(main_->ToolBar.begin(), main_->ToolBar.end(),
+                                   [&](const TToolButton& b) { return b.Action == &load; });
+    ASSERT_NE(tool, main_->ToolBar.end());
+    // Each text changed alone, then all back: the widgets show the model's texts each time.
+    const auto expectShown = [&] {
+        EXPECT_EQ(shownEntry->text(), QString::fromStdString(entry->DisplayCaption()));
+        EXPECT_EQ(button->text(), QString::fromStdString(tool->Text));
+        QString tip = QString::fromStdString(tool->Text);
+        if (!load.ShortCut.empty())
+            tip += " (" +
+                   QKeySequence(QString::fromStdString(load.ShortCut), QKeySequence::PortableText)
+                       .toString(QKeySequence::NativeText) +
+                   ")";
+        EXPECT_EQ(button->toolTip(), tip);
+        EXPECT_EQ(button->statusTip(), QString::fromStdString(load.Hint));
+    };
+    const TMenuItem entryBefore = *entry;
+    const TAction loadBefore = load;
+    const TToolButton toolBefore = *tool;
+    const std::vector<std::function<void()>> changes = {
+        [&] { entry->Caption = "Load &Other"; }, [&] { load.Hint = "Another hint"; },
+        [&] { load.ShortCut = "Ctrl+Shift+L"; }, [&] { load.ShortCut.clear(); },
+        [&] { tool->Text = "Load Other"; }};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE("change " + std::to_string(i));
+        changes[i]();
+        main_->UpdateActions();
+        expectShown();
+        entry->Caption = entryBefore.Caption;
+        load.Hint = loadBefore.Hint;
+        load.ShortCut = loadBefore.ShortCut;
+        tool->Text = toolBefore.Text;
+        main_->UpdateActions();
+        expectShown();
+    }
+
+    // The same number of devices under other names, then the first list again.
+    auto* selector = Find<QComboBox>("DeviceSelector");
+    for (const std::vector<std::string>& devices :
+         {std::vector<std::string>{"One", "Two"}, std::vector<std::string>{"Uno", "Dos"},
+          std::vector<std::string>{"One", "Two"}}) {
+        main_->DeviceSelector.Items = devices;
+        window_->SelectorsChanged();
+        ASSERT_EQ(selector->count(), 2);
+        EXPECT_EQ(selector->itemText(0).toStdString(), devices[0]);
+        EXPECT_EQ(selector->itemText(1).toStdString(), devices[1]);
+    }
 }
 
 } // namespace

@@ -182,29 +182,38 @@ void THexStore::AnyBytes(std::uint64_t address, std::string_view text, std::size
         StoreByte(buffer_, address + i, HexByteAt(text, pos + 2 * i));
 }
 
+namespace {
+
+// A run that leaves the buffer: the bytes before the first one outside it are stored, in the
+// line reader's order; that one raises.
+[[gnu::noinline]] void StoreRunOutside(THexList& buffer, const TTextImage::TRun& run,
+                                       const std::uint8_t* from, bool highByteFirst) {
+    for (std::uint32_t i = 0; i < run.Count; i += highByteFirst ? 2 : 1) {
+        if (highByteFirst) {
+            StoreByte(buffer, run.Address + i + 1, from[i + 1]);
+            StoreByte(buffer, run.Address + i, from[i]);
+        } else {
+            StoreByte(buffer, run.Address + i, from[i]);
+        }
+    }
+}
+
+} // namespace
+
 void StoreTextImage(const TTextImage& image, THexList& buffer) {
     const std::span<std::uint8_t> values = buffer.Values();
     const std::uint8_t* bytes = image.Bytes.get();
     for (const TTextImage::TRun& run : image.Runs) {
         const std::uint8_t* from = bytes + run.First;
-        if (run.Address <= values.size() && run.Count <= values.size() - run.Address) {
-            std::uint8_t* to = values.data() + run.Address;
-            if (run.Count == 16)
-                std::memcpy(to, from, 16);
-            else
-                CopyBytes(to, from, run.Count);
+        if (run.Address > values.size() || run.Count > values.size() - run.Address) {
+            StoreRunOutside(buffer, run, from, image.HighByteFirst);
             continue;
         }
-        // The bytes before the first one outside the buffer are stored, in the line reader's
-        // order; that one raises.
-        for (std::uint32_t i = 0; i < run.Count; i += image.HighByteFirst ? 2 : 1) {
-            if (image.HighByteFirst) {
-                StoreByte(buffer, run.Address + i + 1, from[i + 1]);
-                StoreByte(buffer, run.Address + i, from[i]);
-            } else {
-                StoreByte(buffer, run.Address + i, from[i]);
-            }
-        }
+        std::uint8_t* to = values.data() + run.Address;
+        if (run.Count == 16)
+            std::memcpy(to, from, 16);
+        else
+            CopyBytes(to, from, run.Count);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace zel::gui {
@@ -199,7 +200,7 @@ void HexGlyphRuns::Add(int font, const QColor& colour, quint32 glyph, QPointF at
     run.Positions.push_back(at);
 }
 
-QRectF HexGlyphRuns::Ink(const HexGlyphs& glyphs, qreal margin) const {
+QRectF HexGlyphRuns::Ink(const HexGlyphs& glyphs, bool unscaled) const {
     // A glyph's box is the bitmap it is drawn from; the advances measured when the text was
     // laid out keep it, so asking loads no glyph.
     QRectF ink;
@@ -208,11 +209,23 @@ QRectF HexGlyphRuns::Ink(const HexGlyphs& glyphs, qreal margin) const {
         const QRawFont& font = glyphs.Font(run.Font);
         for (std::size_t g = 0; g < run.Glyphs.size(); ++g) {
             const QRectF box = font.boundingRect(run.Glyphs[g]);
-            if (!box.isEmpty())
-                ink |= box.translated(run.Positions[g]);
+            if (box.isEmpty())
+                continue;
+            const QPointF at = run.Positions[g];
+            if (!unscaled) {
+                ink |= box.translated(at).adjusted(-2, -2, 2, 2);
+                continue;
+            }
+            // Across, the bitmap starts in the pixel the place is in; between pixels it is
+            // made for the place's fraction and may reach a pixel further. Down, a place
+            // between pixels is rounded either way.
+            const qreal x = std::floor(at.x());
+            const qreal dx = at.x() == x ? 0 : 1;
+            const qreal dy = at.y() == std::floor(at.y()) ? 0 : 1;
+            ink |= box.translated(x, at.y()).adjusted(0, -dy, dx, dy);
         }
     }
-    return ink.isEmpty() ? ink : ink.adjusted(-margin, -margin, margin, margin);
+    return ink;
 }
 
 void HexGlyphRuns::Draw(QPainter& p, const HexGlyphs& glyphs) {

@@ -106,10 +106,11 @@ class HexGlyphRuns {
 public:
     void Add(int font, const QColor& colour, quint32 glyph, QPointF at);
     bool Empty() const { return used_ == 0; }
-    // Where the glyphs gathered may leave ink: each glyph's bitmap box, `margin` wider on
-    // every side for the rounding of its place and the glyph drawn at another scale. Ask
-    // before Draw, which starts again.
-    QRectF Ink(const HexGlyphs& glyphs, qreal margin) const;
+    // Where the glyphs gathered may leave ink: each glyph's bitmap box, placed as the raster
+    // engine places it when drawn `unscaled`; drawn at another scale its bitmap is made for
+    // that size, and two pixels more on each side are allowed. Ask before Draw, which starts
+    // again.
+    QRectF Ink(const HexGlyphs& glyphs, bool unscaled) const;
     // Draws the runs gathered, in the order their glyphs came, and starts again.
     void Draw(QPainter& p, const HexGlyphs& glyphs);
 

@@ -44,8 +44,8 @@ public:
 
     // Whether copies may still be made in this paint (else ink need not be told).
     bool Active() const { return image_ != nullptr && !stopped_; }
-    // Room added round a glyph's box for where its ink may fall at this paint's scale.
-    qreal InkMargin() const { return scale_ == 1 ? 1 : 2; }
+    // Whether this paint draws at the glyphs' own scale.
+    bool Unscaled() const { return scale_ == 1; }
 
     // The next line to draw, whose rows start at `top`. Lines come from the top down; one
     // that does not (the cursor, drawn over its line) ends the copies of the paint.

@@ -424,7 +424,7 @@ void HexWindowView::paintEvent(QPaintEvent* e) {
 }
 
 QRectF HexWindowView::Flush(QPainter& p, const HexLineCopies& copies) {
-    const QRectF ink = copies.Active() ? runs_.Ink(*glyphs_, copies.InkMargin()) : QRectF();
+    const QRectF ink = copies.Active() ? runs_.Ink(*glyphs_, copies.Unscaled()) : QRectF();
     runs_.Draw(p, *glyphs_);
     return ink;
 }

@@ -195,6 +195,16 @@ const ViewerState States[] = {
              b.SetValue(a, a % 2 ? 0xDB : 0xBA);
          v.Refresh();
      }},
+    {"tall and deep signs on lines among erased lines",
+     [](HexWindowView& v, THexList& b) {
+         const std::uint8_t signs[] = {0x5F, 0x7C, 0x90, 0xDC, 0xDF, 0x8F, 0x67, 0x6A,
+                                       0xB3, 0xC4, 0xCD, 0xF0, 0x28, 0x7B, 0x5B, 0xE7};
+         for (std::uint32_t a = 0; a < 16; ++a) {
+             b.SetValue(0x50 + a, signs[a]);
+             b.SetValue(0x90 + a, signs[15 - a]);
+         }
+         v.Refresh();
+     }},
     {"lines of letters, ASCII set, cursor in the character column",
      [](HexWindowView& v, THexList& b) {
          RepeatLines(b, [](std::uint32_t) { return std::uint8_t{'a'}; });

@@ -1,7 +1,8 @@
 #include "base/Clock.h"
 
+#include "base/Floor.h"
+
 #include <chrono>
-#include <cmath>
 #include <thread>
 
 namespace zel {
@@ -42,7 +43,7 @@ std::int64_t TVirtualClock::PerformanceCounter() {
 void TVirtualClock::SpinUntil(double counter) {
     // Each read of the spin charges PollCostUs; the spin ends at the first read past counter.
     if (PollCostUs <= 0) {
-        NowUs = static_cast<std::int64_t>(std::floor(counter)) + 1;
+        NowUs = static_cast<std::int64_t>(Floor(counter)) + 1;
         return;
     }
     std::int64_t reads = 1;

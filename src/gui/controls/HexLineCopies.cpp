@@ -1,5 +1,7 @@
 #include "gui/controls/HexLineCopies.h"
 
+#include "base/Floor.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -14,7 +16,7 @@ namespace zel::gui {
 namespace {
 
 bool Whole(qreal v) {
-    return v == std::floor(v);
+    return v == Floor(v);
 }
 
 bool SameAcross(const THexText& a, const THexText& b) {
@@ -102,7 +104,7 @@ bool HexLineCopies::Copy(const HexLineRest& rest, const QRectF& headInk) {
     if (!headInk.isEmpty())
         headRight = std::max(headRight, headInk.right());
     const int left = std::max(client_.left(), static_cast<int>(std::ceil(headRight)));
-    if (left > std::floor(source->RestLeft))
+    if (left > Floor(source->RestLeft))
         return false;
     const QRect from(left, source->Top, client_.right() + 1 - left, lineHeight_);
     const QRect to(left, top_, from.width(), lineHeight_);

@@ -1,7 +1,10 @@
 #include "base/Clock.h"
+#include "base/Floor.h"
 #include "base/isperrors.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zel {
 
@@ -45,3 +48,14 @@ TEST(VirtualClock, SpinEndsWhereTheReadsWould) {
 }
 
 } // namespace zel
+
+// The floor made without the maths library: the same value as std::floor across signs,
+// halves, values next to a whole number and the largest doubles with a fraction.
+TEST(Floor, IsTheLibraryFloor) {
+    for (double v : {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 1.5, -1.5, 2.9999999, -2.0000001, 1e15 + 0.5,
+                     -1e15 - 0.5, 4503599627370495.5, -4503599627370495.5, 9007199254740993.0,
+                     9.0e18, -9.0e18}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(zel::Floor(v), std::floor(v));
+    }
+}

@@ -1,5 +1,7 @@
 #include "gui/app/Icons.h"
 
+#include "gui/app/IconPixels.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -37,6 +39,9 @@ constexpr int KeptSide = 64;
 // A bundled picture, read as the PNG it is. A reader left to guess the format asks every
 // image plug-in first, which loads them all (and libjpeg) for pictures that are all PNG.
 QPixmap ReadPicture(const QString& file) {
+    // A tool bar picture was decoded when the program was built.
+    if (const QImage decoded = DecodedPicture(file); !decoded.isNull())
+        return QPixmap::fromImage(decoded);
     QImageReader reader(file, "png");
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());

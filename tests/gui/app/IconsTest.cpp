@@ -3,13 +3,16 @@
 #include "gui/app/Icons.h"
 
 #include "gui/app/ApplicationStyle.h"
+#include "gui/app/IconPixels.h"
 
 #include <QAction>
+#include <QColorSpace>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
@@ -117,6 +120,29 @@ TEST(BundledIcons, AreReadWithoutImagePlugins) {
         ASSERT_FALSE(application.pixmap(size, size).isNull());
     const QString after = MappedFiles();
     EXPECT_FALSE(after.contains("imageformats/")) << after.toStdString();
+}
+
+// Every tool bar picture was decoded when the program was built, to exactly what the PNG
+// reader gives for its file: size, format, line length and every byte.
+TEST(BundledIcons, DecodedWhenBuiltAsThePngReaderReadsThem) {
+    LoadIconResources();
+    const QStringList files = QDir(":/icons/toolbar").entryList({"*.png"});
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(BundledPictureCount, static_cast<std::size_t>(files.size()));
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = ":/icons/toolbar/" + name;
+        QImageReader reader(file, "png");
+        const QImage read = reader.read();
+        const QImage decoded = DecodedPicture(file);
+        ASSERT_FALSE(decoded.isNull());
+        EXPECT_EQ(decoded.format(), read.format());
+        EXPECT_EQ(decoded.bytesPerLine(), read.bytesPerLine());
+        EXPECT_EQ(decoded, read);
+        EXPECT_EQ(decoded.colorSpace(), read.colorSpace());
+    }
+    EXPECT_TRUE(DecodedPicture(":/icons/zel-isp-32.png").isNull()); // read from its file
+    EXPECT_TRUE(DecodedPicture(":/icons/toolbar/no-such-picture-24.png").isNull());
 }
 
 // The application style's extension icons are the base style's, in both directions; any

@@ -1,0 +1,67 @@
+// zel-picture-pixels: writes the tool bar's PNG pictures as C++ tables of the pixels Qt's PNG
+// reader gives for them, for IconPixels.h. Run when the program is built.
+//   zel-picture-pixels OUT.cpp PREFIX FILE.png...
+// Each picture is named PREFIX plus its file name, as the resource system names it. A picture
+// the reader gives more than pixels for (a colour space, texts) is left out: the program then
+// reads its PNG file.
+#include <QColorSpace>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: zel-picture-pixels OUT.cpp PREFIX FILE.png...\n");
+        return 2;
+    }
+    std::string table;
+    std::string entries;
+    int count = 0;
+    for (int i = 3; i < argc; ++i) {
+        QImageReader reader(QString::fromLocal8Bit(argv[i]), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            std::fprintf(stderr, "zel-picture-pixels: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        if (image.colorSpace().isValid() || !image.textKeys().isEmpty() || image.colorCount() != 0)
+            continue;
+        const std::string name =
+            std::string(argv[2]) +
+            QFileInfo(QString::fromLocal8Bit(argv[i])).fileName().toStdString();
+        table += "alignas(8) const unsigned char Picture" + std::to_string(count) + "[] = {";
+        const auto* bits = image.constBits();
+        const qsizetype size = image.sizeInBytes();
+        for (qsizetype b = 0; b < size; ++b) {
+            if (b % 24 == 0)
+                table += "\n    ";
+            table += std::to_string(bits[b]) + ",";
+        }
+        table += "\n};\n";
+        entries += "    {\"" + name + "\", " + std::to_string(image.width()) + ", " +
+                   std::to_string(image.height()) + ", " + std::to_string(image.bytesPerLine()) +
+                   ", " + std::to_string(static_cast<int>(image.format())) + ", Picture" +
+                   std::to_string(count) + "},\n";
+        ++count;
+    }
+    std::FILE* out = std::fopen(argv[1], "w");
+    if (!out) {
+        std::fprintf(stderr, "zel-picture-pixels: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::fprintf(out,
+                 "// Made by zel-picture-pixels when the program is built; not to be edited.\n"
+                 "#include \"gui/app/IconPixels.h\"\n\n"
+                 "namespace zel::gui {\nnamespace {\n%s} // namespace\n\n"
+                 "const TPicturePixels BundledPicturePixels[] = {\n%s    {nullptr, 0, 0, 0, 0, "
+                 "nullptr},\n};\n"
+                 "const std::size_t BundledPictureCount = %d;\n\n"
+                 "} // namespace zel::gui\n",
+                 table.c_str(), entries.c_str(), count);
+    return std::fclose(out) == 0 ? 0 : 1;
+}

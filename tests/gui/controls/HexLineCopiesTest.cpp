@@ -304,10 +304,11 @@ INSTANTIATE_TEST_SUITE_P(Fonts, HexLineCopiesTest,
 // A viewer inside a window, painted on its screen: partial repaints copy lines too, and the
 // window then shows what drawing every cell does.
 TEST(HexLineCopiesWindow, PartialRepaintsLookAsDrawnCellByCell) {
+    // Small enough for the offscreen screen at scale 2 too, where it is 400 by 300.
     QWidget window;
-    window.resize(760, 360);
+    window.resize(390, 290);
     HexWindowView view(&window);
-    view.setGeometry(13, 17, 700, 320);
+    view.setGeometry(13, 17, 360, 260);
     THexList buffer;
     buffer.SetSize(0x1000);
     for (std::uint32_t a = 0; a < buffer.Size(); ++a)
@@ -337,15 +338,17 @@ TEST(HexLineCopiesWindow, PartialRepaintsLookAsDrawnCellByCell) {
     for (std::size_t i = 0; i < std::size(changes); ++i) {
         changes[i]();
         QCoreApplication::processEvents();
-        const QImage shown = window.screen()
-                                 ->grabWindow(window.winId())
-                                 .toImage()
-                                 .copy(QRect(view.pos() * scale, view.size() * scale));
-        QImage reference = CellByCell(view, scale);
+        // The offscreen screen hands over as many pixels as the window is large, at scale 2
+        // its top left quarter: that part is compared.
+        const QImage grab = window.screen()->grabWindow(window.winId()).toImage();
+        const QPoint at = view.pos() * scale;
         const int clientWidth = view.width() - view.findChild<QScrollBar*>()->width();
-        const QRect lines(0, 0, clientWidth * scale, view.height() * scale);
-        const Difference d =
-            Compare(shown.copy(lines).convertToFormat(reference.format()), reference.copy(lines));
+        const QRect lines =
+            QRect(0, 0, clientWidth * scale, view.height() * scale) & grab.rect().translated(-at);
+        ASSERT_GT(lines.width(), 100 * scale);
+        const QImage shown = grab.copy(lines.translated(at));
+        const QImage reference = CellByCell(view, scale).copy(lines);
+        const Difference d = Compare(shown.convertToFormat(reference.format()), reference);
         EXPECT_EQ(d.Pixels, 0) << "change " << i << ": first at " << d.First.x() << ","
                                << d.First.y();
     }

@@ -119,6 +119,10 @@ FileTypeCode DetectWholeText(std::string_view text, bool ignoreChecksums,
         return codecs::DetectIntelText(text, ignoreChecksums, image);
     if (text.starts_with('S'))
         return codecs::DetectMotorolaText(text, ignoreChecksums, image);
+    if (text.starts_with('%'))
+        return codecs::DetectExtendedTektronixText(text, ignoreChecksums, image);
+    if (text.starts_with('/'))
+        return codecs::DetectTektronixText(text, ignoreChecksums, image);
     if (!text.empty() && HexDigit(text[0]) >= 0)
         return codecs::DetectAtmelGenericText(text, image);
     return 0;

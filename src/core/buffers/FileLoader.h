@@ -85,7 +85,7 @@ struct TDetection {
 
 // A program file read into memory once and split into its lines (RecordLines) when they
 // are first asked for, so that detection and loading walk the same lines. A text that
-// detection took whole (Intel HEX, S-records, Atmel Generic) is loaded whole too, and never
+// detection took whole (the usual file of each text format) is loaded whole too, and never
 // split. Moving it keeps the lines valid.
 class TFileText {
 public:

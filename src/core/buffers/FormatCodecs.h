@@ -22,8 +22,8 @@ FileTypeCode DetectIntel(std::span<const std::string_view> lines, bool ignoreChe
 void ReadIntel(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
 std::string WriteIntel(const THexList& buffer);
 
-// The data records of a text taken whole (DetectIntelText, DetectMotorolaText,
-// DetectAtmelGenericText): each record's bytes, decoded once, and the address of its first.
+// The data records of a text taken whole (DetectIntelText and the other formats' ...Text):
+// each record's bytes, decoded once, and the address of its first.
 struct TTextImage {
     struct TRun {
         std::uint64_t Address;
@@ -60,11 +60,17 @@ FileTypeCode DetectExtendedTektronix(std::span<const std::string_view> lines, bo
                                      TBadRecord& bad);
 void ReadExtendedTektronix(std::span<const std::string_view> lines, FileTypeCode code,
                            THexList& buffer);
+// DetectIntelText for Extended Tektronix data and end records (a symbol record is refused).
+FileTypeCode DetectExtendedTektronixText(std::string_view text, bool ignoreChecksums,
+                                         TTextImage* image = nullptr);
 std::string WriteExtendedTektronix(const THexList& buffer);
 
 FileTypeCode DetectTektronix(std::span<const std::string_view> lines, bool ignoreChecksums,
                              TBadRecord& bad);
 void ReadTektronix(std::span<const std::string_view> lines, FileTypeCode code, THexList& buffer);
+// DetectIntelText for Tektronix records.
+FileTypeCode DetectTektronixText(std::string_view text, bool ignoreChecksums,
+                                 TTextImage* image = nullptr);
 std::string WriteTektronix(const THexList& buffer);
 
 FileTypeCode DetectAtmelGeneric(std::span<const std::string_view> lines, bool ignoreChecksums,

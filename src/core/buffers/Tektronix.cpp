@@ -4,6 +4,7 @@
 
 #include "buffers/FormatCodecs.h"
 #include "buffers/TextLines.h"
+#include "buffers/WholeText.h"
 
 namespace zel::codecs {
 
@@ -32,6 +33,51 @@ std::uint8_t NibbleSum(std::span<const std::uint8_t> data) {
     for (std::uint8_t b : data)
         sum += (b >> 4) + (b & 0x0F);
     return static_cast<std::uint8_t>(sum);
+}
+
+// The whole-text readers' sums: checks the count digits at digits and adds their values to
+// sum, eight a step; false when one is no hexadecimal digit.
+bool AddDigitValues(const char* digits, std::size_t count, unsigned& sum) {
+    std::uint64_t marks = 0;
+    std::uint64_t values = 0;
+    std::size_t at = 0;
+    for (std::size_t words = 0; at + 8 <= count; at += 8, ++words) {
+        // A byte of the values takes 17 words without overflowing.
+        if (words % 16 == 0 && words != 0) {
+            sum += ByteSum(values);
+            values = 0;
+        }
+        const std::uint64_t word = LoadEight(digits + at);
+        marks |= NonHexDigitMarks(word);
+        values += DigitNibbles(word);
+    }
+    sum += ByteSum(values);
+    for (; at < count; ++at) {
+        const std::uint8_t value = hexdetail::DigitValue(digits[at]);
+        marks |= value;
+        sum += value;
+    }
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    return (marks & (ones * 0x80 | hexdetail::NotHex)) == 0;
+}
+
+// The byte written as the two digits at p, or NotHex when one is no hexadecimal digit.
+unsigned DigitPair(const char* p) {
+    const std::uint8_t high = hexdetail::DigitValue(p[0]);
+    const std::uint8_t low = hexdetail::DigitValue(p[1]);
+    return ((high | low) & hexdetail::NotHex) != 0 ? hexdetail::NotHex << 4 : high << 4 | low;
+}
+
+// Decodes the count bytes written as digits at p (checked before) into the image.
+void AddRun(TTextImage* image, std::uint8_t* bytes, std::size_t& filled, std::uint64_t address,
+            const char* p, std::size_t count) {
+    if (!image || count == 0)
+        return;
+    unsigned sum = 0; // not part of these records
+    wholetext::DecodeDigits(p, 2 * count, bytes + filled, sum);
+    image->Runs.push_back(
+        {address, static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(filled)});
+    filled += count;
 }
 
 } // namespace
@@ -91,6 +137,48 @@ void ReadExtendedTektronix(std::span<const std::string_view> lines, FileTypeCode
         std::size_t first = 7 + addressDigits;
         store.Bytes(address, line, first, (line.size() - first) / 2);
     }
+}
+
+FileTypeCode DetectExtendedTektronixText(std::string_view text, bool ignoreChecksums,
+                                         TTextImage* image) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::uint8_t scratch[wholetext::kScratchBytes];
+    std::uint8_t* const bytes = wholetext::ImageRoom(image, size, scratch);
+    std::size_t filled = 0;
+    FileTypeCode code = 0;
+    for (std::size_t pos = 0, next = 0; pos < size; pos = next) {
+        // '%', then length characters: the length, the type, the checksum, the address
+        // length, the address and the data.
+        if (size - pos < 7 || data[pos] != '%')
+            return 0;
+        const char* body = data + pos + 1;
+        const unsigned length = DigitPair(body);
+        const char type = body[2];
+        if (length > size - pos - 1 || length < 6 || (type != '6' && type != '8') ||
+            !wholetext::EndsLine(data, size, pos + 1 + length, next))
+            return 0;
+        unsigned sum = 0;
+        if (!AddDigitValues(body, length, sum))
+            return 0;
+        const std::size_t addressDigits = hexdetail::DigitValue(body[5]);
+        if (length < 6 + addressDigits)
+            return 0;
+        // The checksum is the sum of every other digit's value.
+        const unsigned checksum = DigitPair(body + 3);
+        sum -= checksum >> 4;
+        sum -= checksum & 0x0F;
+        if (!ignoreChecksums && static_cast<std::uint8_t>(sum) != checksum)
+            return 0;
+        code = ftExtendedTektronix;
+        if (type == '8')
+            return code;
+        // An odd last digit is no byte.
+        const std::size_t first = 6 + addressDigits;
+        AddRun(image, bytes, filled, HexValue({body, length}, 6, addressDigits), body + first,
+               (length - first) / 2);
+    }
+    return code;
 }
 
 std::string WriteExtendedTektronix(const THexList& buffer) {
@@ -164,6 +252,44 @@ void ReadTektronix(std::span<const std::string_view> lines, FileTypeCode, THexLi
             return;
         store.Bytes(address, line, 9, count);
     }
+}
+
+FileTypeCode DetectTektronixText(std::string_view text, bool ignoreChecksums, TTextImage* image) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::uint8_t scratch[wholetext::kScratchBytes];
+    std::uint8_t* const bytes = wholetext::ImageRoom(image, size, scratch);
+    std::size_t filled = 0;
+    FileTypeCode code = 0;
+    // The line reader stops at the first record without data.
+    bool reading = true;
+    for (std::size_t pos = 0, next = 0; pos < size; pos = next) {
+        // '/', the address, the count, the header's checksum (counted always), then the data
+        // and its checksum.
+        if (size - pos < 9 || data[pos] != '/')
+            return 0;
+        const char* body = data + pos + 1;
+        unsigned headSum = 0;
+        const unsigned headCheck = DigitPair(body + 6);
+        if (!AddDigitValues(body, 6, headSum) || static_cast<std::uint8_t>(headSum) != headCheck)
+            return 0;
+        const unsigned count = DigitPair(body + 4);
+        if (count == 0 && wholetext::EndsLine(data, size, pos + 9, next))
+            return ftTektronix; // the end record
+        const std::size_t digits = 10 + 2 * std::size_t{count};
+        if (digits > size - pos - 1 || !wholetext::EndsLine(data, size, pos + 1 + digits, next))
+            return 0;
+        unsigned dataSum = 0;
+        const unsigned dataCheck = DigitPair(body + digits - 2);
+        if (!AddDigitValues(body + 8, 2 * std::size_t{count}, dataSum) || dataCheck > 0xFF ||
+            (!ignoreChecksums && static_cast<std::uint8_t>(dataSum) != dataCheck))
+            return 0;
+        code = ftTektronix;
+        reading = reading && count != 0;
+        if (reading)
+            AddRun(image, bytes, filled, HexValue({body, 4}, 0, 4), body + 8, count);
+    }
+    return code;
 }
 
 std::string WriteTektronix(const THexList& buffer) {

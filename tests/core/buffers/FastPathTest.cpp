@@ -2,7 +2,7 @@
 // against its lines detected and read one by one, the statuses kept as one value for the
 // whole buffer against one per address, the writers' walk by runs of full lines against a
 // walk a line at a time, a file's detection without its load against the full one, and
-// S-records and Atmel Generic lines taken whole against their lines.
+// S-records, Tektronix records and Atmel Generic lines taken whole against their lines.
 
 #include <gtest/gtest.h>
 
@@ -641,6 +641,167 @@ TEST(WholeAtmelGenericText, AgreesWithTheLinesOnDamagedFiles) {
             }
             EXPECT_EQ(AsFile(dir, text, false), ByLinesAsFile(dir, text, false));
             EXPECT_NE(codecs::DetectAtmelGenericText(text), 0);
+        }
+    }
+    EXPECT_GT(takenWhole, 0);
+}
+
+// Sum of the values of the hexadecimal digits in digits.
+unsigned DigitValueSum(std::string_view digits) {
+    unsigned sum = 0;
+    for (char c : digits)
+        sum += static_cast<unsigned>(HexDigit(c));
+    return sum;
+}
+
+// An Extended Tektronix record of type with the address digits and then digits, its length and
+// checksum right.
+std::string ExtendedRecord(char type, const std::string& address, const std::string& digits) {
+    std::string length;
+    AppendHex(length, 6 + address.size() + digits.size(), 2);
+    std::string rest;
+    AppendHex(rest, address.size(), 1);
+    rest += address + digits;
+    std::string checksum;
+    AppendHex(checksum, (DigitValueSum(length) + HexDigit(type) + DigitValueSum(rest)) & 0xFF, 2);
+    return "%" + length + type + checksum + rest;
+}
+
+// A Tektronix record at address with the data digits, its count and checksums right.
+std::string TektronixRecord(std::uint16_t address, const std::string& digits) {
+    std::string head;
+    AppendHex(head, address, 4);
+    AppendHex(head, digits.size() / 2, 2);
+    std::string line = "/" + head;
+    AppendHex(line, DigitValueSum(head) & 0xFF, 2);
+    line += digits;
+    AppendHex(line, DigitValueSum(digits) & 0xFF, 2);
+    return line;
+}
+
+std::string Digits(std::size_t bytes, std::uint8_t from) {
+    std::string digits;
+    for (std::uint8_t b : Counting(bytes, from))
+        AppendHex(digits, b, 2);
+    return digits;
+}
+
+std::vector<TTextCase> TektronixCases() {
+    const std::string data = ExtendedRecord('6', "00010", Digits(16, 0x30));
+    const std::string wide = ExtendedRecord('6', "00012345", Digits(16, 0x90));
+    const std::string extEnd = "%0E81E800000000";
+    const std::string tek = TektronixRecord(0x0010, Digits(16, 0x40));
+    const std::string tekEnd = "/00000000";
+    auto wrongSum = [](std::string record, std::size_t at) {
+        record[at] = record[at] == '0' ? '1' : '0';
+        return record;
+    };
+    auto lowerCase = [](std::string record) {
+        for (char& c : record)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return record;
+    };
+    const std::string lower = lowerCase(wide);
+    const std::string lowerTek = lowerCase(TektronixRecord(0x00AB, Digits(4, 0xCA)));
+    return {
+        {"ExtendedCrLf", data + "\r\n" + extEnd + "\r\n", true},
+        {"ExtendedLf", data + "\n" + wide + "\n" + extEnd, true},
+        {"ExtendedCr", data + "\r" + wide + "\r", true},
+        {"ExtendedAnythingAfterTheEnd", data + "\n" + extEnd + "\n garbage", true},
+        {"ExtendedLowerCase", lower + "\n", true},
+        {"ExtendedNoAddressDigits", ExtendedRecord('6', "", Digits(4, 1)), true},
+        {"ExtendedOddLastDigit", ExtendedRecord('6', "00100", Digits(3, 1) + "7"), true},
+        {"ExtendedLongest", ExtendedRecord('6', "00200", Digits(122, 2)), true},
+        {"ExtendedBeyondTheBuffer", ExtendedRecord('6', "1FFF8", Digits(16, 1)) + "\n" + data,
+         true},
+        {"ExtendedPast32Bits", ExtendedRecord('6', "FFFFFFFFF", Digits(2, 1)), true},
+        {"ExtendedEndAlone", extEnd, true},
+        {"ExtendedSymbolRecord", data + "\n%1A3ZEL anything\n" + extEnd, false},
+        {"ExtendedWrongChecksum", wrongSum(data, 4) + "\n" + extEnd, false},
+        {"ExtendedUnknownType", ExtendedRecord('7', "00010", "12") + "\n" + data, false},
+        {"ExtendedAddressLongerThanTheRecord", "%0761E90\n" + data, false},
+        {"ExtendedDigitTooMany", data + "0\n" + extEnd, false},
+        {"ExtendedDigitMissing", data.substr(0, data.size() - 1) + "\n" + extEnd, false},
+        {"ExtendedNotADigit", data.substr(0, 20) + "G" + data.substr(21), false},
+        {"ExtendedBlankLine", data + "\n\n" + extEnd, false},
+        {"ExtendedTrailingBlank", data + " \n" + extEnd, false},
+        {"ExtendedCutShort", "%0E6\n" + data, false},
+        {"ExtendedMarkAlone", "%", false},
+        {"TektronixCrLf", tek + "\r\n" + tekEnd + "\r\n", true},
+        {"TektronixLf", tek + "\n" + TektronixRecord(0x20, Digits(3, 9)) + "\n" + tekEnd, true},
+        {"TektronixCr", tek + "\r" + tek + "\r", true},
+        {"TektronixLowerCase", lowerTek + "\n" + tekEnd, true},
+        {"TektronixAnythingAfterTheEnd", tek + "\n" + tekEnd + "\n\x01 garbage", true},
+        {"TektronixLongest", TektronixRecord(0xFF00, Digits(255, 3)), true},
+        {"TektronixRecordWithoutDataStopsTheRead",
+         tek + "\n" + TektronixRecord(0x80, "") + "\n" + TektronixRecord(0x90, Digits(4, 1)), true},
+        {"TektronixEndAlone", tekEnd, true},
+        {"TektronixWrongDataChecksum", wrongSum(tek, tek.size() - 1) + "\n" + tekEnd, false},
+        {"TektronixWrongHeaderChecksum", wrongSum(tek, 8) + "\n" + tekEnd, false},
+        {"TektronixCountTooLarge", "/0010200211\n" + tekEnd, false},
+        {"TektronixOddDigits", tek + "0\n" + tekEnd, false},
+        {"TektronixNotADigit", tek.substr(0, 12) + "x" + tek.substr(13), false},
+        {"TektronixBlankLine", tek + "\n\n" + tekEnd, false},
+        {"TektronixTrailingTab", tek + "\t\n" + tekEnd, false},
+        {"TektronixCutShort", "/001010\n" + tek, false},
+        {"TektronixMarkAlone", "/", false},
+    };
+}
+
+TEST(WholeTektronixText, AgreesWithTheLinesOnAwkwardTexts) {
+    testutil::TScratchDir dir;
+    for (const TTextCase& c : TektronixCases()) {
+        for (bool ignore : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (ignore ? " ignoring checksums" : ""));
+            const bool extended = c.Text.starts_with('%');
+            const bool whole = (extended ? codecs::DetectExtendedTektronixText(c.Text, ignore)
+                                         : codecs::DetectTektronixText(c.Text, ignore)) != 0;
+            const std::string_view name(c.Name);
+            const bool expectWhole = c.Whole || (ignore && (name.ends_with("WrongChecksum") ||
+                                                            name.ends_with("WrongDataChecksum")));
+            EXPECT_EQ(whole, expectWhole);
+            EXPECT_EQ(AsFile(dir, c.Text, ignore), ByLinesAsFile(dir, c.Text, ignore));
+        }
+    }
+    // A record that runs out of a small buffer: the bytes before the first outside are stored.
+    const std::string runsOut = TektronixRecord(0x00F8, Digits(16, 1));
+    EXPECT_EQ(AsFile(dir, runsOut, false, 0x100), ByLinesAsFile(dir, runsOut, false, 0x100));
+    EXPECT_EQ(AsFile(dir, runsOut, false, 0x100).Result, LoadFailed);
+}
+
+TEST(WholeTektronixText, AgreesWithTheLinesOnDamagedFiles) {
+    testutil::TScratchDir dir;
+    std::mt19937 random(2564);
+    const std::string damage = "0123456789ABCDEFabcdef%/3 \t\r\n\x1A\x80";
+    int takenWhole = 0;
+    for (FileTypeCode code : {ftExtendedTektronix, ftTektronix}) {
+        for (int image = 0; image < 4; ++image) {
+            THexList buffer = MakeBuffer(kSize);
+            for (int run = 0; run < 4; ++run) {
+                const std::uint32_t first = random() % 0xFF00;
+                for (std::uint32_t a = first; a < first + 1 + random() % 200; ++a)
+                    buffer.SetValue(a,
+                                    static_cast<std::uint8_t>(random() % 4 == 0 ? 0xFF : random()));
+            }
+            if (code == ftExtendedTektronix && image % 2 == 0)
+                buffer.SetValue(0x1F000, 0x5A); // eight address digits
+            std::string text = TFileLoader::FormatText(buffer, code);
+            if (image % 2 == 1) // LF line ends
+                std::erase(text, '\r');
+            for (int trial = 0; trial < 30; ++trial) {
+                const std::string damaged = Damaged(text, random, damage);
+                const bool ignore = trial % 4 == 3;
+                SCOPED_TRACE("code " + std::to_string(code) + " image " + std::to_string(image) +
+                             " trial " + std::to_string(trial));
+                ASSERT_EQ(AsFile(dir, damaged, ignore), ByLinesAsFile(dir, damaged, ignore));
+                takenWhole += (code == ftTektronix
+                                   ? codecs::DetectTektronixText(damaged, ignore)
+                                   : codecs::DetectExtendedTektronixText(damaged, ignore)) != 0;
+            }
+            EXPECT_EQ(AsFile(dir, text, false), ByLinesAsFile(dir, text, false));
+            EXPECT_NE(code == ftTektronix ? codecs::DetectTektronixText(text, false)
+                                          : codecs::DetectExtendedTektronixText(text, false),
+                      0);
         }
     }
     EXPECT_GT(takenWhole, 0);

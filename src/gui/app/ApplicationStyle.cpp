@@ -3,9 +3,34 @@
 #include "gui/app/Icons.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QStyleFactory>
 
 namespace zel::gui {
+
+namespace {
+
+// The property that marks a combo box whose pop-up is a list.
+constexpr char ListPopupProperty[] = "zelListPopup";
+
+// A combo box's own style with a list-style pop-up, for a window under another application
+// style. A style sheet would bring its engine into the box's every polish and paint. The
+// rest is the application's style.
+class ListPopupStyle : public QProxyStyle {
+public:
+    explicit ListPopupStyle(QObject* owner)
+        : QProxyStyle(QStyleFactory::create(ShownStyle()->name())) {
+        setParent(owner);
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+} // namespace
 
 ApplicationStyle::ApplicationStyle(QStyle* base) : QProxyStyle(base) {}
 
@@ -16,6 +41,21 @@ QIcon ApplicationStyle::standardIcon(StandardPixmap which, const QStyleOption* o
     if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
         return StandardIconWhenDrawn(baseStyle(), which, option);
     return QProxyStyle::standardIcon(which, option, widget);
+}
+
+int ApplicationStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                QStyleHintReturn* answer) const {
+    if (hint == SH_ComboBox_Popup && widget && widget->property(ListPopupProperty).toBool())
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+}
+
+void UseListPopup(QComboBox* box) {
+    box->setProperty(ListPopupProperty, true);
+    // A second instance of the shown style costs the window some 100 KB; the application
+    // style makes it unneeded.
+    if (!dynamic_cast<ApplicationStyle*>(QApplication::style()))
+        box->setStyle(new ListPopupStyle(box));
 }
 
 void InstallApplicationStyle() {

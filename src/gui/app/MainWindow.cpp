@@ -21,7 +21,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -31,7 +30,6 @@
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -111,23 +109,6 @@ protected:
     }
     QSize sizeHint() const override {
         return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
-    }
-};
-
-// A list-style pop-up, which keeps to its rows in every style (a menu-style one shows all 130
-// devices at once). A style of the selector's own says so: a style sheet would bring its
-// engine into the selector's every polish and paint. The rest is the application's style.
-class ListPopupStyle : public QProxyStyle {
-public:
-    explicit ListPopupStyle(QObject* owner)
-        : QProxyStyle(QStyleFactory::create(ShownStyle()->name())) {
-        setParent(owner);
-    }
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* answer) const override {
-        if (hint == SH_ComboBox_Popup)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, answer);
     }
 };
 
@@ -233,10 +214,10 @@ void MainWindow::BuildToolBar() {
     deviceLabel_ = new QLabel(toolBar_);
     deviceLabel_->setObjectName("DeviceLabel");
     deviceSelector_ = new QComboBox(toolBar_);
+    UseListPopup(deviceSelector_);
     deviceSelector_->setObjectName("DeviceSelector");
     deviceSelector_->setMinimumWidth(120);
     deviceSelector_->setMaxVisibleItems(20);
-    deviceSelector_->setStyle(new ListPopupStyle(deviceSelector_));
     setupButton_ = new QPushButton(toolBar_);
     setupButton_->setObjectName("ResetButton");
     resetButton_ = new QPushButton(toolBar_);

@@ -11,6 +11,7 @@
 #include "devices/DeviceObj.h"
 #include "fuses/BaseFuseFrame.h"
 #include "gui/app/AboutDialog.h"
+#include "gui/app/ApplicationStyle.h"
 #include "gui/app/Icons.h"
 #include "gui/app/QtUIService.h"
 #include "gui/app/StatusPanelView.h"
@@ -479,6 +480,58 @@ TEST_F(WindowUnderMenuPopupStyle, DeviceListPopsUpAsTwentyRows) {
     main_->DeviceSelector.Enabled = true;
     window_->SelectorsChanged();
     auto* selector = Find<QComboBox>("DeviceSelector");
+    ASSERT_EQ(selector->count(), 130);
+    selector->showPopup();
+    QAbstractItemView* list = selector->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_LE(list->viewport()->height(), 20 * row);
+    EXPECT_GE(list->viewport()->height(), 19 * row);
+    selector->hidePopup();
+}
+
+// The program's application style around a desktop style whose combo boxes pop up as a menu
+// of every item: the application style gives the device list its rows, so the selector
+// needs no style of its own, and the other boxes keep the desktop's pop-up.
+class ApplicationStyleAroundMenuPopups {
+public:
+    ApplicationStyleAroundMenuPopups() : before_(QApplication::style()->name()) {
+        class MenuPopups : public QProxyStyle {
+        public:
+            MenuPopups() : QProxyStyle(QStyleFactory::create("fusion")) {}
+            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* answer) const override {
+                return hint == SH_ComboBox_Popup
+                           ? 1
+                           : QProxyStyle::styleHint(hint, option, widget, answer);
+            }
+        };
+        QApplication::setStyle(new ApplicationStyle(new MenuPopups));
+    }
+    ~ApplicationStyleAroundMenuPopups() { QApplication::setStyle(before_); }
+
+private:
+    QString before_;
+};
+
+class WindowUnderApplicationStyle : public ApplicationStyleAroundMenuPopups, public Window {};
+
+TEST_F(WindowUnderApplicationStyle, DeviceListPopsUpAsTwentyRowsInTheApplicationStyle) {
+    std::vector<std::string> devices;
+    for (int i = 0; i < 130; ++i)
+        devices.push_back("Device" + std::to_string(i));
+    main_->DeviceSelector.SetItems(devices);
+    main_->DeviceSelector.ItemIndex = 0;
+    main_->DeviceSelector.Enabled = true;
+    window_->SelectorsChanged();
+    auto* selector = Find<QComboBox>("DeviceSelector");
+    EXPECT_EQ(selector->style(), QApplication::style());
+    QStyleOptionComboBox option;
+    option.initFrom(selector);
+    EXPECT_EQ(selector->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, selector), 0);
+    auto* hardware = Find<QComboBox>("HardwareSelector");
+    EXPECT_EQ(hardware->style()->styleHint(QStyle::SH_ComboBox_Popup, &option, hardware), 1);
     ASSERT_EQ(selector->count(), 130);
     selector->showPopup();
     QAbstractItemView* list = selector->view();

@@ -90,8 +90,9 @@ int main(int argc, char** argv) {
     zel::gui::InstallApplicationStyle();
     // Qt converts images and paints large fills on its global thread pool, one thread per
     // core; each keeps a stack and a malloc arena until it expires. The window's pictures
-    // and fills are small: two threads are plenty.
-    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    // and fills are small, and the painting thread waits for their pieces: one is plenty
+    // (the pool always starts one).
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     QApplication::setApplicationName("ZEL-ISP");
     QApplication::setApplicationVersion(ZEL_VERSION);
     // The desktop entry's name, so the shell groups the window with its launcher and icon.

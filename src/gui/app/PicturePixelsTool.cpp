@@ -3,7 +3,10 @@
 //   zel-picture-pixels OUT.cpp PREFIX FILE.png...
 // Each picture is named PREFIX plus its file name, as the resource system names it. A picture
 // the reader gives more than pixels for (a colour space, texts) is left out: the program then
-// reads its PNG file.
+// reads its PNG file. The larger pictures of a name (NAME-48.png beside NAME-24.png, for a
+// scale factor above 1) go to a section of their own, which the linker puts after the
+// program's other read-only data: interleaved with the smallest ones, which the window draws
+// at its start, they made every page of the tables resident.
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QImage>
@@ -11,16 +14,22 @@
 #include <QString>
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: zel-picture-pixels OUT.cpp PREFIX FILE.png...\n");
         return 2;
     }
-    std::string table;
-    std::string entries;
-    int count = 0;
+    struct Picture {
+        std::string Name;
+        QString Stem; // the file name without its size
+        QImage Image;
+    };
+    std::vector<Picture> pictures;
+    std::map<QString, int> smallest; // the narrowest picture of each stem
     for (int i = 3; i < argc; ++i) {
         QImageReader reader(QString::fromLocal8Bit(argv[i]), "png");
         reader.setAutoDetectImageFormat(false);
@@ -31,10 +40,23 @@ int main(int argc, char** argv) {
         }
         if (image.colorSpace().isValid() || !image.textKeys().isEmpty() || image.colorCount() != 0)
             continue;
-        const std::string name =
-            std::string(argv[2]) +
-            QFileInfo(QString::fromLocal8Bit(argv[i])).fileName().toStdString();
-        table += "alignas(8) const unsigned char Picture" + std::to_string(count) + "[] = {";
+        const QString file = QFileInfo(QString::fromLocal8Bit(argv[i])).fileName();
+        const QString stem = file.section(QLatin1Char('-'), 0, -2);
+        const auto known = smallest.find(stem);
+        if (known == smallest.end() || image.width() < known->second)
+            smallest[stem] = image.width();
+        pictures.push_back({std::string(argv[2]) + file.toStdString(), stem, image});
+    }
+    std::string table;
+    std::string entries;
+    int count = 0;
+    for (const Picture& picture : pictures) {
+        const std::string& name = picture.Name;
+        const QImage& image = picture.Image;
+        table += "alignas(8) const unsigned char Picture" + std::to_string(count) + "[]";
+        if (image.width() > smallest[picture.Stem])
+            table += " __attribute__((section(\".zel.larger_pictures\")))";
+        table += " = {";
         const auto* bits = image.constBits();
         const qsizetype size = image.sizeInBytes();
         for (qsizetype b = 0; b < size; ++b) {

@@ -7,6 +7,7 @@
 #include "gui/app/StatusPanelView.h"
 #include "gui/controls/ElidedText.h"
 #include "gui/controls/HexWindowView.h"
+#include "gui/controls/TextLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,12 +67,12 @@ void SyncCombo(QComboBox* combo, const TComboBox& state, std::vector<std::string
 
 // A status bar text that gives up its room before the others do: cut with an ellipsis when the
 // bar is short, whole in its tool-tip.
-class ElidingLabel : public QLabel {
+class ElidingLabel : public TextLabel {
 public:
-    using QLabel::QLabel;
+    using TextLabel::TextLabel;
     QSize minimumSizeHint() const override {
         return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + 2 * margin(),
-                QLabel::minimumSizeHint().height()};
+                TextLabel::minimumSizeHint().height()};
     }
 
 protected:
@@ -205,13 +206,13 @@ void MainWindow::BuildToolBar() {
     toolBar_->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    hardwareLabel_ = new QLabel(toolBar_);
+    hardwareLabel_ = new TextLabel(toolBar_);
     hardwareLabel_->setObjectName("HardwareLabel");
     hardwareSelector_ = new QComboBox(toolBar_);
     hardwareSelector_->setObjectName("HardwareSelector");
     hardwareSelector_->setMinimumWidth(150);
     hardwareSelector_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    deviceLabel_ = new QLabel(toolBar_);
+    deviceLabel_ = new TextLabel(toolBar_);
     deviceLabel_->setObjectName("DeviceLabel");
     deviceSelector_ = new QComboBox(toolBar_);
     UseListPopup(deviceSelector_);
@@ -271,7 +272,7 @@ void MainWindow::BuildPages() {
     fuseLayout->setContentsMargins(0, 0, 0, 0);
     fuseLayout->addWidget(holder);
     fusesHolder_ = new QStackedLayout(holder);
-    fusesCaption_ = new QLabel(holder);
+    fusesCaption_ = new TextLabel(holder);
     fusesCaption_->setObjectName("FusesHolderCaption");
     fusesCaption_->setAlignment(Qt::AlignCenter);
     fusesCaption_->setTextFormat(Qt::PlainText);
@@ -434,7 +435,7 @@ void MainWindow::SetSessionNote(const std::string& note) {
     if (!sessionNote_) {
         // Plain text in a bold font and a palette colour: a style sheet or rich text would
         // bring in their engines for one word.
-        sessionNote_ = new QLabel(menuBar());
+        sessionNote_ = new TextLabel(menuBar());
         sessionNote_->setObjectName("SessionNote");
         sessionNote_->setTextFormat(Qt::PlainText);
         QFont bold = sessionNote_->font();

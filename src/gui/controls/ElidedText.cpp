@@ -27,7 +27,7 @@ template <class Tip> bool ShowToolTip(QEvent* e, QWidget* w, Tip toolTipText) {
 
 } // namespace
 
-ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode) {
+ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : TextLabel(parent), mode_(mode) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     // The layout may give it less than the text needs; it cuts the text instead.
@@ -39,7 +39,7 @@ QString ElidedLabel::ShownText() const {
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    const QSize full = QLabel::minimumSizeHint();
+    const QSize full = TextLabel::minimumSizeHint();
     const QMargins m = contentsMargins();
     return {fontMetrics().horizontalAdvance(QStringLiteral("W…")) + m.left() + m.right(),
             full.height()};
@@ -53,7 +53,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 }
 
 bool ElidedLabel::event(QEvent* e) {
-    return ShowToolTip(e, this, [this] { return ToolTipText(); }) || QLabel::event(e);
+    return ShowToolTip(e, this, [this] { return ToolTipText(); }) || TextLabel::event(e);
 }
 
 ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent) {

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "gui/controls/TextLabel.h"
+
 namespace zel::gui {
 
 // A one-line label; text() is always the whole text.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public TextLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);

@@ -80,7 +80,7 @@ protected:
         QPainter painter(this);
         const QRect room = contentsRect();
         painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+                         ElidedText(Qt::ElideRight, room.width()));
     }
 };
 

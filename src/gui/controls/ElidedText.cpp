@@ -35,7 +35,7 @@ ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : TextLabel(pa
 }
 
 QString ElidedLabel::ShownText() const {
-    return fontMetrics().elidedText(text(), mode_, contentsRect().width());
+    return ElidedText(mode_, contentsRect().width());
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

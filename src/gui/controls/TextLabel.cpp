@@ -51,6 +51,7 @@ QSize TextLabel::OneLayoutSize() const {
     int w = minimumWidth() > 0 ? minimumWidth() : 2000;
     w -= hextra + contentsMargin.width();
     const QRect br = fm.boundingRect(0, 0, w, 2000, flags, shown);
+    textWidth_ = br.width();
     const QSize contentsSize(br.width() + hextra, br.height() + vextra);
     return (contentsSize + contentsMargin).expandedTo(minimumSize());
 }
@@ -84,6 +85,18 @@ QSize TextLabel::sizeHint() const {
     // QLabel finds its size hint together with its minimum; the one layout answers both alike.
     const QSize minimum = TextLabel::minimumSizeHint();
     return answers_ ? minimum : QLabel::sizeHint();
+}
+
+QString TextLabel::ElidedText(Qt::TextElideMode mode, int width) const {
+    const QString whole = text();
+    // The box is the widest line rounded up, so a text of one line that fits in it fits in width.
+    // Tabs are expanded in the box but not when cut; U+009C separates the variants of a text.
+    TextLabel::minimumSizeHint();
+    if (answers_ && textWidth_ <= width && !whole.contains(u'\n') && !whole.contains(u'\t') &&
+        !whole.contains(QChar(0x9c)) && !whole.contains(QChar::LineSeparator) &&
+        !whole.contains(QChar::ParagraphSeparator))
+        return whole;
+    return fontMetrics().elidedText(whole, mode, width);
 }
 
 } // namespace zel::gui

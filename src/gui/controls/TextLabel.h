@@ -20,6 +20,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // fontMetrics().elidedText(text(), mode, width): without a layout of its own when the text's
+    // one line, as measured for the size hints, fits in width whole.
+    QString ElidedText(Qt::TextElideMode mode, int width) const;
+
 protected:
     void changeEvent(QEvent* e) override;
     bool event(QEvent* e) override;
@@ -50,6 +54,7 @@ private:
     mutable TKey key_;
     mutable bool answers_ = false;
     mutable QSize size_;
+    mutable int textWidth_ = 0; // the text's box, rounded out to whole pixels
 };
 
 } // namespace zel::gui

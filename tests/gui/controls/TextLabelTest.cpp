@@ -190,5 +190,35 @@ TEST(TextLabel, AnswersAsQLabelDoesWhenShownInALayout) {
     pair.ExpectSame("polished under the window's style sheet");
 }
 
+TEST(TextLabel, CutsTextAsTheFontMetricsDo) {
+    const std::vector<QString> texts = {
+        Line,
+        "Ready   ",
+        "Size:\t8192\tbytes",
+        "Flash\nEEPROM",
+        QString("Long variant") + QChar(0x9c) + "Short",
+        QString("one") + QChar::LineSeparator + "two",
+        "&Hardware:",
+        "<b>Simulated</b> board",
+        QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd world"),
+        "W",
+    };
+    for (const QFont& font : {QFont(), Bold(), Large()}) {
+        for (const QString& text : texts) {
+            TextLabel label;
+            label.setFont(font);
+            label.setText(text);
+            const int whole = label.fontMetrics().horizontalAdvance(text);
+            for (int width : {0, 1, whole / 2, whole - 1, whole, whole + 1, whole + 40}) {
+                for (Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideLeft, Qt::ElideMiddle}) {
+                    SCOPED_TRACE(text.toStdString() + " in " + std::to_string(width));
+                    EXPECT_EQ(label.ElidedText(mode, width),
+                              label.fontMetrics().elidedText(text, mode, width));
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace zel::gui

@@ -2,6 +2,7 @@
 // same (an erased chip shows FF on every line). The viewer must look exactly as drawing every
 // cell's text on its own does: the reference here is that drawing, at scale 1 and 2, over
 // states whose lines repeat, and after partial repaints of a viewer inside a window.
+#include "HexCellReference.h"
 #include "gui/controls/HexWindowView.h"
 #include "gui/controls/OemCharset.h"
 
@@ -26,117 +27,8 @@
 namespace zel::gui {
 namespace {
 
-QColor ReferenceColour(const HexWindowView& view, THexColour role) {
-    const HexColours& c = view.Colours();
-    switch (role) {
-    case THexColour::Label:
-        return c.Label;
-    case THexColour::Data:
-        return c.Data;
-    case THexColour::Ascii:
-        return c.Ascii;
-    case THexColour::Error:
-        return c.Error;
-    case THexColour::Pass:
-        return c.Pass;
-    case THexColour::CursorText:
-        return Qt::white;
-    case THexColour::CursorBack:
-    case THexColour::Frame:
-        return Qt::black;
-    case THexColour::HighlightText:
-        return view.palette().color(QPalette::HighlightedText);
-    case THexColour::Highlight:
-        return view.palette().color(QPalette::Highlight);
-    }
-    return c.Data;
-}
+using namespace hexref;
 
-QImage Blank(QSize size, int scale) {
-    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::magenta);
-    return image;
-}
-
-void DrawStatic(QPainter& p, int x, int y, const QString& text, const QFont& font) {
-    QStaticText t(text);
-    t.setTextFormat(Qt::PlainText);
-    t.setPerformanceHint(QStaticText::AggressiveCaching);
-    t.prepare(QTransform(), font);
-    p.drawStaticText(x, y, t);
-}
-
-// The viewer's picture drawn a cell at a time, every line on its own.
-QImage CellByCell(const HexWindowView& view, int scale) {
-    QImage image = Blank(view.size(), scale);
-    QPainter p(&image);
-    const QFont font = view.font();
-    const int clientWidth = view.width() - view.findChild<QScrollBar*>()->width();
-    p.fillRect(QRect(0, 0, clientWidth, view.height()), view.Colours().Back);
-    p.setClipRect(QRect(0, 0, clientWidth, view.height()));
-    p.setFont(font);
-    const int ascent = QFontMetrics(font).ascent();
-    const THexMetrics& m = view.Model().Metrics();
-    const THexPicture picture = view.Model().Draw();
-    for (const THexText& text : picture.Texts) {
-        if (text.Back)
-            p.fillRect(QRect(text.X, text.Y, text.Width, m.LineHeight),
-                       ReferenceColour(view, *text.Back));
-        p.setPen(ReferenceColour(view, text.Colour));
-        const QString s =
-            QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size()));
-        if (text.Cells) {
-            for (qsizetype i = 0; i < s.size(); ++i)
-                DrawStatic(p, text.X + static_cast<int>(i) * m.CharWidth, text.Y,
-                           QString(OemChar(static_cast<std::uint8_t>(text.Text[i]))), font);
-        } else if (text.Text.size() == 2 && AllHexDigits(text.Text)) {
-            DrawStatic(p, text.X, text.Y, s, font);
-        } else {
-            p.drawText(text.X, text.Y + ascent, s);
-        }
-    }
-    if (picture.Frame) {
-        p.setPen(ReferenceColour(view, THexColour::Frame));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(picture.Frame->X, picture.Frame->Y, picture.Frame->Width - 1,
-                   picture.Frame->Height - 1);
-    }
-    return image;
-}
-
-QImage Painted(HexWindowView& view, int scale) {
-    QImage image = Blank(view.size(), scale);
-    view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
-
-struct Difference {
-    int Pixels = 0;
-    QPoint First;
-};
-
-Difference Compare(const QImage& a, const QImage& b) {
-    Difference d;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && d.Pixels++ == 0)
-                d.First = {x, y};
-    return d;
-}
-
-void Click(HexWindowView& view, std::uint32_t address, bool ascii) {
-    const THexMetrics& m = view.Model().Metrics();
-    const int row = static_cast<int>(address / 16) - view.Model().TopLine();
-    const int col = static_cast<int>(address % 16);
-    const int x =
-        ascii ? 4 + m.AddressHitWidth + 16 * m.ByteWidth + col * m.CharWidth + m.CharWidth / 2
-              : 4 + m.AddressHitWidth + col * m.ByteWidth + m.DigitsWidth / 2;
-    view.Model().MouseDown(x, 4 + row * m.LineHeight + m.LineHeight / 2);
-}
-
-// Fills the buffer with lines of 16 bytes that repeat: `line(n)` gives line n's first byte,
-// its bytes counting up from there.
 void RepeatLines(THexList& buffer, const std::function<std::uint8_t(std::uint32_t)>& line) {
     for (std::uint32_t a = 0; a < buffer.Size(); ++a)
         buffer.SetValue(a, static_cast<std::uint8_t>(line(a / 16) + a % 16));

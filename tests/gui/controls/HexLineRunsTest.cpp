@@ -2,6 +2,7 @@
 // as drawing each cell's text on its own did: the reference here is that drawing (a byte value
 // and a sign as a laid-out static text, any other text drawn on the font's ascent). It also
 // paints only when what it shows changed.
+#include "HexCellReference.h"
 #include "gui/controls/HexWindowView.h"
 #include "gui/controls/OemCharset.h"
 
@@ -26,126 +27,12 @@
 namespace zel::gui {
 namespace {
 
-QStaticText Prepared(const QString& text, const QFont& font) {
-    QStaticText t(text);
-    t.setTextFormat(Qt::PlainText);
-    t.setPerformanceHint(QStaticText::AggressiveCaching);
-    t.prepare(QTransform(), font);
-    return t;
-}
-
-QColor ReferenceColour(const HexWindowView& view, THexColour role) {
-    const HexColours& c = view.Colours();
-    switch (role) {
-    case THexColour::Label:
-        return c.Label;
-    case THexColour::Data:
-        return c.Data;
-    case THexColour::Ascii:
-        return c.Ascii;
-    case THexColour::Error:
-        return c.Error;
-    case THexColour::Pass:
-        return c.Pass;
-    case THexColour::CursorText:
-        return Qt::white;
-    case THexColour::CursorBack:
-    case THexColour::Frame:
-        return Qt::black;
-    case THexColour::HighlightText:
-        return view.palette().color(QPalette::HighlightedText);
-    case THexColour::Highlight:
-        return view.palette().color(QPalette::Highlight);
-    }
-    return c.Data;
-}
-
-QImage Blank(QSize size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::magenta);
-    return image;
-}
-
-// The viewer's picture drawn a cell at a time.
-QImage CellByCell(const HexWindowView& view) {
-    QImage image = Blank(view.size());
-    QPainter p(&image);
-    const QFont font = view.font();
-    const int clientWidth = view.width() - view.findChild<QScrollBar*>()->width();
-    p.fillRect(QRect(0, 0, clientWidth, view.height()), view.Colours().Back);
-    p.setClipRect(QRect(0, 0, clientWidth, view.height()));
-    p.setFont(font);
-    const int ascent = QFontMetrics(font).ascent();
-    const THexMetrics& m = view.Model().Metrics();
-    const THexPicture picture = view.Model().Draw();
-    for (const THexText& text : picture.Texts) {
-        if (text.Back)
-            p.fillRect(QRect(text.X, text.Y, text.Width, m.LineHeight),
-                       ReferenceColour(view, *text.Back));
-        p.setPen(ReferenceColour(view, text.Colour));
-        const QString s =
-            QString::fromLatin1(text.Text.data(), static_cast<qsizetype>(text.Text.size()));
-        if (text.Cells) {
-            for (qsizetype i = 0; i < s.size(); ++i)
-                p.drawStaticText(
-                    text.X + static_cast<int>(i) * m.CharWidth, text.Y,
-                    Prepared(QString(OemChar(static_cast<std::uint8_t>(text.Text[i]))), font));
-        } else if (text.Text.size() == 2 && AllHexDigits(text.Text)) {
-            p.drawStaticText(text.X, text.Y, Prepared(s, font));
-        } else {
-            p.drawText(text.X, text.Y + ascent, s);
-        }
-    }
-    if (picture.Frame) {
-        p.setPen(ReferenceColour(view, THexColour::Frame));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(picture.Frame->X, picture.Frame->Y, picture.Frame->Width - 1,
-                   picture.Frame->Height - 1);
-    }
-    return image;
-}
-
-// The viewer's own paint, without its scroll bar.
-QImage Painted(HexWindowView& view) {
-    QImage image = Blank(view.size());
-    view.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-    return image;
-}
-
-// The pixels that differ, and where the first of them is.
-struct Difference {
-    int Pixels = 0;
-    QPoint First;
-};
-
-Difference Compare(const QImage& a, const QImage& b) {
-    Difference d;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y) && d.Pixels++ == 0)
-                d.First = {x, y};
-    return d;
-}
+using namespace hexref;
 
 struct ViewerState {
     const char* Name;
     std::function<void(HexWindowView&, THexList&)> Set;
 };
-
-QPoint CellCentre(const HexWindowView& view, std::uint32_t address, bool ascii) {
-    const THexMetrics& m = view.Model().Metrics();
-    const int row = static_cast<int>(address / 16) - view.Model().TopLine();
-    const int col = static_cast<int>(address % 16);
-    const int x =
-        ascii ? 4 + m.AddressHitWidth + 16 * m.ByteWidth + col * m.CharWidth + m.CharWidth / 2
-              : 4 + m.AddressHitWidth + col * m.ByteWidth + m.DigitsWidth / 2;
-    return {x, 4 + row * m.LineHeight + m.LineHeight / 2};
-}
-
-void Click(HexWindowView& view, std::uint32_t address, bool ascii) {
-    const QPoint at = CellCentre(view, address, ascii);
-    view.Model().MouseDown(at.x(), at.y());
-}
 
 const ViewerState States[] = {
     {"no buffer: placeholder lines", [](HexWindowView& v, THexList&) { v.SetBuffer(nullptr); }},

@@ -446,21 +446,31 @@ TEST_F(Window, FuseFrameViewFollowsTheFrame) {
     EXPECT_EQ(built, 1);
 }
 
-// A desktop style whose combo boxes pop up as a menu of every item, for the window built
-// after it; the style before it comes back afterwards.
+// A desktop style whose combo boxes pop up as a menu of every item.
+class MenuPopups : public QProxyStyle {
+public:
+    MenuPopups() : QProxyStyle(QStyleFactory::create("fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        return hint == SH_ComboBox_Popup ? 1 : QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+// A device list longer than the twenty rows its pop-up shows.
+void OfferManyDevices(TMain& main) {
+    std::vector<std::string> devices;
+    for (int i = 0; i < 130; ++i)
+        devices.push_back("Device" + std::to_string(i));
+    main.DeviceSelector.SetItems(devices);
+    main.DeviceSelector.ItemIndex = 0;
+    main.DeviceSelector.Enabled = true;
+}
+
+// The menu pop-up style for the window built after it; the style before it comes back
+// afterwards.
 class MenuPopupStyle {
 public:
     MenuPopupStyle() : before_(QApplication::style()->name()) {
-        class MenuPopups : public QProxyStyle {
-        public:
-            MenuPopups() : QProxyStyle(QStyleFactory::create("fusion")) {}
-            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                          QStyleHintReturn* answer) const override {
-                return hint == SH_ComboBox_Popup
-                           ? 1
-                           : QProxyStyle::styleHint(hint, option, widget, answer);
-            }
-        };
         QApplication::setStyle(new MenuPopups);
     }
     ~MenuPopupStyle() { QApplication::setStyle(before_); }
@@ -472,12 +482,7 @@ private:
 class WindowUnderMenuPopupStyle : public MenuPopupStyle, public Window {};
 
 TEST_F(WindowUnderMenuPopupStyle, DeviceListPopsUpAsTwentyRows) {
-    std::vector<std::string> devices;
-    for (int i = 0; i < 130; ++i)
-        devices.push_back("Device" + std::to_string(i));
-    main_->DeviceSelector.SetItems(devices);
-    main_->DeviceSelector.ItemIndex = 0;
-    main_->DeviceSelector.Enabled = true;
+    OfferManyDevices(*main_);
     window_->SelectorsChanged();
     auto* selector = Find<QComboBox>("DeviceSelector");
     ASSERT_EQ(selector->count(), 130);
@@ -497,16 +502,6 @@ TEST_F(WindowUnderMenuPopupStyle, DeviceListPopsUpAsTwentyRows) {
 class ApplicationStyleAroundMenuPopups {
 public:
     ApplicationStyleAroundMenuPopups() : before_(QApplication::style()->name()) {
-        class MenuPopups : public QProxyStyle {
-        public:
-            MenuPopups() : QProxyStyle(QStyleFactory::create("fusion")) {}
-            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                          QStyleHintReturn* answer) const override {
-                return hint == SH_ComboBox_Popup
-                           ? 1
-                           : QProxyStyle::styleHint(hint, option, widget, answer);
-            }
-        };
         QApplication::setStyle(new ApplicationStyle(new MenuPopups));
     }
     ~ApplicationStyleAroundMenuPopups() { QApplication::setStyle(before_); }
@@ -518,12 +513,7 @@ private:
 class WindowUnderApplicationStyle : public ApplicationStyleAroundMenuPopups, public Window {};
 
 TEST_F(WindowUnderApplicationStyle, DeviceListPopsUpAsTwentyRowsInTheApplicationStyle) {
-    std::vector<std::string> devices;
-    for (int i = 0; i < 130; ++i)
-        devices.push_back("Device" + std::to_string(i));
-    main_->DeviceSelector.SetItems(devices);
-    main_->DeviceSelector.ItemIndex = 0;
-    main_->DeviceSelector.Enabled = true;
+    OfferManyDevices(*main_);
     window_->SelectorsChanged();
     auto* selector = Find<QComboBox>("DeviceSelector");
     EXPECT_EQ(selector->style(), QApplication::style());

@@ -4,9 +4,12 @@
 
 #include "buffers/TextLines.h"
 
+#include <QFontDatabase>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStaticText>
+
+#include <string>
 
 namespace zel::gui::hexref {
 
@@ -46,6 +49,15 @@ QColor ReferenceColour(const HexWindowView& view, THexColour role) {
         return view.palette().color(QPalette::Highlight);
     }
     return c.Data;
+}
+
+QFont ReferenceFont(const char* family, int points) {
+    const std::string name = family;
+    QFont font = name == "viewer"  ? HexWindowView().font()
+                 : name == "fixed" ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                   : QFont(QString::fromLatin1(family));
+    font.setPointSize(points);
+    return font;
 }
 
 QImage Blank(QSize size, int scale) {

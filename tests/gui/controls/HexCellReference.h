@@ -15,6 +15,10 @@ namespace zel::gui::hexref {
 
 QColor ReferenceColour(const HexWindowView& view, THexColour role);
 
+// A font the viewer may be given, at `points`: "viewer" is the viewer's own, "fixed" the
+// desktop's fixed-pitch font, any other name that family. Made once the application runs.
+QFont ReferenceFont(const char* family, int points);
+
 // A magenta image of `size` at `scale` device pixels a pixel: what nothing painted shows.
 QImage Blank(QSize size, int scale = 1);
 

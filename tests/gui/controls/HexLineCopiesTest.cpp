@@ -116,12 +116,7 @@ void PrintTo(const ViewerFont& f, std::ostream* os) {
 }
 
 QFont FontOf(const ViewerFont& f) {
-    const std::string family = f.Family;
-    QFont font = family == "viewer"  ? HexWindowView().font()
-                 : family == "fixed" ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                     : QFont(QString::fromLatin1(f.Family));
-    font.setPointSize(f.Points);
-    return font;
+    return ReferenceFont(f.Family, f.Points);
 }
 
 class HexLineCopiesTest : public testing::TestWithParam<ViewerFont> {

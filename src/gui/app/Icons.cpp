@@ -13,10 +13,12 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringBuilder>
 #include <QStyle>
 #include <QStyleOption>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -48,9 +50,9 @@ QPixmap ReadPicture(const QString& file) {
 }
 
 // An icon engine for picture files holding this one picture, as QIcon::addFile makes it.
-QIcon PictureIcon(const QString& file) {
+QIcon PictureIcon(const QPixmap& picture) {
     QIcon icon;
-    icon.addPixmap(ReadPicture(file));
+    icon.addPixmap(picture);
     return icon;
 }
 
@@ -67,42 +69,44 @@ QPixmap InMode(const QPixmap& normal, QIcon::Mode mode) {
 
 // The bundled pictures of one icon: square PNG files of known sizes, each read when a
 // picture of its size is first asked for. An icon the desktop's theme replaces, or one that
-// is never drawn (the offscreen platform's window icon), decodes nothing, and a tool button
-// decodes only the size it shows. The choice of file is the one Qt's own engine for picture
-// files makes (the smallest picture at least as large as asked, else the largest, scaled
-// down to fit); the picture itself comes from such an engine holding that file's picture,
-// or, for a picture larger than KeptSide, is made as that engine makes it and not kept.
+// is never drawn (the offscreen platform's window icon), decodes nothing and does not even
+// look for its files, and a tool button decodes only the size it shows. The choice of file is
+// the one Qt's own engine for picture files makes (the smallest picture at least as large as
+// asked, else the largest, scaled down to fit). A picture that fits is handed out as it is,
+// in another mode as the application style makes it, once per palette, as that engine does;
+// one to be scaled comes from such an engine holding that file's picture. A picture larger
+// than KeptSide is made as that engine makes it and not kept.
 class BundledIconEngine final : public QIconEngine {
 public:
     // The files are named prefix, size, ".png".
-    BundledIconEngine(const QString& prefix, std::initializer_list<int> sizes) {
-        for (int size : sizes) {
-            const QString file = prefix + QString::number(size) + QStringLiteral(".png");
-            if (QFile::exists(file)) {
-                files_.push_back(file);
-                sizes_.push_back(QSize(size, size));
-            }
-        }
-        single_.resize(files_.size());
-    }
+    BundledIconEngine(const QString& prefix, std::initializer_list<int> sizes)
+        : prefix_(prefix), wanted_(sizes) {}
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        if (sizes_.isEmpty())
+        if (Pictures().empty())
             return {};
-        QSize best = sizes_[static_cast<qsizetype>(Best(size))];
+        QSize best = pictures_[Best(size)].Size;
         if (best.width() > size.width() || best.height() > size.height())
             best.scale(size, Qt::KeepAspectRatio);
         return best;
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        if (sizes_.isEmpty())
+        if (Pictures().empty())
             return {};
         const std::size_t best = Best(size);
-        if (sizes_[static_cast<qsizetype>(best)].width() > KeptSide)
+        Picture& picture = pictures_[best];
+        if (picture.Size.width() > KeptSide)
             return Uncached(best, size, mode);
-        if (!single_[best])
-            single_[best] = PictureIcon(files_[best]);
-        return single_[best]->pixmap(size, 1.0, mode, state);
+        const QPixmap& normal = Read(picture);
+        // A picture that fits needs neither that engine's search nor its cache. Its other
+        // modes are the style's, which only a widget application has.
+        if (!normal.isNull() && normal.width() <= size.width() &&
+            normal.height() <= size.height() && mode >= QIcon::Normal && mode <= QIcon::Selected &&
+            qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return Fitting(picture, mode);
+        if (!picture.Single)
+            picture.Single = PictureIcon(normal);
+        return picture.Single->pixmap(size, 1.0, mode, state);
     }
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
         return pixmap(size, mode, state); // as the file engine does: the pixels asked for
@@ -111,13 +115,18 @@ public:
                QIcon::State state) override {
         if (!all_) {
             all_.emplace();
-            for (const QString& file : std::as_const(files_))
-                all_->addPixmap(ReadPicture(file));
+            for (Picture& picture : Pictures())
+                all_->addPixmap(picture.Size.width() <= KeptSide ? Read(picture)
+                                                                 : ReadPicture(picture.File));
         }
         all_->paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
-        return mode == QIcon::Normal && state == QIcon::Off ? sizes_ : QList<QSize>{};
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (const Picture& picture : Pictures())
+                sizes.push_back(picture.Size);
+        return sizes;
     }
     // Never null, as an icon given picture files is not, even when none of them is there.
     bool isNull() override { return false; }
@@ -127,9 +136,54 @@ public:
 private:
     BundledIconEngine(const BundledIconEngine&) = default;
 
+    struct Picture {
+        QString File;
+        QSize Size;
+        QImage Decoded;                // its table, for a tool bar picture
+        std::optional<QPixmap> Normal; // the file's picture, once read
+        std::optional<QIcon> Single;   // an engine for this file alone, for a scaled picture
+        // Other modes (Disabled, Active, Selected), each as made for the palette of that key.
+        std::array<std::optional<std::pair<qint64, QPixmap>>, 3> Made;
+    };
+
+    // The pictures there are, looked for when first needed: a tool bar picture has a table,
+    // any other is looked up among the resources.
+    std::vector<Picture>& Pictures() {
+        if (!looked_) {
+            looked_ = true;
+            for (int size : wanted_) {
+                QString file = prefix_ % QString::number(size) % QLatin1String(".png");
+                QImage decoded = DecodedPicture(file);
+                if (!decoded.isNull() || QFile::exists(file))
+                    pictures_.push_back(
+                        {std::move(file), QSize(size, size), std::move(decoded), {}, {}, {}});
+            }
+        }
+        return pictures_;
+    }
+
+    // The picture of that file, read when first needed.
+    static const QPixmap& Read(Picture& picture) {
+        if (!picture.Normal)
+            picture.Normal = picture.Decoded.isNull() ? ReadPicture(picture.File)
+                                                      : QPixmap::fromImage(picture.Decoded);
+        return *picture.Normal;
+    }
+
+    // A picture handed out at its own size, in the mode asked for.
+    static QPixmap Fitting(Picture& picture, QIcon::Mode mode) {
+        if (mode == QIcon::Normal)
+            return *picture.Normal;
+        auto& made = picture.Made[static_cast<std::size_t>(mode) - 1];
+        const qint64 palette = QGuiApplication::palette().cacheKey();
+        if (!made || made->first != palette)
+            made.emplace(palette, InMode(*picture.Normal, mode));
+        return made->second;
+    }
+
     // A large picture at the size asked for (scaled down to fit, never up), not kept.
     QPixmap Uncached(std::size_t index, const QSize& size, QIcon::Mode mode) const {
-        QPixmap picture = ReadPicture(files_[index]);
+        QPixmap picture = ReadPicture(pictures_[index].File);
         QSize fit = picture.size();
         if (!fit.isNull() && (fit.width() > size.width() || fit.height() > size.height()))
             fit.scale(size, Qt::KeepAspectRatio);
@@ -143,19 +197,20 @@ private:
         const auto area = [](const QSize& s) { return s.width() * s.height(); };
         const int wanted = area(size);
         std::size_t best = 0;
-        for (std::size_t i = 1; i < files_.size(); ++i) {
-            const int a = area(sizes_[static_cast<qsizetype>(i)]);
-            const int b = area(sizes_[static_cast<qsizetype>(best)]);
+        for (std::size_t i = 1; i < pictures_.size(); ++i) {
+            const int a = area(pictures_[i].Size);
+            const int b = area(pictures_[best].Size);
             if ((std::min(a, b) >= wanted ? std::min(a, b) : std::max(a, b)) == a)
                 best = i;
         }
         return best;
     }
 
-    std::vector<QString> files_;
-    QList<QSize> sizes_;
-    std::vector<std::optional<QIcon>> single_; // one file each, as they are needed
-    std::optional<QIcon> all_;                 // every file, for painting
+    QString prefix_;
+    std::vector<int> wanted_;
+    bool looked_ = false;
+    std::vector<Picture> pictures_;
+    std::optional<QIcon> all_; // every file, for painting
 };
 
 // A standard icon of a style, asked of that style when it is first drawn or measured. Qt's
@@ -232,7 +287,8 @@ QIcon ToolBarIcon(std::string_view name) {
     LoadIconResources();
     const QString theme = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     return QIcon::fromTheme(
-        theme, QIcon(new BundledIconEngine(":/icons/toolbar/" + theme + "-", {24, 48})));
+        theme, QIcon(new BundledIconEngine(
+                   QLatin1String(":/icons/toolbar/") % theme % QLatin1Char('-'), {24, 48})));
 }
 
 } // namespace zel::gui

@@ -6,8 +6,8 @@
 #include "gui/app/IconPixels.h"
 
 #include <QAction>
-#include <QColorSpace>
 #include <QApplication>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -90,6 +91,81 @@ TEST(BundledIcons, ShowWhatThePictureFilesShow) {
     // A name without bundled pictures is no icon at all, as a picture-file icon of no file is.
     ExpectSameIcon(ToolBarIcon("no-such-picture"),
                    PictureFiles(":/icons/toolbar/no-such-picture-", {24, 48}), "missing");
+}
+
+// A bundled icon hands out, for every size, mode, state and scale, the very pictures a
+// picture-file icon of the same PNG files gives: size, scale, format and every byte, asked
+// once and again, and after the palette changed. It answers its sizes the same too.
+void ExpectSamePictures(const QIcon& shown, const QIcon& files, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(shown.isNull(), files.isNull());
+    EXPECT_EQ(shown.name(), files.name());
+    const auto modes = {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected};
+    const auto sizes = {QSize(8, 8),   QSize(16, 16), QSize(23, 23),   QSize(24, 24),
+                        QSize(25, 25), QSize(32, 32), QSize(47, 47),   QSize(48, 48),
+                        QSize(49, 49), QSize(64, 64), QSize(100, 100), QSize(256, 256),
+                        QSize(24, 16), QSize(16, 48), QSize(48, 24),   QSize(0, 0)};
+    for (QIcon::Mode mode : modes)
+        for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+            EXPECT_EQ(shown.availableSizes(mode, state), files.availableSizes(mode, state));
+            for (const QSize& size : sizes)
+                for (qreal scale : {1.0, 2.0})
+                    for (int ask = 0; ask < 2; ++ask) {
+                        SCOPED_TRACE(
+                            std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                            " mode " + std::to_string(mode) + " state " + std::to_string(state) +
+                            " scale " + std::to_string(scale) + " ask " + std::to_string(ask));
+                        EXPECT_EQ(shown.actualSize(size, mode, state),
+                                  files.actualSize(size, mode, state));
+                        const QPixmap got = shown.pixmap(size, scale, mode, state);
+                        const QPixmap want = files.pixmap(size, scale, mode, state);
+                        ASSERT_EQ(got.isNull(), want.isNull());
+                        EXPECT_EQ(got.size(), want.size());
+                        EXPECT_EQ(got.devicePixelRatio(), want.devicePixelRatio());
+                        EXPECT_EQ(got.depth(), want.depth());
+                        EXPECT_EQ(got.hasAlpha(), want.hasAlpha());
+                        const QImage gotImage = got.toImage();
+                        const QImage wantImage = want.toImage();
+                        EXPECT_EQ(gotImage.format(), wantImage.format());
+                        EXPECT_EQ(gotImage, wantImage);
+                    }
+        }
+}
+
+TEST(BundledIcons, HandOutThePicturesOfPictureFiles) {
+    LoadIconResources();
+    const QPalette before = QApplication::palette();
+    QPalette other = before;
+    other.setColor(QPalette::Disabled, QPalette::Window, QColor(30, 90, 200));
+    other.setColor(QPalette::Normal, QPalette::Highlight, QColor(200, 40, 40));
+    const auto check = [](const std::string& palette) {
+        for (const QString& file : QDir(":/icons/toolbar").entryList({"*-24.png"})) {
+            const QString name = file.chopped(7);
+            const QIcon shown = ToolBarIcon(name.toStdString());
+            if (!shown.name().isEmpty())
+                continue; // the desktop's icon theme has its own picture
+            ExpectSamePictures(shown, PictureFiles(":/icons/toolbar/" + name + "-", {24, 48}),
+                               name.toStdString() + ", " + palette);
+        }
+        const QIcon application = ApplicationIcon();
+        if (application.name().isEmpty())
+            ExpectSamePictures(application, PictureFiles(":/icons/zel-isp-", {32, 64, 256}),
+                               "application, " + palette);
+        ExpectSamePictures(ToolBarIcon("no-such-picture"),
+                           PictureFiles(":/icons/toolbar/no-such-picture-", {24, 48}),
+                           "missing, " + palette);
+    };
+    // One icon asked under both palettes: a picture made for the first is not given for
+    // the second.
+    const QIcon kept = ToolBarIcon("go-up");
+    const QIcon keptFiles = PictureFiles(":/icons/toolbar/go-up-", {24, 48});
+    check("the usual palette");
+    ExpectSamePictures(kept, keptFiles, "kept, the usual palette");
+    QApplication::setPalette(other);
+    check("another palette");
+    ExpectSamePictures(kept, keptFiles, "kept, another palette");
+    QApplication::setPalette(before);
+    ExpectSamePictures(kept, keptFiles, "kept, the usual palette again");
 }
 
 // The bundled pictures are PNG files: reading them loads no image plug-in (a reader left to

@@ -164,38 +164,44 @@ void MainWindow::BuildCommandBar() {
     commandBar_->setIconSize(QSize(24, 24));
     for (const TToolButton& button : main_.ToolBar) {
         TAction* action = button.Action;
-        QAction* shown = commandBar_->addAction(ToolBarIcon(button.Icon), QString());
+        auto* shown = new QAction(ToolBarIcon(button.Icon), QString(), commandBar_);
         shown->setObjectName("Tool" + Q(action->Name));
         connect(shown, &QAction::triggered, this, [this, action] { main_.UserExecute(*action); });
         commandButtons_.push_back({shown, {}, {}, {}});
+        // Its texts first: the bar's button is then made with them, not made again for each.
+        SyncCommandButton(commandButtons_.size() - 1);
+        commandBar_->addAction(shown);
     }
     // The selectors' bar on a row of its own, so neither is cut on a narrow window.
     addToolBarBreak();
 }
 
 void MainWindow::SyncCommandBar() {
-    for (std::size_t i = 0; i < commandButtons_.size() && i < main_.ToolBar.size(); ++i) {
-        const TToolButton& button = main_.ToolBar[i];
-        CommandButton& shown = commandButtons_[i];
-        // The texts are made again only when what they are made from changed.
-        if (!shown.Shown || shown.Text != button.Text ||
-            shown.ShortCut != button.Action->ShortCut || shown.Hint != button.Action->Hint) {
-            shown.Action->setText(Q(button.Text));
-            QString tip = Q(button.Text);
-            if (!button.Action->ShortCut.empty())
-                tip += " (" +
-                       QKeySequence(Q(button.Action->ShortCut), QKeySequence::PortableText)
-                           .toString(QKeySequence::NativeText) +
-                       ")";
-            shown.Action->setToolTip(tip);
-            shown.Action->setStatusTip(Q(button.Action->Hint));
-            shown.Text = button.Text;
-            shown.ShortCut = button.Action->ShortCut;
-            shown.Hint = button.Action->Hint;
-            shown.Shown = true;
-        }
-        shown.Action->setEnabled(button.Action->Enabled);
+    for (std::size_t i = 0; i < commandButtons_.size() && i < main_.ToolBar.size(); ++i)
+        SyncCommandButton(i);
+}
+
+void MainWindow::SyncCommandButton(std::size_t index) {
+    const TToolButton& button = main_.ToolBar[index];
+    CommandButton& shown = commandButtons_[index];
+    // The texts are made again only when what they are made from changed.
+    if (!shown.Shown || shown.Text != button.Text || shown.ShortCut != button.Action->ShortCut ||
+        shown.Hint != button.Action->Hint) {
+        shown.Action->setText(Q(button.Text));
+        QString tip = Q(button.Text);
+        if (!button.Action->ShortCut.empty())
+            tip += " (" +
+                   QKeySequence(Q(button.Action->ShortCut), QKeySequence::PortableText)
+                       .toString(QKeySequence::NativeText) +
+                   ")";
+        shown.Action->setToolTip(tip);
+        shown.Action->setStatusTip(Q(button.Action->Hint));
+        shown.Text = button.Text;
+        shown.ShortCut = button.Action->ShortCut;
+        shown.Hint = button.Action->Hint;
+        shown.Shown = true;
     }
+    shown.Action->setEnabled(button.Action->Enabled);
 }
 
 void MainWindow::BuildToolBar() {

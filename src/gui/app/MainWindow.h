@@ -104,6 +104,7 @@ private:
 
     void BuildCommandBar();
     void SyncCommandBar();
+    void SyncCommandButton(std::size_t index);
     void BuildToolBar();
     void BuildPages();
     void BuildStatusBar();

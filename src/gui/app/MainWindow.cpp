@@ -4,6 +4,7 @@
 #include "app/WindowPlacement.h"
 #include "gui/app/ApplicationStyle.h"
 #include "gui/app/Icons.h"
+#include "gui/app/ShortCutKeys.h"
 #include "gui/app/StatusPanelView.h"
 #include "gui/controls/ElidedText.h"
 #include "gui/controls/HexWindowView.h"
@@ -190,9 +191,7 @@ void MainWindow::SyncCommandButton(std::size_t index) {
         shown.Action->setText(Q(button.Text));
         QString tip = Q(button.Text);
         if (!button.Action->ShortCut.empty())
-            tip += " (" +
-                   QKeySequence(Q(button.Action->ShortCut), QKeySequence::PortableText)
-                       .toString(QKeySequence::NativeText) +
+            tip += " (" + ShortCutKeys(button.Action->ShortCut).toString(QKeySequence::NativeText) +
                    ")";
         shown.Action->setToolTip(tip);
         shown.Action->setStatusTip(Q(button.Action->Hint));
@@ -346,36 +345,41 @@ void MainWindow::BuildStatusBar() {
 }
 
 void MainWindow::BuildMenuItems(QWidget* into, std::vector<TMenuItem>& items) {
-    auto* menuBar = qobject_cast<QMenuBar*>(into);
-    auto* menu = qobject_cast<QMenu*>(into);
     for (auto& item : items) {
+        // Each entry has its whole state before it joins its menu: a change after that is sent
+        // to every widget that shows the entry.
+        QAction* action = nullptr;
+        QMenu* sub = nullptr;
+        std::string caption;
         if (item.Separator) {
-            QAction* line = menu ? menu->addSeparator() : menuBar->addSeparator();
-            bindings_.push_back({&item, line, {}});
-            continue;
-        }
-        std::string caption = item.DisplayCaption();
-        if (!item.Items.empty()) {
-            QMenu* sub = menu ? menu->addMenu(Q(caption)) : menuBar->addMenu(Q(caption));
+            action = new QAction(into);
+            action->setSeparator(true);
+        } else if (!item.Items.empty()) {
+            caption = item.DisplayCaption();
+            sub = new QMenu(Q(caption), into);
             sub->setObjectName(Q(item.Name));
-            sub->menuAction()->setObjectName(Q(item.Name));
-            bindings_.push_back({&item, sub->menuAction(), std::move(caption)});
+            action = sub->menuAction();
+            action->setObjectName(Q(item.Name));
+        } else {
+            caption = item.DisplayCaption();
+            action = new QAction(Q(caption), into);
+            action->setObjectName(Q(item.Name));
+            const std::string shortCut = TMain::ShownShortCut(item);
+            if (!shortCut.empty()) {
+                // Shown in the menu only; the window's own shortcut actions fire the command.
+                action->setShortcutContext(Qt::WidgetShortcut);
+                action->setShortcut(ShortCutKeys(shortCut));
+            }
+            if (item.Action && !item.Action->Hint.empty())
+                action->setStatusTip(Q(item.Action->Hint));
+            TMenuItem* target = &item;
+            connect(action, &QAction::triggered, this,
+                    [this, target] { main_.UserClick(*target); });
+        }
+        SyncEntry(bindings_.emplace_back(Binding{&item, action, std::move(caption)}));
+        into->addAction(action);
+        if (sub)
             BuildMenuItems(sub, item.Items);
-            continue;
-        }
-        QAction* action = menu ? menu->addAction(Q(caption)) : menuBar->addAction(Q(caption));
-        action->setObjectName(Q(item.Name));
-        const std::string shortCut = TMain::ShownShortCut(item);
-        if (!shortCut.empty()) {
-            // Shown in the menu only; the window's own shortcut actions fire the command.
-            action->setShortcut(QKeySequence(Q(shortCut), QKeySequence::PortableText));
-            action->setShortcutContext(Qt::WidgetShortcut);
-        }
-        if (item.Action && !item.Action->Hint.empty())
-            action->setStatusTip(Q(item.Action->Hint));
-        TMenuItem* target = &item;
-        connect(action, &QAction::triggered, this, [this, target] { main_.UserClick(*target); });
-        bindings_.push_back({&item, action, std::move(caption)});
     }
 }
 
@@ -418,7 +422,7 @@ void MainWindow::BuildShortcuts() {
     // One window shortcut per key of the window model; the update rule decides when it runs.
     for (const TKeyBinding& key : main_.KeyBindings()) {
         auto* a = new QAction(this);
-        a->setShortcut(QKeySequence(Q(key.Keys), QKeySequence::PortableText));
+        a->setShortcut(ShortCutKeys(key.Keys));
         a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, [this, key] { main_.UserKey(key); });
         addAction(a);
@@ -428,8 +432,7 @@ void MainWindow::BuildShortcuts() {
 void MainWindow::BuildHotKeys() {
     // Application-wide: they answer in the program's dialogs too.
     for (const TApplicationHotKey& key : main_.ApplicationHotKeys) {
-        auto* shortcut =
-            new QShortcut(QKeySequence(Q(key.ShortCut), QKeySequence::PortableText), this);
+        auto* shortcut = new QShortcut(ShortCutKeys(key.ShortCut), this);
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, &key] { main_.UserHotKey(key); });
     }
@@ -602,20 +605,24 @@ void MainWindow::FuseFrameChanged() {
 }
 
 void MainWindow::SyncMenus() {
-    for (auto& b : bindings_) {
-        const TMenuItem& item = *b.Item;
-        b.Action->setVisible(item.IsVisible());
-        if (item.Separator)
-            continue;
-        // Only this sync gives the entries their texts: an unchanged caption is not made again.
-        if (std::string caption = item.DisplayCaption(); caption != b.Caption) {
-            b.Action->setText(Q(caption));
-            b.Caption = std::move(caption);
-        }
-        b.Action->setEnabled(item.IsEnabled());
-        b.Action->setCheckable(item.IsCheckable());
-        b.Action->setChecked(item.IsChecked());
+    for (auto& b : bindings_)
+        SyncEntry(b);
+}
+
+void MainWindow::SyncEntry(Binding& b) {
+    const TMenuItem& item = *b.Item;
+    b.Action->setVisible(item.IsVisible());
+    if (item.Separator)
+        return;
+    // Only the build and this sync give the entries their texts: an unchanged caption is not
+    // made again.
+    if (std::string caption = item.DisplayCaption(); caption != b.Caption) {
+        b.Action->setText(Q(caption));
+        b.Caption = std::move(caption);
     }
+    b.Action->setEnabled(item.IsEnabled());
+    b.Action->setCheckable(item.IsCheckable());
+    b.Action->setChecked(item.IsChecked());
 }
 
 void MainWindow::BufferSummaryChanged() {

@@ -117,6 +117,8 @@ private:
     void BuildHotKeys();
     void SyncAll();
     void SyncMenus();
+    // Gives an entry's action the state of its menu item.
+    void SyncEntry(Binding& b);
     void SetViewer(QWidget* page, QWidget*& slot, QWidget* viewer);
     // The size the window opens at on a screen with room for it.
     QSize DefaultSize() const;

@@ -16,6 +16,9 @@ struct TPicturePixels {
     int BytesPerLine;
     int Format; // a QImage::Format
     const unsigned char* Bits;
+    // For a Format_ARGB32 picture, the same pixels converted to Format_ARGB32_Premultiplied,
+    // the form a raster pixmap of it holds; else none.
+    const unsigned char* Premultiplied;
 };
 
 // Made from the PNG files by zel-picture-pixels: BundledPictureCount pictures, then an empty
@@ -23,8 +26,13 @@ struct TPicturePixels {
 extern const TPicturePixels BundledPicturePixels[];
 extern const std::size_t BundledPictureCount;
 
+// The table of that resource file, or none.
+const TPicturePixels* FindPicturePixels(const QString& file);
 // The picture of that resource file as the PNG reader gives it, sharing the program's table;
 // a null image for a file the table does not hold.
 QImage DecodedPicture(const QString& file);
+QImage DecodedPicture(const TPicturePixels& picture);
+// Its pixels premultiplied, sharing the program's table; a null image if it has none.
+QImage PremultipliedPicture(const TPicturePixels& picture);
 
 } // namespace zel::gui

@@ -49,6 +49,19 @@ QPixmap ReadPicture(const QString& file) {
     return QPixmap::fromImage(reader.read());
 }
 
+// A tool bar picture from its tables. A raster pixmap of a picture with alpha holds its pixels
+// premultiplied: made from the premultiplied table, it shares the table and needs no
+// conversion. Where a pixmap would hold the picture in another form, it is made from the PNG
+// reader's pixels, as for any picture.
+QPixmap FromTables(const TPicturePixels& tables) {
+    if (const QImage premultiplied = PremultipliedPicture(tables); !premultiplied.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(premultiplied);
+        if (pixmap.toImage().format() == QImage::Format_ARGB32_Premultiplied)
+            return pixmap;
+    }
+    return QPixmap::fromImage(DecodedPicture(tables));
+}
+
 // An icon engine for picture files holding this one picture, as QIcon::addFile makes it.
 QIcon PictureIcon(const QPixmap& picture) {
     QIcon icon;
@@ -139,7 +152,7 @@ private:
     struct Picture {
         QString File;
         QSize Size;
-        QImage Decoded;                // its table, for a tool bar picture
+        const TPicturePixels* Tables;  // its tables, for a tool bar picture
         std::optional<QPixmap> Normal; // the file's picture, once read
         std::optional<QIcon> Single;   // an engine for this file alone, for a scaled picture
         // Other modes (Disabled, Active, Selected), each as made for the palette of that key.
@@ -153,10 +166,9 @@ private:
             looked_ = true;
             for (int size : wanted_) {
                 QString file = prefix_ % QString::number(size) % QLatin1String(".png");
-                QImage decoded = DecodedPicture(file);
-                if (!decoded.isNull() || QFile::exists(file))
-                    pictures_.push_back(
-                        {std::move(file), QSize(size, size), std::move(decoded), {}, {}, {}});
+                const TPicturePixels* tables = FindPicturePixels(file);
+                if (tables || QFile::exists(file))
+                    pictures_.push_back({std::move(file), QSize(size, size), tables, {}, {}, {}});
             }
         }
         return pictures_;
@@ -165,8 +177,8 @@ private:
     // The picture of that file, read when first needed.
     static const QPixmap& Read(Picture& picture) {
         if (!picture.Normal)
-            picture.Normal = picture.Decoded.isNull() ? ReadPicture(picture.File)
-                                                      : QPixmap::fromImage(picture.Decoded);
+            picture.Normal =
+                picture.Tables ? FromTables(*picture.Tables) : ReadPicture(picture.File);
         return *picture.Normal;
     }
 

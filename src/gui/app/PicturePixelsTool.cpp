@@ -1,12 +1,14 @@
 // zel-picture-pixels: writes the tool bar's PNG pictures as C++ tables of the pixels Qt's PNG
-// reader gives for them, for IconPixels.h. Run when the program is built.
+// reader gives for them, and of a picture with alpha also those pixels premultiplied, as a
+// raster pixmap holds them, for IconPixels.h. Run when the program is built.
 //   zel-picture-pixels OUT.cpp PREFIX FILE.png...
 // Each picture is named PREFIX plus its file name, as the resource system names it. A picture
 // the reader gives more than pixels for (a colour space, texts) is left out: the program then
-// reads its PNG file. The larger pictures of a name (NAME-48.png beside NAME-24.png, for a
-// scale factor above 1) go to a section of their own, which the linker puts after the
-// program's other read-only data: interleaved with the smallest ones, which the window draws
-// at its start, they made every page of the tables resident.
+// reads its PNG file. What the window does not read at its start goes to a section of its
+// own, which the linker puts after the program's other read-only data: the larger pictures
+// of a name (NAME-48.png beside NAME-24.png, for a scale factor above 1), and the reader's
+// pixels of a picture that has premultiplied ones. Interleaved with the tables drawn at the
+// start, they made every page of the tables resident.
 #include <QColorSpace>
 #include <QFileInfo>
 #include <QImage>
@@ -53,22 +55,35 @@ int main(int argc, char** argv) {
     for (const Picture& picture : pictures) {
         const std::string& name = picture.Name;
         const QImage& image = picture.Image;
-        table += "alignas(8) const unsigned char Picture" + std::to_string(count) + "[]";
-        if (image.width() > smallest[picture.Stem])
-            table += " __attribute__((section(\".zel.larger_pictures\")))";
-        table += " = {";
-        const auto* bits = image.constBits();
-        const qsizetype size = image.sizeInBytes();
-        for (qsizetype b = 0; b < size; ++b) {
-            if (b % 24 == 0)
-                table += "\n    ";
-            table += std::to_string(bits[b]) + ",";
+        const bool larger = image.width() > smallest[picture.Stem];
+        const auto write = [&](const std::string& array, const QImage& pixels, bool later) {
+            table += "alignas(8) const unsigned char " + array + "[]";
+            if (later)
+                table += " __attribute__((section(\".zel.later_pictures\")))";
+            table += " = {";
+            const auto* bits = pixels.constBits();
+            const qsizetype size = pixels.sizeInBytes();
+            for (qsizetype b = 0; b < size; ++b) {
+                if (b % 24 == 0)
+                    table += "\n    ";
+                table += std::to_string(bits[b]) + ",";
+            }
+            table += "\n};\n";
+        };
+        // The pixels premultiplied, as a raster pixmap of a picture with alpha holds them.
+        const bool premultiplies = image.format() == QImage::Format_ARGB32;
+        const std::string array = "Picture" + std::to_string(count);
+        write(array, image, larger || premultiplies);
+        std::string premultiplied = "nullptr";
+        if (premultiplies) {
+            premultiplied = "Premultiplied" + std::to_string(count);
+            write(premultiplied, image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  larger);
         }
-        table += "\n};\n";
         entries += "    {\"" + name + "\", " + std::to_string(image.width()) + ", " +
                    std::to_string(image.height()) + ", " + std::to_string(image.bytesPerLine()) +
-                   ", " + std::to_string(static_cast<int>(image.format())) + ", Picture" +
-                   std::to_string(count) + "},\n";
+                   ", " + std::to_string(static_cast<int>(image.format())) + ", " + array + ", " +
+                   premultiplied + "},\n";
         ++count;
     }
     std::FILE* out = std::fopen(argv[1], "w");
@@ -81,7 +96,7 @@ int main(int argc, char** argv) {
                  "#include \"gui/app/IconPixels.h\"\n\n"
                  "namespace zel::gui {\nnamespace {\n%s} // namespace\n\n"
                  "const TPicturePixels BundledPicturePixels[] = {\n%s    {nullptr, 0, 0, 0, 0, "
-                 "nullptr},\n};\n"
+                 "nullptr, nullptr},\n};\n"
                  "const std::size_t BundledPictureCount = %d;\n\n"
                  "} // namespace zel::gui\n",
                  table.c_str(), entries.c_str(), count);

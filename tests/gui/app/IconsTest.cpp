@@ -221,6 +221,29 @@ TEST(BundledIcons, DecodedWhenBuiltAsThePngReaderReadsThem) {
     EXPECT_TRUE(DecodedPicture(":/icons/toolbar/no-such-picture-24.png").isNull());
 }
 
+// The premultiplied tables are the pixels a pixmap of the PNG reader's picture holds.
+TEST(BundledIcons, PremultipliedAsAPixmapHoldsThem) {
+    LoadIconResources();
+    const QStringList files = QDir(":/icons/toolbar").entryList({"*.png"});
+    ASSERT_FALSE(files.empty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString file = ":/icons/toolbar/" + name;
+        const TPicturePixels* tables = FindPicturePixels(file);
+        ASSERT_NE(tables, nullptr);
+        QImageReader reader(file, "png");
+        const QImage read = reader.read();
+        const QImage premultiplied = PremultipliedPicture(*tables);
+        ASSERT_EQ(premultiplied.isNull(), read.format() != QImage::Format_ARGB32);
+        if (premultiplied.isNull())
+            continue;
+        const QImage held = QPixmap::fromImage(read).toImage();
+        EXPECT_EQ(premultiplied.format(), held.format());
+        EXPECT_EQ(premultiplied.bytesPerLine(), held.bytesPerLine());
+        EXPECT_EQ(premultiplied, held);
+    }
+}
+
 // The application style's extension icons are the base style's, in both directions; any
 // other standard icon is the base style's own.
 TEST(ApplicationStyle, ExtensionIconsShowWhatTheBaseStyleShows) {

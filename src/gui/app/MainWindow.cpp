@@ -6,6 +6,7 @@
 #include "gui/app/Icons.h"
 #include "gui/app/ShortCutKeys.h"
 #include "gui/app/StatusPanelView.h"
+#include "gui/controls/ContentsComboBox.h"
 #include "gui/controls/ElidedText.h"
 #include "gui/controls/HexWindowView.h"
 #include "gui/controls/TextLabel.h"
@@ -213,10 +214,11 @@ void MainWindow::BuildToolBar() {
 
     hardwareLabel_ = new TextLabel(toolBar_);
     hardwareLabel_->setObjectName("HardwareLabel");
-    hardwareSelector_ = new QComboBox(toolBar_);
-    hardwareSelector_->setObjectName("HardwareSelector");
-    hardwareSelector_->setMinimumWidth(150);
-    hardwareSelector_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* hardware = new ContentsComboBox(toolBar_);
+    hardware->setObjectName("HardwareSelector");
+    hardware->setMinimumWidth(150);
+    hardware->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    hardwareSelector_ = hardware;
     deviceLabel_ = new TextLabel(toolBar_);
     deviceLabel_->setObjectName("DeviceLabel");
     deviceSelector_ = new QComboBox(toolBar_);

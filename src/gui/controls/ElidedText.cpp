@@ -56,7 +56,7 @@ bool ElidedLabel::event(QEvent* e) {
     return ShowToolTip(e, this, [this] { return ToolTipText(); }) || TextLabel::event(e);
 }
 
-ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent) {
+ElidedComboBox::ElidedComboBox(QWidget* parent) : ContentsComboBox(parent) {
     // Each item's whole text as its tool-tip in the open list, where a long one is cut too.
     connect(model(), &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
@@ -76,12 +76,12 @@ QString ElidedComboBox::ShownText() const {
 bool ElidedComboBox::event(QEvent* e) {
     if (!isEditable() && ShowToolTip(e, this, [this] { return ToolTipText(); }))
         return true;
-    return QComboBox::event(e);
+    return ContentsComboBox::event(e);
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent* e) {
     if (isEditable()) {
-        QComboBox::paintEvent(e);
+        ContentsComboBox::paintEvent(e);
         return;
     }
     QStylePainter painter(this);

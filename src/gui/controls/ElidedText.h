@@ -2,9 +2,9 @@
 // Controls that never widen their window: a text longer than the room it has is cut with an
 // ellipsis, and then the whole text is the control's tool-tip (else the tool-tip set on it).
 
-#include <QComboBox>
 #include <QLabel>
 
+#include "gui/controls/ContentsComboBox.h"
 #include "gui/controls/TextLabel.h"
 
 namespace zel::gui {
@@ -33,7 +33,7 @@ private:
 
 // A drop-down list whose chosen item is cut at the box's width; the items of its open list
 // carry their whole text as tool-tips.
-class ElidedComboBox : public QComboBox {
+class ElidedComboBox : public ContentsComboBox {
     Q_OBJECT
 public:
     explicit ElidedComboBox(QWidget* parent = nullptr);

@@ -423,5 +423,28 @@ TEST(ContentsComboBox, MakesItsOpenListWhenFirstShownAndOpensItAsQtsBoxDoes) {
     }
 }
 
+// Set by name, as a form file or a generic caller sets them, the rule, the length and the
+// editable state reach this box's own members, and its list is still not made.
+TEST(ContentsComboBox, TakesItsSizeRuleByPropertyName) {
+    QComboBox qt;
+    ContentsComboBox own;
+    for (QObject* box : {static_cast<QObject*>(&qt), static_cast<QObject*>(&own)}) {
+        ASSERT_TRUE(
+            box->setProperty("sizeAdjustPolicy", QVariant::fromValue(QComboBox::AdjustToContents)));
+        ASSERT_TRUE(box->setProperty("minimumContentsLength", 12));
+        ASSERT_TRUE(box->setProperty("editable", true));
+    }
+    EXPECT_EQ(own.sizeAdjustPolicy(), QComboBox::AdjustToContents);
+    EXPECT_EQ(own.property("sizeAdjustPolicy").value<QComboBox::SizeAdjustPolicy>(),
+              QComboBox::AdjustToContents);
+    EXPECT_EQ(own.minimumContentsLength(), 12);
+    EXPECT_TRUE(own.isEditable());
+    EXPECT_EQ(PopupOf(own), nullptr);
+    qt.addItems({"a", LongItem});
+    own.addItems({"a", LongItem});
+    EXPECT_EQ(Text(own.sizeHint()), Text(qt.sizeHint()));
+    EXPECT_EQ(Text(own.minimumSizeHint()), Text(qt.minimumSizeHint()));
+}
+
 } // namespace
 } // namespace zel::gui

@@ -466,17 +466,23 @@ void OfferManyDevices(TMain& main) {
     main.DeviceSelector.Enabled = true;
 }
 
-// The menu pop-up style for the window built after it; the style before it comes back
+// The application's style for the window built after it; the style before it comes back
 // afterwards.
-class MenuPopupStyle {
+class ScopedApplicationStyle {
 public:
-    MenuPopupStyle() : before_(QApplication::style()->name()) {
-        QApplication::setStyle(new MenuPopups);
+    explicit ScopedApplicationStyle(QStyle* style) : before_(QApplication::style()->name()) {
+        QApplication::setStyle(style);
     }
-    ~MenuPopupStyle() { QApplication::setStyle(before_); }
+    ~ScopedApplicationStyle() { QApplication::setStyle(before_); }
 
 private:
     QString before_;
+};
+
+// The menu pop-up style.
+class MenuPopupStyle : public ScopedApplicationStyle {
+public:
+    MenuPopupStyle() : ScopedApplicationStyle(new MenuPopups) {}
 };
 
 class WindowUnderMenuPopupStyle : public MenuPopupStyle, public Window {};
@@ -499,15 +505,10 @@ TEST_F(WindowUnderMenuPopupStyle, DeviceListPopsUpAsTwentyRows) {
 // The program's application style around a desktop style whose combo boxes pop up as a menu
 // of every item: the application style gives the device list its rows, so the selector
 // needs no style of its own, and the other boxes keep the desktop's pop-up.
-class ApplicationStyleAroundMenuPopups {
+class ApplicationStyleAroundMenuPopups : public ScopedApplicationStyle {
 public:
-    ApplicationStyleAroundMenuPopups() : before_(QApplication::style()->name()) {
-        QApplication::setStyle(new ApplicationStyle(new MenuPopups));
-    }
-    ~ApplicationStyleAroundMenuPopups() { QApplication::setStyle(before_); }
-
-private:
-    QString before_;
+    ApplicationStyleAroundMenuPopups()
+        : ScopedApplicationStyle(new ApplicationStyle(new MenuPopups)) {}
 };
 
 class WindowUnderApplicationStyle : public ApplicationStyleAroundMenuPopups, public Window {};
